@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lumetta::assets {
+
+// One key of the table. Identical files share their stored bytes.
+struct StoredAsset {
+    char const* key;  // "/index.html"
+    std::size_t offset;
+    std::size_t stored_size;
+    std::size_t size;  // decompressed
+};
+
+// Generated from the page build.
+std::span<StoredAsset const> stored_assets();
+unsigned char const* blob();
+std::size_t blob_size();
+// (key, "'sha256-…'") pairs, ending in a null pair.
+char const* const* script_hash_pairs();
+
+struct Asset {
+    std::string bytes;
+    std::string mime;
+};
+
+// Exact lookup of a key such as "/index.html".
+StoredAsset const* find(std::string_view key);
+// Decompresses one stored asset; nothing is cached decompressed.
+std::optional<std::string> decompress(StoredAsset const& asset);
+// MIME type from the extension, else from the leading bytes.
+std::string mime_for(std::string_view key, std::string_view bytes);
+
+// A request path of the scheme, resolved: the path, then ".html", then "/index.html",
+// else the application page. Returns the key served and whether it was the fallback.
+struct Resolved {
+    StoredAsset const* asset = nullptr;
+    bool fallback = false;
+};
+Resolved resolve(std::string_view request_path);
+
+// Resolves and decompresses; logs the fallback at debug level. Empty only when the table
+// has no index.html.
+std::optional<Asset> serve(std::string_view request_path);
+
+}  // namespace lumetta::assets
