@@ -1,17 +1,60 @@
+#include "identity_meta.h"
+
+#include "atomic_file.h"
 #include "commands.h"
+#include "encryption.h"
+#include "signing.h"
+#include "utf8_check.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace lumetta {
 
-Result<Json> cmd_identity_meta_get(CommandContext&) {
-    return not_available_yet("identity_meta_get");
+Result<std::filesystem::path> identity_meta_path(EnvReader const& env) {
+    auto dir = TRY(data_dir(env));
+    TRY(ensure_private_dir(dir));
+    return dir / kIdentityMetaFile;
 }
 
-Result<Json> cmd_identity_meta_set(CommandContext&, std::string const&) {
-    return not_available_yet("identity_meta_set");
+Json identity_meta_get(EnvReader const& env) {
+    auto path = identity_meta_path(env);
+    if (!path) return nullptr;
+    auto text = read_file(path.value());
+    if (!text || utf8_error(text.value())) return nullptr;
+    return Json(std::move(text).value());
 }
 
-Result<Json> cmd_identity_wipe(CommandContext&, std::string const&) {
-    return not_available_yet("identity_wipe");
+Result<Json> identity_meta_set(EnvReader const& env, std::string const& meta) {
+    auto path = TRY(identity_meta_path(env));
+    TRY(write_file_atomic(path, meta, 0600));
+    return Json(nullptr);
+}
+
+Result<Json> identity_wipe(SigningState& signing, EncryptionState& encryption, SecretStore& store,
+                           EnvReader const& env, std::string const& account) {
+    // One lock at a time: each drop takes and releases its own state's mutex.
+    drop_signing_key(signing);
+    drop_encryption_key(encryption);
+
+    if (auto failed = store.remove(account); failed && failed->outcome != KeyStoreOutcome::NoEntry)
+        return make_error(failed->message);
+
+    auto path = TRY(identity_meta_path(env));
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return make_error("could not remove " + path.string() + ": " + std::strerror(errno));
+    return Json(nullptr);
+}
+
+Result<Json> cmd_identity_meta_get(CommandContext& ctx) { return identity_meta_get(ctx.env); }
+
+Result<Json> cmd_identity_meta_set(CommandContext& ctx, std::string const& meta) {
+    return identity_meta_set(ctx.env, meta);
+}
+
+Result<Json> cmd_identity_wipe(CommandContext& ctx, std::string const& account) {
+    return identity_wipe(ctx.state.signing, ctx.state.encryption, process_key_store(), ctx.env, account);
 }
 
 }  // namespace lumetta

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "json.h"
+#include "result.h"
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace lumetta {
+
+inline constexpr char const* kKeyStoreService = "lumetta";
+
+// Why a key-store operation gave no value.
+enum class KeyStoreOutcome {
+    NoEntry,  // absent, expired, revoked or not accessible
+    Invalid,  // the description, the arguments or an empty value were refused
+    Failure,  // anything else
+};
+
+struct KeyStoreError {
+    KeyStoreOutcome outcome;
+    std::string message;
+};
+
+using KeyStoreRead = std::variant<std::string, KeyStoreError>;
+using KeyStoreStatus = std::optional<KeyStoreError>;  // empty on success
+
+// One place that holds secret texts by account under the service "lumetta".
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+    virtual KeyStoreRead read(std::string const& account) = 0;
+    // Adds or replaces.
+    virtual KeyStoreStatus write(std::string const& account, std::string const& value) = 0;
+    virtual KeyStoreStatus remove(std::string const& account) = 0;
+};
+
+// The Linux kernel key store: a "user" key in the session keyring, also linked into the
+// persistent keyring when there is one.
+class KernelKeyStore final : public SecretStore {
+public:
+    enum class Persistent { Use, Skip };
+    explicit KernelKeyStore(Persistent persistent = Persistent::Use) : m_persistent(persistent) {}
+
+    KeyStoreRead read(std::string const& account) override;
+    KeyStoreStatus write(std::string const& account, std::string const& value) override;
+    KeyStoreStatus remove(std::string const& account) override;
+
+    // One (service, account) pair always names this one key.
+    static std::string description(std::string const& account);
+
+private:
+    Persistent m_persistent;
+};
+
+// The desktop Secret Service (libsecret). Where none runs, reads find no entry, removals have
+// nothing to remove and writes fail; a warning about it is logged once.
+class SecretServiceStore final : public SecretStore {
+public:
+    KeyStoreRead read(std::string const& account) override;
+    KeyStoreStatus write(std::string const& account, std::string const& value) override;
+    KeyStoreStatus remove(std::string const& account) override;
+
+private:
+    void warn_unavailable(std::string const& why);
+    std::atomic<bool> m_warned{false};
+};
+
+// The kernel entry is the key store; the kernel forgets it at reboot and its persistent keyring
+// expires when unused, so every write is mirrored in the Secret Service, a missing kernel entry
+// is restored from the mirror, and removal clears both.
+class MirroredKeyStore final : public SecretStore {
+public:
+    MirroredKeyStore(SecretStore& primary, SecretStore& mirror) : m_primary(primary), m_mirror(mirror) {}
+
+    KeyStoreRead read(std::string const& account) override;
+    KeyStoreStatus write(std::string const& account, std::string const& value) override;
+    KeyStoreStatus remove(std::string const& account) override;
+
+private:
+    SecretStore& m_primary;
+    SecretStore& m_mirror;
+};
+
+// The process's key store: the kernel's, mirrored in the Secret Service.
+SecretStore& process_key_store();
+
+// The commands over a key store: the text or null; null; null.
+Result<Json> keychain_get(SecretStore& store, std::string const& account);
+Result<Json> keychain_set(SecretStore& store, std::string const& account, std::string const& password);
+
+}  // namespace lumetta
