@@ -1,0 +1,13 @@
+export { configureApiClient, currentApiConfig, type ApiClientConfig } from "./config";
+export { ApiStepError, type SignInStep } from "./stepError";
+export { authenticateServer, ensureSessionToken } from "./signIn";
+export { apiFetchRaw, apiFetch } from "./apiFetch";
+export { rewriteAvatarPaths } from "./avatarPaths";
+export {
+  fetchUserProfile,
+  installUserCache,
+  invalidateUserProfile,
+  type UserCacheBinding,
+  type UserProfile,
+} from "./userProfiles";
+export { isLocalHost, isSecureOrLocal, upgradeToHttps } from "./serverAddress";

@@ -1,0 +1,96 @@
+// @vitest-environment node
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { startCommunityServer, type CommunityServer } from "../../../../testing/community-server/server.mjs";
+import { configureApiClient } from "./config";
+import { fetchUserProfile, installUserCache, invalidateUserProfile } from "./userProfiles";
+import { createTestIdentity, testConfig } from "./testing/nodeIdentity";
+
+const DAY = 86_400_000;
+let server: CommunityServer;
+const storage = new Map<string, string>();
+
+beforeAll(async () => {
+  server = await startCommunityServer();
+  installUserCache({ read: async (k) => storage.get(k) ?? null, write: (k, v) => void storage.set(k, v) });
+});
+afterAll(() => server.close());
+beforeEach(() => {
+  storage.clear();
+  server.resetCounts();
+  configureApiClient(testConfig());
+});
+
+function storeProfile(key: string, user: Record<string, unknown>, ageMs: number) {
+  storage.set(`user:${key}`, JSON.stringify({ user, cachedAt: Date.now() - ageMs }));
+}
+
+const fetches = (key: string) => server.requests(`GET /users/${key}`);
+
+describe("fetchUserProfile", () => {
+  it("fetches once, then answers from memory, and stores the profile with its time", async () => {
+    const key = createTestIdentity().publicKey;
+    server.setUser(key, { username: "ann", pfp: null });
+    const first = await fetchUserProfile(server.url, key);
+    expect(first).toMatchObject({ username: "ann" });
+    expect(await fetchUserProfile(server.url, key)).toBe(first);
+    expect(fetches(key)).toBe(1);
+    const stored = JSON.parse(storage.get(`user:${key}`)!);
+    expect(stored.user).toEqual(first);
+    expect(Math.abs(stored.cachedAt - Date.now())).toBeLessThan(5_000);
+  });
+
+  it("uses a stored profile of up to 7 days", async () => {
+    const key = createTestIdentity().publicKey;
+    storeProfile(key, { username: "cached" }, 7 * DAY - 1_000);
+    expect(await fetchUserProfile(server.url, key)).toEqual({ username: "cached" });
+    expect(fetches(key)).toBe(0);
+  });
+
+  it.each([
+    ["7 days and 1 ms old", { username: "old" }, 7 * DAY + 1],
+    ["holding a data: picture", { username: "inline", pfp: "data:image/png;base64,AA" }, 0],
+  ])("fetches again over a stored profile %s", async (_name, user, age) => {
+    const key = createTestIdentity().publicKey;
+    server.setUser(key, { username: "fresh" });
+    storeProfile(key, user, age);
+    expect(await fetchUserProfile(server.url, key)).toMatchObject({ username: "fresh" });
+    expect(fetches(key)).toBe(1);
+  });
+
+  it("treats unreadable storage as a miss", async () => {
+    const key = createTestIdentity().publicKey;
+    server.setUser(key, { username: "fresh" });
+    storage.set(`user:${key}`, "{not json");
+    expect(await fetchUserProfile(server.url, key)).toMatchObject({ username: "fresh" });
+  });
+
+  it("answers null for an unknown user and stores nothing", async () => {
+    const key = createTestIdentity().publicKey;
+    expect(await fetchUserProfile(server.url, key)).toBeNull();
+    expect(storage.has(`user:${key}`)).toBe(false);
+  });
+
+  it("answers null instead of failing", async () => {
+    configureApiClient(null);
+    expect(await fetchUserProfile(server.url, createTestIdentity().publicKey)).toBeNull();
+    configureApiClient(testConfig());
+    vi.spyOn(globalThis, "fetch").mockRejectedValue(new TypeError("network down"));
+    expect(await fetchUserProfile(server.url, createTestIdentity().publicKey)).toBeNull();
+  });
+
+  it("fetches again after an invalidation", async () => {
+    const key = createTestIdentity().publicKey;
+    server.setUser(key, { username: "v1" });
+    await fetchUserProfile(server.url, key);
+    server.setUser(key, { username: "v2" });
+    invalidateUserProfile(key);
+    expect(storage.get(`user:${key}`)).toBe("");
+    expect(await fetchUserProfile(server.url, key)).toMatchObject({ username: "v2" });
+  });
+
+  it("makes the profile's avatar path absolute", async () => {
+    const key = createTestIdentity().publicKey;
+    server.setUser(key, { username: "pic", pfp: `/avatars/${"ab".repeat(32)}.webp` });
+    expect((await fetchUserProfile(server.url, key))?.pfp).toBe(`${server.url}/avatars/${"ab".repeat(32)}.webp`);
+  });
+});
