@@ -1,15 +1,131 @@
 #include "tray.h"
 
+#include "../lib/log.h"
+#include "settings.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+
 namespace lumetta::tray {
 
-// FIXME: the tray icon and the desktop settings are not built yet.
-void setup(AppHandle&, HostState&) {}
-void load(AppHandle&, HostState&, EnvReader const&) {}
+namespace {
+
+constexpr char const* kTarget = "app_lib::tray";
+
+struct MenuEntry {
+    char const* id;
+    char const* text;
+};
+constexpr std::array<MenuEntry, 2> kMenu{{{"open", "Open Lumetta"}, {"quit", "Quit Lumetta"}}};
+
+// The icon and its menu live as long as the process; kept here so they stay reachable.
+struct TrayIcon {
+    void* indicator = nullptr;
+    GtkWidget* menu = nullptr;
+};
+TrayIcon g_icon;
+
+struct ItemAction {
+    AppHandle* app;
+    std::string id;
+};
+
+void on_item_activate(GtkMenuItem*, gpointer data) {
+    auto* action = static_cast<ItemAction*>(data);
+    activate_menu_item(*action->app, action->id);
+}
+
+void free_item_action(gpointer data, GClosure*) { delete static_cast<ItemAction*>(data); }
+
+GtkWidget* build_menu(AppHandle& app) {
+    GtkWidget* menu = gtk_menu_new();
+    g_object_ref_sink(menu);
+    for (auto const& entry : kMenu) {
+        GtkWidget* item = gtk_menu_item_new_with_label(entry.text);
+        g_signal_connect_data(item, "activate", G_CALLBACK(on_item_activate), new ItemAction{&app, entry.id},
+                              free_item_action, GConnectFlags(0));
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+        gtk_widget_show(item);
+    }
+    return menu;
+}
+
+// The indicator takes an icon by name or file path, so the window's default icon is saved
+// as a PNG in the user's runtime directory. Empty when there is no icon to show.
+std::string default_icon_file() {
+    GList* icons = gtk_window_get_default_icon_list();
+    GdkPixbuf* largest = nullptr;
+    for (GList* it = icons; it; it = it->next) {
+        auto* pixbuf = GDK_PIXBUF(it->data);
+        if (!largest || gdk_pixbuf_get_width(pixbuf) > gdk_pixbuf_get_width(largest)) largest = pixbuf;
+    }
+    std::string path;
+    if (largest) {
+        auto dir = std::filesystem::path(g_get_user_runtime_dir()) / kAppIdentifier;
+        auto file = dir / "tray-icon.png";
+        GError* error = nullptr;
+        if (!ensure_private_dir(dir).is_error() &&
+            gdk_pixbuf_save(largest, file.c_str(), "png", &error, nullptr))
+            path = file.string();
+        if (error) g_error_free(error);
+    }
+    g_list_free(icons);
+    return path;
+}
+
+void warn_no_icon(std::string const& why) {
+    log::warn(kTarget, "tray: could not create the icon, closing the window will quit: " + why);
+}
+
+}  // namespace
+
+void setup(AppHandle& app, HostState& state) { setup_with(app, state, load_indicator_api()); }
+
+void setup_with(AppHandle& app, HostState& state, Result<IndicatorApi> loaded) {
+    if (loaded.is_error()) return warn_no_icon(loaded.error());
+    IndicatorApi const& api = loaded.value();
+    GtkWidget* menu = build_menu(app);
+    void* indicator = api.create("lumetta", default_icon_file().c_str(), kCategoryApplicationStatus);
+    if (!indicator) {
+        g_object_unref(menu);
+        return warn_no_icon("the indicator library returned no icon");
+    }
+    api.set_title(indicator, "Lumetta");
+    api.set_menu(indicator, GTK_MENU(menu));
+    // The panel shows the menu on a left click; the middle click opens the window instead.
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    if (items) api.set_secondary_activate_target(indicator, GTK_WIDGET(items->data));
+    g_list_free(items);
+    api.set_status(indicator, kStatusActive);
+    g_icon = TrayIcon{indicator, menu};
+    state.tray.available.store(true);
+    log::info(kTarget, "tray: icon created");
+}
+
+void load(AppHandle&, HostState& state, EnvReader const& env) {
+    bool const on = read_close_to_tray(env);
+    {
+        std::lock_guard lock(state.tray.mutex);
+        state.tray.close_to_tray = on;
+    }
+    log::info(kTarget, std::string("tray: close-to-tray is ") + (on ? "on" : "off"));
+}
 
 void show_main_window(AppHandle& app) {
-    if (app.has_window("splash")) return;
+    // Start-up still runs; the hand-over shows the main window itself.
+    if (app.has_window("splash") || !app.has_window("main")) return;
+    // The shell's focus request presents the window, which also restores it when minimised.
     (void)app.show_window("main");
     (void)app.focus_window("main");
+}
+
+void activate_menu_item(AppHandle& app, std::string_view id) {
+    if (id == "open") {
+        show_main_window(app);
+    } else if (id == "quit") {
+        app.request_exit(0);
+    }
 }
 
 }  // namespace lumetta::tray

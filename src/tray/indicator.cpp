@@ -1,0 +1,40 @@
+#include "indicator.h"
+
+#include <dlfcn.h>
+
+#include <string>
+
+namespace lumetta::tray {
+
+namespace {
+
+constexpr char const* kLibrary = "libayatana-appindicator3.so.1";
+
+template <typename Fn>
+bool bind_symbol(void* library, char const* name, Fn& slot, std::string& missing) {
+    slot = reinterpret_cast<Fn>(::dlsym(library, name));
+    if (!slot && missing.empty()) missing = name;
+    return slot != nullptr;
+}
+
+}  // namespace
+
+Result<IndicatorApi> load_indicator_api() {
+    // Never closed: the icon stays registered for the life of the process.
+    void* library = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        char const* why = ::dlerror();
+        return make_error(why ? why : std::string("could not load ") + kLibrary);
+    }
+    IndicatorApi api;
+    std::string missing;
+    bind_symbol(library, "app_indicator_new", api.create, missing);
+    bind_symbol(library, "app_indicator_set_status", api.set_status, missing);
+    bind_symbol(library, "app_indicator_set_menu", api.set_menu, missing);
+    bind_symbol(library, "app_indicator_set_title", api.set_title, missing);
+    bind_symbol(library, "app_indicator_set_secondary_activate_target", api.set_secondary_activate_target, missing);
+    if (!missing.empty()) return make_error(std::string(kLibrary) + " has no " + missing);
+    return api;
+}
+
+}  // namespace lumetta::tray
