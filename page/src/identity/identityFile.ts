@@ -60,7 +60,7 @@ export async function sealIdentityFile(
   const iv = randomBytes(12);
   const boxIv = randomBytes(12);
   const key = await deriveFileKey(passphrase, salt);
-  return {
+  const file: IdentityFile = {
     version: 1,
     publicKey: identity.publicKey,
     username: identity.username,
@@ -73,6 +73,10 @@ export async function sealIdentityFile(
     encryptionKeyIv: bytesToBase64(boxIv),
     servers: withServers ? identity.servers : undefined,
   };
+  for (const name of ["pfp", "encryptionPublicKey", "servers"] as const) {
+    if (file[name] === undefined) delete file[name];
+  }
+  return file;
 }
 
 // Onboarding has already checked "version", "publicKey" and "encryptedPrivateKey".

@@ -1,0 +1,29 @@
+// The identity gate's state: where the load stands, the identity the page holds, and
+// whether a logout is under way (from then on nothing is written).
+import { create } from "zustand";
+import type { Identity } from "./identityRecord";
+
+export type GatePhase = "loading" | "failed" | "onboarding" | "ready";
+
+export interface IdentityState {
+  readonly phase: GatePhase;
+  readonly identity: Identity | null;
+  readonly loggingOut: boolean;
+}
+
+export interface IdentityActions {
+  setPhase(phase: GatePhase): void;
+  setIdentity(identity: Identity | null): void;
+  setLoggingOut(flag: boolean): void;
+}
+
+export const initialIdentityState: IdentityState = { phase: "loading", identity: null, loggingOut: false };
+
+export const useIdentityStore = create<IdentityState & IdentityActions>()((set) => ({
+  ...initialIdentityState,
+  setPhase: (phase) => set((state) => (state.phase === phase ? state : { phase })),
+  setIdentity: (identity) => set((state) => (state.identity === identity ? state : { identity })),
+  setLoggingOut: (loggingOut) => set({ loggingOut }),
+}));
+
+export const currentIdentity = () => useIdentityStore.getState().identity;
