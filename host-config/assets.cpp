@@ -69,7 +69,7 @@ std::string mime_for(std::string_view key, std::string_view bytes) {
         if (ends_with(key, extension)) return std::string(type);
     // No telling extension: sniff the leading bytes.
     auto starts = [&](std::string_view magic) { return bytes.substr(0, magic.size()) == magic; };
-    if (starts("\0asm")) return "application/wasm";
+    if (starts(std::string_view("\0asm", 4))) return "application/wasm";
     if (starts("\x89PNG")) return "image/png";
     if (starts("wOF2")) return "font/woff2";
     if (starts("wOFF")) return "font/woff";

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lumetta::access {
+
+// Whether the page of window `label` may call the built-in command `key`
+// ("plugin:<group>|<command>"). Host commands without the prefix are never checked here.
+bool allowed(std::string_view key, std::string_view label);
+
+// "Command {key} not allowed by ACL"
+std::string refusal(std::string_view key);
+
+// Number of granted keys (for tests of the table's shape).
+std::size_t granted_count();
+
+}  // namespace lumetta::access

@@ -1,0 +1,451 @@
+#include "shell.h"
+
+#include "../lib/log.h"
+#include "assets.h"
+
+#include <gtk/gtk.h>
+#include <sodium.h>
+#include <webkit2/webkit2.h>
+
+#include <cstring>
+#include <future>
+#include <thread>
+
+extern "C" char const lumetta_bridge_js[];
+
+namespace lumetta::shell {
+
+namespace {
+
+constexpr char const* kTarget = "app_lib::shell";
+
+std::thread::id g_main_thread;
+
+bool on_main_thread() { return std::this_thread::get_id() == g_main_thread; }
+
+std::string random_token() {
+    unsigned char bytes[24];
+    randombytes_buf(bytes, sizeof bytes);
+    char hex[sizeof bytes * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+    return hex;
+}
+
+std::string replace_all(std::string text, std::string const& from, std::string const& to) {
+    for (std::size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
+        text.replace(pos, from.size(), to);
+    return text;
+}
+
+bool on_our_origin(char const* uri) {
+    if (!uri) return false;
+    std::string prefix = std::string(kOrigin) + "/";
+    return std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
+}
+
+void serve_scheme(WebKitURISchemeRequest* request, gpointer) {
+    char const* path = webkit_uri_scheme_request_get_path(request);
+    auto asset = assets::serve(path ? path : "/");
+    if (!asset) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "the page is missing from this build");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    auto* holder = new std::string(std::move(asset->bytes));
+    GBytes* bytes = g_bytes_new_with_free_func(holder->data(), holder->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, holder);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_content_type(response, asset->mime.c_str());
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", kOrigin);
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+struct ViewData {
+    Shell* shell;
+    std::string label;
+};
+
+// A reply kept until the command answers; replies are sent on the main thread only.
+struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+};
+
+void send_reply(PendingReply pending, Result<Json> result) {
+    Json answer = result ? Json{{"ok", true}, {"value", std::move(result).value()}}
+                         : Json{{"ok", false}, {"error", result.error()}};
+    std::string text = answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+    JSCValue* value = jsc_value_new_string(pending.context, text.c_str());
+    webkit_script_message_reply_return_value(pending.reply, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(pending.reply);
+    g_object_unref(pending.context);
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+    auto* view_data = static_cast<ViewData*>(data);
+    Shell& shell = *view_data->shell;
+    Window* window = shell.window(view_data->label);
+    PendingReply pending{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+    // Calls count only from the top frame of our own origin holding this window's token.
+    if (!window || !jsc_value_is_string(value) || !on_our_origin(webkit_web_view_get_uri(window->view))) {
+        send_reply(pending, make_error("the host refused this call"));
+        return TRUE;
+    }
+    char* text = jsc_value_to_string(value);
+    Json message = Json::parse(text, nullptr, false);
+    g_free(text);
+    if (!message.is_object() || !message.contains("token") || !message["token"].is_string() ||
+        message["token"].get<std::string>() != window->token || !message.contains("cmd") || !message["cmd"].is_string()) {
+        send_reply(pending, make_error("the host refused this call"));
+        return TRUE;
+    }
+    std::string name = message["cmd"].get<std::string>();
+    Json args = message.contains("args") ? message["args"] : Json::object();
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    handle_call(shell, *window, name, args, [&shell, pending, answered](Result<Json> result) mutable {
+        if (answered->exchange(true)) return;  // exactly one answer per call
+        if (on_main_thread()) {
+            send_reply(pending, std::move(result));
+            return;
+        }
+        auto shared = std::make_shared<Result<Json>>(std::move(result));
+        shell.run_on_main([pending, shared] { send_reply(pending, std::move(*shared)); });
+    });
+    return TRUE;
+}
+
+bool stays_in_page(char const* uri) {
+    return on_our_origin(uri) || (uri && (std::strncmp(uri, "about:", 6) == 0 || std::strncmp(uri, "blob:", 5) == 0 ||
+                                          std::strncmp(uri, "data:", 5) == 0));
+}
+
+void open_outside(char const* uri) {
+    if (!uri) return;
+    auto opened = open_external(uri);
+    if (opened.is_error()) log::warn(kTarget, "navigation refused: " + opened.error());
+}
+
+// New windows and link clicks away from our origin go to the system browser. Other loads
+// (frames the page embeds) pass here; the top frame is held home by on_load_changed.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+    char const* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (stays_in_page(uri) && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+    auto kind = webkit_navigation_action_get_navigation_type(action);
+    bool user_navigation = kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED || kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || user_navigation) {
+        webkit_policy_decision_ignore(decision);
+        open_outside(uri);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_STARTED) {
+        char const* uri = webkit_web_view_get_uri(view);
+        if (!stays_in_page(uri)) {
+            std::string target = uri ? uri : "";
+            webkit_web_view_stop_loading(view);
+            open_outside(target.c_str());
+        }
+        return;
+    }
+    // A new document starts without subscriptions.
+    if (event == WEBKIT_LOAD_COMMITTED)
+        if (auto* w = static_cast<Shell*>(self)->window_for_view(view)) w->listeners.clear();
+}
+
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+    bool ours = on_our_origin(webkit_web_view_get_uri(view));
+    if (ours && (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) || WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)))
+        webkit_permission_request_allow(request);
+    else
+        webkit_permission_request_deny(request);
+    return TRUE;
+}
+
+}  // namespace
+
+Shell::Shell(config::AppConfig const& config, CommandContext& commands, std::filesystem::path const& data_dir)
+    : m_config(config), m_commands(commands) {
+    g_main_thread = std::this_thread::get_id();
+    char const* automation = g_getenv("LUMETTA_AUTOMATION");
+    m_automation = automation && std::strcmp(automation, "1") == 0;
+
+    auto web_data = data_dir / "webview";
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", web_data.c_str(), "base-cache-directory", (web_data / "cache").c_str(), nullptr);
+    m_context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    webkit_web_context_register_uri_scheme(m_context, kScheme, serve_scheme, nullptr, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+    if (m_automation) {
+        webkit_web_context_set_automation_allowed(m_context, TRUE);
+        g_signal_connect(m_context, "automation-started",
+                         G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+                             auto* info = webkit_application_info_new();
+                             webkit_application_info_set_name(info, "Lumetta");
+                             webkit_automation_session_set_application_info(session, info);
+                             webkit_application_info_unref(info);
+                             g_signal_connect(session, "create-web-view",
+                                              G_CALLBACK(+[](WebKitAutomationSession*, gpointer shell) -> WebKitWebView* {
+                                                  auto* w = static_cast<Shell*>(shell)->window("main");
+                                                  return w ? w->view : nullptr;
+                                              }),
+                                              self);
+                         }),
+                         this);
+    }
+}
+
+Shell::~Shell() {
+    if (m_context) g_object_unref(m_context);
+}
+
+Window& Shell::build_window(config::WindowConfig const& config) {
+    auto entry = std::make_unique<Window>();
+    entry->label = config.label;
+    entry->token = random_token();
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    std::string script = replace_all(replace_all(lumetta_bridge_js, "@TOKEN@", entry->token), "@LABEL@", config.label);
+    // The splash page runs no script and may call nothing: it gets no bridge.
+    if (config.label != "splash") {
+        WebKitUserScript* user_script =
+            webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, user_script);
+        webkit_user_script_unref(user_script);
+        auto* view_data = new ViewData{this, config.label};
+        g_signal_connect_data(content, "script-message-with-reply-received::lumetta", G_CALLBACK(on_script_message),
+                              view_data, [](gpointer p, GClosure*) { delete static_cast<ViewData*>(p); },
+                              GConnectFlags(0));
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, "lumetta", nullptr);
+    }
+
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "user-content-manager",
+                                              content, "is-controlled-by-automation", m_automation, nullptr));
+    g_object_unref(content);
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    webkit_settings_set_enable_webaudio(settings, TRUE);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
+    gtk_window_set_decorated(GTK_WINDOW(window), config.decorations);
+    gtk_window_set_keep_above(GTK_WINDOW(window), config.always_on_top);
+    if (config.center) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    int width = static_cast<int>(config.width), height = static_cast<int>(config.height);
+    if (config.resizable) {
+        gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+    } else {
+        gtk_widget_set_size_request(GTK_WIDGET(view), width, height);
+        gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    }
+    if (config.min_width || config.min_height) {
+        GdkGeometry hints{};
+        hints.min_width = static_cast<int>(config.min_width.value_or(0));
+        hints.min_height = static_cast<int>(config.min_height.value_or(0));
+        gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    GdkPixbuf* icon = gdk_pixbuf_new_from_data(m_config.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                               config::kIconSize, config::kIconSize, config::kIconSize * 4, nullptr,
+                                               nullptr);
+    gtk_window_set_icon(GTK_WINDOW(window), icon);
+    g_object_unref(icon);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+    auto* label = new std::string(config.label);
+    g_object_set_data_full(G_OBJECT(window), "lumetta-label", label,
+                           [](gpointer p) { delete static_cast<std::string*>(p); });
+    g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer self) -> gboolean {
+                         auto* label = static_cast<std::string*>(g_object_get_data(G_OBJECT(w), "lumetta-label"));
+                         return static_cast<Shell*>(self)->handle_delete(*label) ? TRUE : FALSE;
+                     }),
+                     this);
+    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer self) {
+                         auto* label = static_cast<std::string*>(g_object_get_data(G_OBJECT(w), "lumetta-label"));
+                         static_cast<Shell*>(self)->on_window_destroyed(*label);
+                     }),
+                     this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+
+    gtk_widget_show(GTK_WIDGET(view));
+    entry->window = window;
+    entry->view = view;
+    std::string uri = std::string(kOrigin) + "/" + config.url;
+    webkit_web_view_load_uri(view, uri.c_str());
+    // A hidden window still gets its native window now, so showing it later is instant.
+    if (config.visible)
+        gtk_widget_show(window);
+    else
+        gtk_widget_realize(window);
+    auto& stored = *entry;
+    m_windows[config.label] = std::move(entry);
+    return stored;
+}
+
+void Shell::create_configured_windows() {
+    for (auto const& config : m_config.windows)
+        if (config.create) build_window(config);
+}
+
+void Shell::run() { gtk_main(); }
+
+Window* Shell::window(std::string const& label) {
+    auto it = m_windows.find(label);
+    return it == m_windows.end() ? nullptr : it->second.get();
+}
+
+Window* Shell::window_for_view(WebKitWebView* view) {
+    for (auto& [label, entry] : m_windows)
+        if (entry->view == view) return entry.get();
+    return nullptr;
+}
+
+bool Shell::handle_delete(std::string const& label) {
+    if (label == "main" && m_hooks.on_main_close) return m_hooks.on_main_close();
+    return false;
+}
+
+void Shell::on_window_destroyed(std::string const& label) {
+    m_windows.erase(label);
+    // The last window gone ends the application.
+    if (m_windows.empty() && !m_exit_requested) request_exit(std::nullopt);
+}
+
+void Shell::run_on_main(std::function<void()> task) {
+    auto* boxed = new std::function<void()>(std::move(task));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+Result<void> Shell::on_main(std::function<Result<void>()> task) {
+    if (on_main_thread()) return task();
+    auto promise = std::make_shared<std::promise<Result<void>>>();
+    auto future = promise->get_future();
+    run_on_main([promise, task = std::move(task)] { promise->set_value(task()); });
+    return future.get();
+}
+
+bool Shell::has_window(std::string const& label) {
+    auto found = on_main([this, label]() -> Result<void> {
+        if (!window(label)) return make_error("no window");
+        return {};
+    });
+    return !found.is_error();
+}
+
+Result<void> Shell::show_window(std::string const& label) {
+    return on_main([this, label]() -> Result<void> {
+        auto* w = window(label);
+        if (!w) return make_error("window not found: " + label);
+        gtk_widget_show(w->window);
+        return {};
+    });
+}
+
+Result<void> Shell::hide_window(std::string const& label) {
+    return on_main([this, label]() -> Result<void> {
+        auto* w = window(label);
+        if (!w) return make_error("window not found: " + label);
+        gtk_widget_hide(w->window);
+        return {};
+    });
+}
+
+Result<void> Shell::focus_window(std::string const& label) {
+    return on_main([this, label]() -> Result<void> {
+        auto* w = window(label);
+        if (!w) return make_error("window not found: " + label);
+        gtk_window_present(GTK_WINDOW(w->window));
+        gtk_widget_grab_focus(GTK_WIDGET(w->view));
+        return {};
+    });
+}
+
+Result<void> Shell::close_window(std::string const& label) {
+    return on_main([this, label]() -> Result<void> {
+        auto* w = window(label);
+        if (!w) return make_error("window not found: " + label);
+        // A close request goes through the window's own close handling, like the window manager's.
+        gtk_window_close(GTK_WINDOW(w->window));
+        return {};
+    });
+}
+
+Result<void> Shell::create_window(WindowSpec const& spec) {
+    return on_main([this, spec]() -> Result<void> {
+        if (window(spec.label)) return make_error("a window labelled " + spec.label + " already exists");
+        config::WindowConfig config;
+        config.label = spec.label;
+        config.url = spec.url;
+        config.title = spec.title;
+        config.width = spec.width;
+        config.height = spec.height;
+        if (spec.min_width) config.min_width = spec.min_width;
+        if (spec.min_height) config.min_height = spec.min_height;
+        config.decorations = spec.decorations;
+        config.visible = spec.visible;
+        config.resizable = spec.resizable;
+        build_window(config);
+        return {};
+    });
+}
+
+void Shell::emit(std::string const& event, Json const& payload) {
+    run_on_main([this, event, payload] {
+        for (auto& [label, w] : m_windows) {
+            for (auto const& listener : w->listeners) {
+                if (listener.event != event) continue;
+                Json data{{"event", event}, {"id", listener.event_id}, {"payload", payload}};
+                std::string script = "window.__LUMETTA_HOST__&&window.__LUMETTA_HOST__.__fire(" +
+                                     std::to_string(listener.handler) + "," +
+                                     data.dump(-1, ' ', false, Json::error_handler_t::replace) + ")";
+                webkit_web_view_evaluate_javascript(w->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                    nullptr);
+            }
+        }
+    });
+}
+
+void Shell::request_exit(std::optional<int> code) {
+    run_on_main([this, code] {
+        if (m_exit_requested) return;
+        m_exit_requested = true;
+        if (m_hooks.on_exit_requested) m_hooks.on_exit_requested(code);
+        exit_now();
+    });
+}
+
+void Shell::exit_now() {
+    if (m_exited) return;
+    m_exited = true;
+    if (m_hooks.on_exit) m_hooks.on_exit();
+    gtk_main_quit();
+}
+
+}  // namespace lumetta::shell

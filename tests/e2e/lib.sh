@@ -1,0 +1,51 @@
+# Shared by the end-to-end scripts: a private display, D-Bus session and data directories.
+# Source it, then call `e2e_enter "$@"` first thing: it re-runs the script under Xvfb and a
+# private D-Bus session, with HOME and the data directories in a temporary folder.
+
+e2e_enter() {
+  if [ -z "${LUMETTA_E2E_INNER:-}" ]; then
+    export LUMETTA_E2E_INNER=1
+    exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- bash "$0" "$@"
+  fi
+  E2E_BUILD=$(cd "${1:-build}" && pwd)
+  E2E_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+  E2E_TMP=$(mktemp -d /tmp/lumetta-e2e.XXXXXX)
+  E2E_ARTIFACTS="$E2E_ROOT/test-artifacts"
+  mkdir -p "$E2E_ARTIFACTS"
+  export HOME="$E2E_TMP/home" XDG_DATA_HOME="$E2E_TMP/data" XDG_CONFIG_HOME="$E2E_TMP/config"
+  mkdir -p "$HOME"
+  unset LUMETTA_JOURNAL_DIR LUMETTA_SETTINGS_DIR
+  # WebKitGTK's sandbox cannot start as root (CI); only then is it turned off.
+  if [ "$(id -u)" -eq 0 ]; then export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1; fi
+  export NO_AT_BRIDGE=1
+  E2E_LOG="$XDG_DATA_HOME/q-vorn.lumetta/logs/lumetta.log"
+  E2E_PIDS=()
+  trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$E2E_TMP"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$E2E_LOG" ] && sed 's/^/  log: /' "$E2E_LOG" >&2
+  exit 1
+}
+
+# wait_for_line FILE TEXT SECONDS
+wait_for_line() {
+  local deadline=$((SECONDS + $3))
+  while [ $SECONDS -lt $deadline ]; do
+    [ -f "$1" ] && grep -qF -- "$2" "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+screenshot() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$E2E_ARTIFACTS/$1.png" 2>/dev/null || true
+}
+
+x_windows() { "$E2E_BUILD/x_tool" list; }
