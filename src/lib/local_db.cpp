@@ -1,17 +1,267 @@
+#include "local_db.h"
+
 #include "commands.h"
+#include "utf8_lossy.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
 
 namespace lumetta {
 
-Result<Json> cmd_local_db_exec(CommandContext&, std::string const&, std::string const&) {
-    return not_available_yet("local_db_exec");
+namespace {
+
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+Error sqlite_error(sqlite3* db) { return make_error(sqlite3_errmsg(db)); }
+
+// The page's SQL may not reach other files; ATTACH (and so VACUUM INTO) is refused.
+int deny_attach(void*, int action, char const*, char const*, char const*, char const*) {
+    return action == SQLITE_ATTACH ? SQLITE_DENY : SQLITE_OK;
 }
 
-Result<Json> cmd_local_db_run(CommandContext&, std::string const&, std::string const&, std::string const&) {
-    return not_available_yet("local_db_run");
+// SQLite stops reading at a NUL, which would drop the rest of the text without a word.
+Result<void> check_sql_text(std::string const& sql) {
+    if (sql.find('\0') != std::string::npos) return make_error("the SQL text holds a NUL character");
+    if (sql.size() > static_cast<std::size_t>(INT_MAX)) return make_error("the SQL text is too long");
+    return {};
 }
 
-Result<Json> cmd_local_db_query(CommandContext&, std::string const&, std::string const&, std::string const&) {
-    return not_available_yet("local_db_query");
+Result<Stmt> prepare_first(sqlite3* db, std::string const& sql) {
+    TRY(check_sql_text(sql));
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return sqlite_error(db);
+    }
+    if (!raw) return make_error("the SQL text holds no statement");
+    return Stmt(raw);
+}
+
+Result<void> bind_all(sqlite3* db, sqlite3_stmt* stmt, std::vector<SqlValue> const& params) {
+    std::size_t const needed = static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt));
+    if (params.size() != needed) {
+        // Binding stops at the first value without a place, so an excess counts as one more.
+        std::size_t const got = params.size() < needed ? params.size() : needed + 1;
+        return make_error("Wrong number of parameters passed to query. Got " + std::to_string(got) + ", needed " +
+                          std::to_string(needed));
+    }
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        int const index = static_cast<int>(i + 1);
+        int rc = SQLITE_OK;
+        SqlValue const& value = params[i];
+        if (std::holds_alternative<std::nullptr_t>(value)) {
+            rc = sqlite3_bind_null(stmt, index);
+        } else if (auto const* integer = std::get_if<std::int64_t>(&value)) {
+            rc = sqlite3_bind_int64(stmt, index, *integer);
+        } else if (auto const* real = std::get_if<double>(&value)) {
+            rc = sqlite3_bind_double(stmt, index, *real);
+        } else {
+            auto const& text = std::get<std::string>(value);
+            rc = sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        if (rc != SQLITE_OK) return sqlite_error(db);
+    }
+    return {};
+}
+
+Json column_json(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: return Json(static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT: {
+        double value = sqlite3_column_double(stmt, column);
+        return std::isfinite(value) ? Json(value) : Json(nullptr);
+    }
+    case SQLITE_TEXT: {
+        auto const* text = reinterpret_cast<char const*>(sqlite3_column_text(stmt, column));
+        auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+        return Json(utf8_lossy_subparts(std::string_view(text ? text : "", text ? size : 0)));
+    }
+    default: return Json(nullptr);  // NULL and BLOB
+    }
+}
+
+// nlohmann's messages start with an internal tag the page has no use for.
+std::string json_reader_message(std::string what) {
+    if (!what.empty() && what[0] == '[') {
+        auto close = what.find("] ");
+        if (close != std::string::npos) what.erase(0, close + 2);
+    }
+    return what;
+}
+
+}  // namespace
+
+std::string sanitize_identity_key(std::string_view key) {
+    std::string out;
+    out.reserve(key.size());
+    std::size_t pos = 0;
+    while (pos < key.size()) {
+        int length = utf8_scalar_length(key, pos);
+        char c = key[pos];
+        bool keep = length == 1 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+        out.push_back(keep ? c : '_');
+        pos += static_cast<std::size_t>(length > 0 ? length : -length);
+    }
+    return out;
+}
+
+Result<std::filesystem::path> cache_path(EnvReader const& env, std::string_view identity_key) {
+    auto dir = TRY(data_dir(env));
+    return dir / ("cache_" + sanitize_identity_key(identity_key) + ".db");
+}
+
+Result<std::vector<SqlValue>> json_params(std::string const& params_json) {
+    Json parsed;
+    try {
+        parsed = Json::parse(params_json);
+    } catch (Json::exception const& e) {
+        return make_error(json_reader_message(e.what()));
+    }
+    if (!parsed.is_array()) return make_error(type_mismatch(parsed, "a sequence"));
+    std::vector<SqlValue> values;
+    values.reserve(parsed.size());
+    for (auto const& element : parsed) {
+        switch (element.type()) {
+        case Json::value_t::null: values.emplace_back(nullptr); break;
+        case Json::value_t::boolean: values.emplace_back(std::int64_t{element.get<bool>() ? 1 : 0}); break;
+        case Json::value_t::number_integer: values.emplace_back(element.get<std::int64_t>()); break;
+        case Json::value_t::number_unsigned: {
+            auto value = element.get<std::uint64_t>();
+            if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                values.emplace_back(static_cast<std::int64_t>(value));
+            else
+                values.emplace_back(static_cast<double>(value));
+            break;
+        }
+        case Json::value_t::number_float: values.emplace_back(element.get<double>()); break;
+        case Json::value_t::string: values.emplace_back(element.get<std::string>()); break;
+        default: return make_error("unsupported param value: " + element.dump());
+        }
+    }
+    return values;
+}
+
+Result<sqlite3*> open_cache(std::filesystem::path const& file, int busy_timeout_ms) {
+    // SQLite would create the file 0644; messages are private, and its journals copy this mode.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return make_error("could not create " + file.string() + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) ::fchmod(fd, st.st_mode & 0700);
+    ::close(fd);
+
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        return make_error(message);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, busy_timeout_ms);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_set_authorizer(db, deny_attach, nullptr);
+    return db;
+}
+
+Result<sqlite3*> ensure_conn(LocalDbState& state, EnvReader const& env, std::string const& identity_key) {
+    if (auto it = state.connections.find(identity_key); it != state.connections.end()) return it->second;
+    auto file = TRY(cache_path(env, identity_key));
+    TRY(ensure_private_dir(file.parent_path()));
+    sqlite3* db = TRY(open_cache(file));
+    // Keyed by the raw key: two keys that sanitise alike share the file, not the connection.
+    state.connections.emplace(identity_key, db);
+    return db;
+}
+
+Result<void> exec_batch(sqlite3* db, std::string const& sql) {
+    TRY(check_sql_text(sql));
+    char const* tail = sql.data();
+    char const* const end = tail + sql.size();
+    while (tail < end) {
+        sqlite3_stmt* raw = nullptr;
+        char const* next = nullptr;
+        if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &raw, &next) != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            return sqlite_error(db);
+        }
+        Stmt stmt(raw);
+        if (next == tail) break;
+        tail = next;
+        if (!stmt) continue;  // only white space or a comment
+        int rc = sqlite3_step(stmt.get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlite_error(db);
+    }
+    return {};
+}
+
+Result<void> run_statement(sqlite3* db, std::string const& sql, std::vector<SqlValue> const& params) {
+    Stmt stmt = TRY(prepare_first(db, sql));
+    TRY(bind_all(db, stmt.get(), params));
+    int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW) {
+        sqlite3_reset(stmt.get());
+        return make_error("Execute returned results - did you mean to call query?");
+    }
+    if (rc != SQLITE_DONE) return sqlite_error(db);
+    return {};
+}
+
+Result<Json> query_rows(sqlite3* db, std::string const& sql, std::vector<SqlValue> const& params) {
+    Stmt stmt = TRY(prepare_first(db, sql));
+    TRY(bind_all(db, stmt.get(), params));
+    int const columns = sqlite3_column_count(stmt.get());
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(columns));
+    for (int i = 0; i < columns; ++i) {
+        char const* name = sqlite3_column_name(stmt.get(), i);
+        names.push_back(utf8_lossy_subparts(name ? name : ""));
+    }
+    Json rows = Json::array();
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        Json row = Json::object();
+        // Later columns overwrite earlier ones of the same name.
+        for (int i = 0; i < columns; ++i) row[names[static_cast<std::size_t>(i)]] = column_json(stmt.get(), i);
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) return sqlite_error(db);
+    return rows;
+}
+
+Result<Json> cmd_local_db_exec(CommandContext& ctx, std::string const& identity_public_key, std::string const& sql) {
+    std::lock_guard lock(ctx.state.local_db.mutex);
+    sqlite3* db = TRY(ensure_conn(ctx.state.local_db, ctx.env, identity_public_key));
+    TRY(exec_batch(db, sql));
+    return Json(nullptr);
+}
+
+Result<Json> cmd_local_db_run(CommandContext& ctx, std::string const& identity_public_key, std::string const& sql,
+                              std::string const& params_json) {
+    auto params = TRY(json_params(params_json));
+    std::lock_guard lock(ctx.state.local_db.mutex);
+    sqlite3* db = TRY(ensure_conn(ctx.state.local_db, ctx.env, identity_public_key));
+    TRY(run_statement(db, sql, params));
+    return Json(nullptr);
+}
+
+Result<Json> cmd_local_db_query(CommandContext& ctx, std::string const& identity_public_key,
+                                std::string const& sql, std::string const& params_json) {
+    auto params = TRY(json_params(params_json));
+    std::lock_guard lock(ctx.state.local_db.mutex);
+    sqlite3* db = TRY(ensure_conn(ctx.state.local_db, ctx.env, identity_public_key));
+    return query_rows(db, sql, params);
 }
 
 }  // namespace lumetta

@@ -1,9 +1,44 @@
+#include "log_browser.h"
+
 #include "commands.h"
+
+#include <future>
+#include <memory>
 
 namespace lumetta {
 
-Result<Json> cmd_open_log_browser(CommandContext&) {
-    return not_available_yet("open_log_browser");
+WindowSpec log_browser_window_spec() {
+    WindowSpec spec;
+    spec.label = kLogBrowserLabel;
+    spec.url = "index.html";
+    spec.title = "Lumetta \u2014 Log Browser";
+    spec.width = 1100;
+    spec.height = 750;
+    spec.min_width = 700;
+    spec.min_height = 450;
+    spec.decorations = true;
+    spec.visible = true;
+    spec.resizable = true;
+    return spec;
 }
+
+Result<Json> open_log_browser(AppHandle& app, std::chrono::milliseconds wait) {
+    // Shared with the task: it may still run after a caller that gave up waiting has returned.
+    auto done = std::make_shared<std::promise<Result<void>>>();
+    auto answer = done->get_future();
+    app.run_on_main([&app, done] {
+        if (app.has_window(kLogBrowserLabel))
+            done->set_value(app.focus_window(kLogBrowserLabel));
+        else
+            done->set_value(app.create_window(log_browser_window_spec()));
+    });
+    if (answer.wait_for(wait) != std::future_status::ready)
+        return make_error("the main thread did not answer the window request in time");
+    auto result = answer.get();
+    if (result.is_error()) return result.release_error();
+    return Json(nullptr);
+}
+
+Result<Json> cmd_open_log_browser(CommandContext& ctx) { return open_log_browser(ctx.app); }
 
 }  // namespace lumetta

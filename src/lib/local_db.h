@@ -1,0 +1,44 @@
+#pragma once
+
+#include "host_state.h"
+#include "json.h"
+#include "paths.h"
+#include "result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace lumetta {
+
+inline constexpr int kCacheBusyTimeoutMs = 5000;
+
+// One positional SQL parameter.
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+
+// Every character that is not an ASCII letter or digit becomes one "_" (per scalar, not per byte).
+std::string sanitize_identity_key(std::string_view key);
+
+// data_dir/cache_<sanitised key>.db
+Result<std::filesystem::path> cache_path(EnvReader const& env, std::string_view identity_key);
+
+// The page's parameter text: a JSON array of null, booleans, numbers and strings.
+Result<std::vector<SqlValue>> json_params(std::string const& params_json);
+
+// Opens (creating it 0600 when missing) a cache file with the ATTACH-denying authorizer.
+Result<sqlite3*> open_cache(std::filesystem::path const& file, int busy_timeout_ms = kCacheBusyTimeoutMs);
+
+// The connection for an identity, opened on first use. The caller holds state.mutex.
+Result<sqlite3*> ensure_conn(LocalDbState& state, EnvReader const& env, std::string const& identity_key);
+
+// The three ways the page drives a connection.
+Result<void> exec_batch(sqlite3* db, std::string const& sql);
+Result<void> run_statement(sqlite3* db, std::string const& sql, std::vector<SqlValue> const& params);
+Result<Json> query_rows(sqlite3* db, std::string const& sql, std::vector<SqlValue> const& params);
+
+}  // namespace lumetta
