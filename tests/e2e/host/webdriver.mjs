@@ -1,0 +1,64 @@
+// A small WebDriver client for WebKitWebDriver driving the real host.
+import { spawn } from "node:child_process";
+import { createServer } from "node:net";
+
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on("error", reject);
+  });
+}
+
+async function request(base, method, path, body) {
+  const response = await fetch(base + path, {
+    method,
+    headers: { "content-type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const json = await response.json();
+  if (!response.ok) {
+    throw new Error(`${method} ${path}: ${JSON.stringify(json.value)}`);
+  }
+  return json.value;
+}
+
+// Starts WebKitWebDriver and a session on the host binary; the host runs with automation on.
+export async function startHostSession(binary) {
+  const port = await freePort();
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+    env: { ...process.env, LUMETTA_AUTOMATION: "1" },
+    stdio: ["ignore", "inherit", "inherit"],
+  });
+  const base = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 100; i++) {
+    try {
+      await request(base, "GET", "/status");
+      break;
+    } catch {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+  const session = await request(base, "POST", "/session", {
+    capabilities: {
+      alwaysMatch: { "webkitgtk:browserOptions": { binary, args: [] } },
+    },
+  });
+  const id = session.sessionId;
+  const s = `/session/${id}`;
+  return {
+    // Runs an async script in the page; the script calls arguments[arguments.length - 1] with its result.
+    executeAsync: (script, args = []) => request(base, "POST", `${s}/execute/async`, { script, args }),
+    execute: (script, args = []) => request(base, "POST", `${s}/execute/sync`, { script, args }),
+    url: () => request(base, "GET", `${s}/url`),
+    close: async () => {
+      try {
+        await request(base, "DELETE", s);
+      } catch {}
+      driver.kill();
+    },
+  };
+}
