@@ -32,9 +32,9 @@ Result<std::size_t> check(std::string_view text) {
             ++padding;
             continue;
         }
-        if (padding > 0) return decode_error("data after padding at offset " + std::to_string(i));
         if (kDecode[c] == kBad)
             return decode_error("the character at offset " + std::to_string(i) + " is not in the standard alphabet");
+        if (padding > 0) return decode_error("data after padding at offset " + std::to_string(i));
     }
     if (padding > 2) return decode_error("too much padding");
     if (text.size() % 4 != 0)
