@@ -21,6 +21,9 @@ Result<std::filesystem::path> identity_meta_path(EnvReader const& env) {
 Json identity_meta_get(EnvReader const& env) {
     auto path = identity_meta_path(env);
     if (!path) return nullptr;
+    // read_file reads a directory as empty text; only a regular file holds metadata.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path.value(), ec)) return nullptr;
     auto text = read_file(path.value());
     if (!text || utf8_error(text.value())) return nullptr;
     return Json(std::move(text).value());
