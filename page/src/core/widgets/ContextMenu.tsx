@@ -1,0 +1,99 @@
+// A right-click menu. It closes on Escape, on any click and on another right click.
+import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import type { MenuOption } from "./menuOption";
+import { MenuRow } from "./MenuRow";
+import { CONTEXT_MENU_WIDTH, contextMenuPosition, currentViewport } from "./placement";
+import { useSingleOpenPopover } from "./singleOpen";
+
+export function useCloseOnOutsideActions(onClose: () => void, menu: React.RefObject<HTMLElement | null>, rightClick: boolean) {
+  const latest = useRef(onClose);
+  latest.current = onClose;
+  useEffect(() => {
+    const close = () => latest.current();
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") close();
+    };
+    const onClick = (event: MouseEvent) => {
+      if (menu.current && event.target instanceof Node && menu.current.contains(event.target)) return;
+      close();
+    };
+    document.addEventListener("keydown", onKey);
+    if (rightClick) document.addEventListener("contextmenu", close, true);
+    // Added after the opening click has finished, so that click does not count.
+    const timer = setTimeout(() => document.addEventListener("click", onClick), 0);
+    return () => {
+      clearTimeout(timer);
+      document.removeEventListener("keydown", onKey);
+      document.removeEventListener("contextmenu", close, true);
+      document.removeEventListener("click", onClick);
+    };
+  }, [menu, rightClick]);
+}
+
+export function ContextMenu(props: { position: { x: number; y: number }; options: MenuOption[]; onClose: () => void }) {
+  const { position, options, onClose } = props;
+  const menu = useRef<HTMLDivElement>(null);
+  useSingleOpenPopover(onClose);
+  useCloseOnOutsideActions(onClose, menu, true);
+  const { left, top } = contextMenuPosition(position, options.length, currentViewport());
+
+  return createPortal(
+    <div
+      ref={menu}
+      role="menu"
+      data-testid="context-menu"
+      onClick={(event) => event.stopPropagation()}
+      onContextMenu={(event) => {
+        // Not a new menu at this spot: the capture listener above has closed this one.
+        event.preventDefault();
+        event.stopPropagation();
+      }}
+      style={{
+        position: "fixed",
+        left,
+        top,
+        zIndex: 10000,
+        minWidth: CONTEXT_MENU_WIDTH,
+        background: "var(--color2, #1e1e1e)",
+        border: "1px solid var(--borderColor, #333)",
+        borderRadius: 8,
+        boxShadow: "0 4px 20px rgba(0,0,0,0.4)",
+        maxHeight: "calc(100vh - 16px)",
+        overflowY: "auto",
+        padding: 4,
+        boxSizing: "border-box",
+      }}
+    >
+      {options.map((option, index) => (
+        <MenuRow
+          key={index}
+          label={option.label}
+          icon={option.icon}
+          destructive={option.destructive}
+          onChoose={() => {
+            option.action();
+            onClose();
+          }}
+        />
+      ))}
+    </div>,
+    document.body,
+  );
+}
+
+// Wraps content without adding a box; a right click in it opens the menu at the pointer.
+export function ContextMenuArea(props: { options: MenuOption[]; children: ReactNode }) {
+  const [position, setPosition] = useState<{ x: number; y: number } | null>(null);
+  const onContextMenu = (event: ReactMouseEvent) => {
+    event.preventDefault();
+    event.stopPropagation();
+    setPosition({ x: event.clientX, y: event.clientY });
+  };
+  return (
+    <div style={{ display: "contents" }} onContextMenu={onContextMenu}>
+      {props.children}
+      {position && <ContextMenu position={position} options={props.options} onClose={() => setPosition(null)} />}
+    </div>
+  );
+}

@@ -1,0 +1,16 @@
+export { ContextMenu, ContextMenuArea } from "./ContextMenu";
+export { openExternalAddress, isOpenableAddress } from "./externalLink";
+export type { MemberRank, MenuOption, RoleGatedOption } from "./menuOption";
+export { ModalDialog } from "./ModalDialog";
+export type { ModalDialogProps } from "./ModalDialog";
+export { transitionStyle, useMotion, useTransitionPhase } from "./motionHooks";
+export type { TransitionPhase } from "./motionHooks";
+export { openMarketplace } from "./openMarketplace";
+export { ROLE_RANK, isOptionVisible } from "./roleGate";
+export { RoleGatedMenu } from "./RoleGatedMenu";
+export type { MenuTriggerProps } from "./RoleGatedMenu";
+export { registerOpenPopover, unregisterPopover, useSingleOpenPopover } from "./singleOpen";
+export { DEFAULT_TOAST_MS, showToast, useToast } from "./toast";
+export { ToastView } from "./ToastView";
+export { TopBar } from "./TopBar";
+export type { TopBarProps } from "./TopBar";
