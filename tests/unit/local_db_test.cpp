@@ -1,0 +1,306 @@
+#include "lib/local_db.h"
+
+#include "lib/commands.h"
+#include "lib/utf8_lossy.h"
+
+#include "../support/fake_app.h"
+#include "../support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <chrono>
+
+namespace lumetta {
+namespace {
+
+using namespace std::string_literals;
+
+class LocalDb : public ::testing::Test {
+protected:
+    ~LocalDb() override {
+        for (auto& [key, db] : state.local_db.connections) sqlite3_close_v2(db);
+    }
+
+    std::filesystem::path data() const { return scratch / "q-vorn.lumetta"; }
+
+    Result<Json> call(std::string const& name, Json args) {
+        std::optional<Result<Json>> answer;
+        EXPECT_TRUE(dispatch_command(name, args, ctx, [&](Result<Json> r) { answer.emplace(std::move(r)); }));
+        if (!answer) return make_error("no answer");
+        return std::move(*answer);
+    }
+    Result<Json> exec(std::string const& sql, std::string const& key = "alice") {
+        return call("local_db_exec", {{"identityPublicKey", key}, {"sql", sql}});
+    }
+    Result<Json> run(std::string const& sql, std::string const& params, std::string const& key = "alice") {
+        return call("local_db_run", {{"identityPublicKey", key}, {"sql", sql}, {"paramsJson", params}});
+    }
+    Result<Json> query(std::string const& sql, std::string const& params = "[]", std::string const& key = "alice") {
+        return call("local_db_query", {{"identityPublicKey", key}, {"sql", sql}, {"paramsJson", params}});
+    }
+    std::string error_of(Result<Json> const& r) { return r.is_error() ? r.error() : "(no error: " + r.value().dump() + ")"; }
+
+    testing::ScratchDir scratch;
+    HostState state;
+    testing::FakeApp app;
+    TaskPool pool{1};
+    CommandContext ctx{state, app, pool, testing::env_of({{"XDG_DATA_HOME", scratch.path().string()}})};
+};
+
+TEST_F(LocalDb, ParametersBindAsTheirSqlTypes) {
+    struct Case {
+        char const* params;
+        char const* type;
+        Json value;
+    };
+    Case const cases[] = {
+        {"[null]", "null", nullptr},
+        {"[true]", "integer", 1},
+        {"[false]", "integer", 0},
+        {"[42]", "integer", 42},
+        {"[-9223372036854775808]", "integer", std::numeric_limits<std::int64_t>::min()},
+        {"[9223372036854775807]", "integer", std::numeric_limits<std::int64_t>::max()},
+        // Past the signed range an integer is the nearest double.
+        {"[9223372036854775808]", "real", 9223372036854775808.0},
+        {"[-9223372036854775809]", "real", -9223372036854775808.0},
+        {"[1.5]", "real", 1.5},
+        {"[1e3]", "real", 1000.0},
+        {"[\"h\\u00e9llo\"]", "text", "h\u00e9llo"},
+        {"[\"\"]", "text", ""},
+    };
+    for (auto const& c : cases) {
+        auto rows = query("SELECT typeof(?1) AS t, ?1 AS v", c.params);
+        ASSERT_FALSE(rows.is_error()) << c.params << ": " << rows.error();
+        EXPECT_EQ(rows.value(), (Json::array({{{"t", c.type}, {"v", c.value}}}))) << c.params;
+    }
+}
+
+TEST_F(LocalDb, UnsupportedParametersAreRefusedBeforeAnySql) {
+    struct Case {
+        char const* params;
+        char const* error;
+    };
+    Case const cases[] = {
+        {"[1, [2, 3]]", "unsupported param value: [2,3]"},
+        {"[{\"b\": 1, \"a\": [true]}]", "unsupported param value: {\"a\":[true],\"b\":1}"},
+        {"{\"a\": 1}", "invalid type: map, expected a sequence"},
+        {"\"text\"", "invalid type: string \"text\", expected a sequence"},
+    };
+    for (auto const& c : cases) {
+        // The statement would fail too; the parameter error comes first.
+        EXPECT_EQ(error_of(run("NOT SQL", c.params)), c.error);
+        EXPECT_EQ(error_of(query("NOT SQL", c.params)), c.error);
+    }
+    EXPECT_EQ(error_of(run("SELECT 1", "[1,")).rfind("parse error", 0), 0u);
+    // Nothing was opened for a call that failed on its parameters.
+    EXPECT_TRUE(state.local_db.connections.empty());
+}
+
+TEST_F(LocalDb, ColumnValuesMapToJson) {
+    struct Case {
+        char const* expression;
+        Json value;
+    };
+    Case const cases[] = {
+        {"NULL", nullptr},
+        {"7", 7},
+        {"-2.5", -2.5},
+        {"'x'", "x"},
+        {"x'00ff'", nullptr},     // a BLOB
+        {"9e999", nullptr},       // infinity
+        {"-9e999", nullptr},
+        {"CAST(x'61ff62' AS TEXT)", "a\uFFFDb"},
+        {"CAST(x'610062' AS TEXT)", std::string("a\0b", 3)},
+    };
+    for (auto const& c : cases) {
+        auto rows = query(std::string("SELECT ") + c.expression + " AS v");
+        ASSERT_FALSE(rows.is_error()) << c.expression << ": " << rows.error();
+        EXPECT_EQ(rows.value(), (Json::array({{{"v", c.value}}}))) << c.expression;
+    }
+}
+
+TEST_F(LocalDb, InvalidUtf8BecomesOneReplacementPerMaximalSubpart) {
+    struct Case {
+        std::string bytes;
+        std::string text;
+    };
+    std::string const r = "\uFFFD";
+    Case const cases[] = {
+        {"plain", "plain"},
+        {"\xE2\x82\xAC\xF0\x9F\x98\x80", "\u20AC\U0001F600"},
+        {"\x80", r},
+        {"\xBF\x80", r + r},
+        {"\xC2", r},                        // truncated two-byte form
+        {"\xE2\x82", r},                    // truncated three-byte form
+        {"\xF0\x9F\x98", r},                // truncated four-byte form
+        {"\xF0\x9F\x98" "A", r + "A"},
+        {"\xC0\xAF", r + r},                // overlong lead bytes start nothing
+        {"\xE0\x80\x80", r + r + r},        // overlong: E0 needs A0..BF next
+        {"\xED\xA0\x80", r + r + r},        // a surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
+        {"\xF5\xFF", r + r},
+        {"\xE2\x82\xAC\x80", "\u20AC" + r},
+        // The standard's own example of maximal subparts.
+        {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", "a" + r + r + r + "b" + r + "c" + r + r + "d"},
+    };
+    for (auto const& c : cases) EXPECT_EQ(utf8_lossy_subparts(c.bytes), c.text) << ::testing::PrintToString(c.bytes);
+
+    // And as a cached value reaches the page.
+    ASSERT_FALSE(exec("CREATE TABLE t(v TEXT)").is_error());
+    sqlite3* db = state.local_db.connections.at("alice");
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?)", -1, &stmt, nullptr), SQLITE_OK);
+    std::string const broken = "ok\xE2\x82 \xED\xA0\x80";
+    sqlite3_bind_text(stmt, 1, broken.data(), static_cast<int>(broken.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+    sqlite3_finalize(stmt);
+    auto rows = query("SELECT v FROM t");
+    ASSERT_FALSE(rows.is_error());
+    EXPECT_EQ(rows.value()[0]["v"], "ok" + r + " " + r + r + r);
+}
+
+TEST_F(LocalDb, RowKeysAreOrderedByNameAndTheLaterDuplicateWins) {
+    auto rows = query("SELECT 1 AS b, 2 AS a, 3 AS x, 4 AS x");
+    ASSERT_FALSE(rows.is_error());
+    EXPECT_EQ(rows.value().dump(), "[{\"a\":2,\"b\":1,\"x\":4}]");
+    ASSERT_FALSE(exec("CREATE TABLE m(id INTEGER, body TEXT); INSERT INTO m VALUES (2,'b'),(1,'a'),(3,'c')").is_error());
+    rows = query("SELECT id FROM m WHERE id >= ? ORDER BY id DESC", "[2]");
+    ASSERT_FALSE(rows.is_error());
+    EXPECT_EQ(rows.value().dump(), "[{\"id\":3},{\"id\":2}]");
+    EXPECT_EQ(query("SELECT id FROM m WHERE id > 9").value(), Json::array());
+}
+
+TEST_F(LocalDb, RunRefusesRowsAndWrongParameterCounts) {
+    ASSERT_FALSE(exec("CREATE TABLE t(a, b)").is_error());
+    struct Case {
+        char const* sql;
+        char const* params;
+        char const* error;
+    };
+    Case const cases[] = {
+        {"SELECT 1", "[]", "Execute returned results - did you mean to call query?"},
+        {"INSERT INTO t VALUES (?, ?)", "[1, 2, 3]", "Wrong number of parameters passed to query. Got 3, needed 2"},
+        {"INSERT INTO t VALUES (?, ?)", "[1, 2, 3, 4, 5]", "Wrong number of parameters passed to query. Got 3, needed 2"},
+        {"INSERT INTO t VALUES (?, ?)", "[1]", "Wrong number of parameters passed to query. Got 1, needed 2"},
+        {"INSERT INTO t VALUES (1, 2)", "[1]", "Wrong number of parameters passed to query. Got 1, needed 0"},
+        {"INSERT INTO nope VALUES (1)", "[]", "no such table: nope"},
+        {"INSERT INTO t VALUES (1 2)", "[]", "near \"2\": syntax error"},
+        {"", "[]", "the SQL text holds no statement"},
+    };
+    for (auto const& c : cases) EXPECT_EQ(error_of(run(c.sql, c.params)), c.error) << c.sql << " " << c.params;
+    EXPECT_EQ(error_of(query("SELECT ?", "[]")), "Wrong number of parameters passed to query. Got 0, needed 1");
+    EXPECT_EQ(query("SELECT count(*) AS n FROM t").value()[0]["n"], 0);
+}
+
+TEST_F(LocalDb, RunDoesOnlyTheFirstStatement) {
+    ASSERT_FALSE(exec("CREATE TABLE t(a)").is_error());
+    ASSERT_FALSE(run("INSERT INTO t VALUES (?); INSERT INTO t VALUES (99)", "[1]").is_error());
+    EXPECT_EQ(query("SELECT a FROM t").value(), (Json::array({{{"a", 1}}})));
+}
+
+TEST_F(LocalDb, ExecRunsTheBatchUntilTheFirstError) {
+    // A statement that yields a row does not stop the batch.
+    EXPECT_FALSE(exec("CREATE TABLE a(x); PRAGMA user_version; -- trailing comment").is_error());
+    EXPECT_EQ(error_of(exec("INSERT INTO a VALUES (1); INSERT INTO nope VALUES (1); INSERT INTO a VALUES (2)")),
+              "no such table: nope");
+    EXPECT_EQ(query("SELECT x FROM a").value(), (Json::array({{{"x", 1}}})));
+    EXPECT_EQ(error_of(exec("INSERT INTO a VALUES (1);\0INSERT INTO a VALUES (2)"s)),
+              "the SQL text holds a NUL character");
+    EXPECT_FALSE(exec("").is_error());
+}
+
+TEST_F(LocalDb, AttachAndVacuumIntoAreDenied) {
+    auto other = (scratch / "other.db").string();
+    std::string const attach = "ATTACH '" + other + "' AS other";
+    EXPECT_EQ(error_of(exec(attach)), "not authorized");
+    EXPECT_EQ(error_of(run(attach, "[]")), "not authorized");
+    EXPECT_EQ(error_of(query(attach)), "not authorized");
+    EXPECT_EQ(error_of(run("ATTACH ? AS other", "[\"" + other + "\"]")), "not authorized");
+    EXPECT_TRUE(exec("VACUUM INTO '" + other + "'").is_error());
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_TRUE(query("SELECT load_extension('libm.so.6')").is_error());
+}
+
+TEST_F(LocalDb, EachIdentityHasItsOwnPrivateFile) {
+    ASSERT_FALSE(exec("CREATE TABLE t(who); INSERT INTO t VALUES ('alice')", "alice").is_error());
+    ASSERT_FALSE(exec("CREATE TABLE t(who); INSERT INTO t VALUES ('bob')", "bob").is_error());
+    EXPECT_EQ(query("SELECT who FROM t", "[]", "bob").value(), (Json::array({{{"who", "bob"}}})));
+    for (char const* name : {"cache_alice.db", "cache_bob.db"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((data() / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
+    struct stat dir {};
+    ASSERT_EQ(::stat(data().c_str(), &dir), 0);
+    EXPECT_EQ(dir.st_mode & 0777, 0700u);
+}
+
+TEST_F(LocalDb, KeysAreSanitisedPerCharacter) {
+    struct Case {
+        std::string key;
+        std::string sanitised;
+    };
+    Case const cases[] = {
+        {"Ab3-x_Z9", "Ab3_x_Z9"},
+        {"\u00e9t\u00e9", "_t_"},               // one "_" per letter, not per byte
+        {"\U0001F600", "_"},
+        {"../../etc/passwd", "______etc_passwd"},
+        {"a/b\\c d.e%2F", "a_b_c_d_e_2F"},
+        {"", ""},
+    };
+    for (auto const& c : cases) EXPECT_EQ(sanitize_identity_key(c.key), c.sanitised) << c.key;
+}
+
+TEST_F(LocalDb, PathCharactersInAKeyStayInsideTheDataDirectory) {
+    std::string const key = "../../..//tmp/x\\..\u00e9";
+    ASSERT_FALSE(exec("CREATE TABLE t(a)", key).is_error());
+    std::vector<std::string> files;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(scratch.path()))
+        if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), scratch.path()).string());
+    EXPECT_EQ(files, (std::vector<std::string>{"q-vorn.lumetta/cache_" + std::string(10, '_') + "tmp_x____.db"}));
+}
+
+TEST_F(LocalDb, KeysThatSanitiseAlikeShareTheFileNotTheConnection) {
+    ASSERT_FALSE(exec("CREATE TABLE t(a); INSERT INTO t VALUES (1)", "a-b").is_error());
+    EXPECT_EQ(query("SELECT a FROM t", "[]", "a_b").value(), (Json::array({{{"a", 1}}})));
+    EXPECT_EQ(state.local_db.connections.size(), 2u);
+}
+
+TEST_F(LocalDb, ALockedFileGivesAnErrorAfterTheBusyTimeout) {
+    EXPECT_EQ(query("PRAGMA busy_timeout").value(), (Json::array({{{"timeout", kCacheBusyTimeoutMs}}})));
+
+    auto file = data() / "cache_alice.db";
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "CREATE TABLE t(a); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1)", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    // The same connection setup with a short wait, so the test need not sit through five seconds.
+    auto waiter = open_cache(file, 300);
+    ASSERT_FALSE(waiter.is_error()) << waiter.error();
+    auto started = std::chrono::steady_clock::now();
+    auto inserted = run_statement(waiter.value(), "INSERT INTO t VALUES (2)", {});
+    auto waited = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(inserted.is_error());
+    EXPECT_EQ(inserted.error(), "database is locked");
+    EXPECT_GE(waited, std::chrono::milliseconds(250));
+    EXPECT_LT(waited, std::chrono::seconds(3));
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_FALSE(run_statement(waiter.value(), "INSERT INTO t VALUES (2)", {}).is_error());
+    sqlite3_close(waiter.value());
+}
+
+TEST_F(LocalDb, AnUnusableDataDirectoryIsAnError) {
+    CommandContext no_home{state, app, pool, testing::env_of({})};
+    std::optional<Result<Json>> answer;
+    dispatch_command("local_db_exec", {{"identityPublicKey", "k"}, {"sql", "SELECT 1"}}, no_home,
+                     [&](Result<Json> r) { answer.emplace(std::move(r)); });
+    ASSERT_TRUE(answer && answer->is_error());
+    EXPECT_EQ(answer->error(), "could not determine the data directory: HOME is not set");
+}
+
+}  // namespace
+}  // namespace lumetta
