@@ -31,7 +31,12 @@ export async function runIdentityLoad(): Promise<void> {
 // A created, imported, received or recovered identity. The application shows only once it
 // is stored; on a failure the caller shows the error and the keys stay in the page.
 export async function completeOnboarding(identity: Identity): Promise<void> {
-  await persistIdentity(identity);
+  if (identity.privateKeyBytes || identity.encryptionPrivateKeyBytes || !isDesktopHost) {
+    await persistIdentity(identity);
+  } else {
+    // Recovered from the key store: the keys are already safe, only the metadata is written.
+    persistQuietly(identity);
+  }
   useIdentityStore.getState().setPhase("ready");
 }
 

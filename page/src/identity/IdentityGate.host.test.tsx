@@ -1,0 +1,101 @@
+// The gate under the host: retries, the load-error screen, and the API client it installs.
+import { act, cleanup, render, screen } from "@testing-library/react";
+import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
+import { currentApiConfig } from "../core/api";
+import { invokeHost } from "../core/hostBridge";
+import { IdentityGate } from "./IdentityGate";
+import { useIdentity } from "./identityContext";
+import { splitIdentitySecret } from "./identityRecord";
+import { initialIdentityState, useIdentityStore } from "./identityStore";
+import { sampleFullText } from "./testing/identities";
+
+const host = await vi.hoisted(async () => (await import("./testing/fakeHost")).createFakeHost());
+
+function App() {
+  const { identity, servers } = useIdentity();
+  return (
+    <p data-testid="app">
+      {identity.username} on {servers.length}
+    </p>
+  );
+}
+
+const renderGate = () =>
+  render(
+    <IdentityGate>
+      <App />
+    </IdentityGate>,
+  );
+
+// The bridge loads its invoke module on first use, which fake timers cannot hurry.
+beforeAll(() => invokeHost("identity_meta_get"));
+
+beforeEach(() => {
+  host.reset();
+  localStorage.clear();
+  useIdentityStore.setState(initialIdentityState);
+  const { secret, meta } = splitIdentitySecret(sampleFullText());
+  host.keychain = secret;
+  host.meta = meta;
+  vi.useFakeTimers();
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+describe("identity gate under the host", () => {
+  test("renders nothing while loading, then the application on the third try", async () => {
+    host.failures.keychain_get = 2;
+    const { container } = renderGate();
+    await advance(0);
+    expect(container.innerHTML).toBe("");
+    await advance(900);
+    expect(screen.getByTestId("app").textContent).toBe("ana on 2");
+  });
+
+  test("three failures show the load-error screen; Try again loads", async () => {
+    host.failures.keychain_get = 3;
+    renderGate();
+    await advance(900);
+    const errorScreen = screen.getByTestId("identity-load-error");
+    expect(errorScreen.textContent).toContain("Couldn’t read your saved identity");
+    expect(errorScreen.textContent).toContain(
+      "Your account is still on this computer. The system’s credential store didn’t answer, which is usually temporary. Try again; nothing has been changed or replaced.",
+    );
+    expect(host.commands().some((command) => command.endsWith("_set"))).toBe(false);
+    await act(async () => screen.getByText("Try again").click());
+    await advance(0);
+    expect(screen.getByTestId("app")).toBeTruthy();
+  });
+
+  test("installs the API client: public key, host signer, tokens of the newest identity", async () => {
+    renderGate();
+    await advance(0);
+    const config = currentApiConfig()!;
+    expect(config.publicKey).toBe(useIdentityStore.getState().identity!.publicKey);
+    expect(config.getSessionToken("https://one.example")).toBe("token-one");
+    expect(config.getSessionToken("https://nowhere.example")).toBeNull();
+
+    host.signingKey ??= new Uint8Array();
+    const signature = await config.signChallenge("challenge-text");
+    expect(signature).toHaveLength(86);
+    expect(host.calls.at(-1)).toEqual({ command: "sign_payload", args: { payload: "challenge-text" } });
+
+    await act(async () => config.setSessionToken("https://two.example", "token-two"));
+    expect(JSON.parse(host.meta!).sessionTokens).toEqual({
+      "https://one.example": "token-one",
+      "https://two.example": "token-two",
+    });
+    await act(async () => config.onSessionExpired("https://one.example"));
+    expect(JSON.parse(host.meta!).sessionTokens).toEqual({ "https://two.example": "token-two" });
+    expect(currentApiConfig()).toBe(config);
+  });
+});
+
+test("useIdentity outside the gate names the gate", () => {
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  expect(() => render(<App />)).toThrow("useIdentity must be used within IdentityGate");
+});
