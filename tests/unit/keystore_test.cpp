@@ -1,0 +1,336 @@
+#include "lib/base64.h"
+#include "lib/keystore.h"
+#include "lib/log.h"
+#include "support/command_harness.h"
+#include "support/fake_secret_store.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <keyutils.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace lumetta {
+namespace {
+
+using testing::FakeSecretStore;
+
+KeyStoreError const kBroken{KeyStoreOutcome::Failure, "broken"};
+
+std::string value_of(KeyStoreRead const& read) {
+    if (auto* value = std::get_if<std::string>(&read)) return *value;
+    return "(error: " + std::get<KeyStoreError>(read).message + ")";
+}
+
+// --- The mirror over two stores in memory: always run.
+
+TEST(KeyStoreMirror, WritesGoToBothAndReadsComeFromTheKernel) {
+    FakeSecretStore kernel, mirror;
+    MirroredKeyStore store(kernel, mirror);
+    EXPECT_FALSE(store.write("identity", "secret-json"));
+    EXPECT_EQ(kernel.entries["identity"], "secret-json");
+    EXPECT_EQ(mirror.entries["identity"], "secret-json");
+    mirror.entries["identity"] = "stale";  // the kernel entry wins and refreshes the mirror
+    EXPECT_EQ(value_of(store.read("identity")), "secret-json");
+    EXPECT_EQ(mirror.entries["identity"], "secret-json");
+}
+
+TEST(KeyStoreMirror, AMissingKernelEntryIsRestoredFromTheMirror) {
+    FakeSecretStore kernel, mirror;
+    MirroredKeyStore store(kernel, mirror);
+    mirror.entries["identity"] = "from-before-the-reboot";
+    EXPECT_EQ(value_of(store.read("identity")), "from-before-the-reboot");
+    EXPECT_EQ(kernel.entries["identity"], "from-before-the-reboot");
+
+    // Restoring into the kernel may fail; the value is still answered.
+    FakeSecretStore full_kernel;
+    full_kernel.fail_write = KeyStoreError{KeyStoreOutcome::Failure, "quota"};
+    MirroredKeyStore store2(full_kernel, mirror);
+    EXPECT_EQ(value_of(store2.read("identity")), "from-before-the-reboot");
+}
+
+TEST(KeyStoreMirror, KernelWriteFailuresAreAnsweredAndMirrorFailuresAreNot) {
+    FakeSecretStore kernel, mirror;
+    MirroredKeyStore store(kernel, mirror);
+    kernel.fail_write = KeyStoreError{KeyStoreOutcome::Invalid, "key store: an empty value cannot be stored"};
+    auto failed = store.write("identity", "");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->outcome, KeyStoreOutcome::Invalid);
+    EXPECT_TRUE(mirror.calls.empty());
+
+    kernel.fail_write.reset();
+    mirror.fail_write = kBroken;
+    EXPECT_FALSE(store.write("identity", "v"));
+    EXPECT_EQ(kernel.entries["identity"], "v");
+}
+
+TEST(KeyStoreMirror, OtherKernelReadFailuresDoNotConsultTheMirror) {
+    FakeSecretStore kernel, mirror;
+    MirroredKeyStore store(kernel, mirror);
+    mirror.entries["identity"] = "mirrored";
+    kernel.fail_read = KeyStoreError{KeyStoreOutcome::Failure, "key store: read failed: Input/output error"};
+    EXPECT_EQ(value_of(store.read("identity")), "(error: key store: read failed: Input/output error)");
+    EXPECT_TRUE(mirror.calls.empty());
+}
+
+TEST(KeyStoreMirror, RemovalClearsBoth) {
+    struct Case {
+        bool in_kernel, in_mirror;
+        std::optional<KeyStoreError> mirror_fails;
+        std::optional<KeyStoreOutcome> expected;  // nothing: success
+    };
+    Case const cases[] = {
+        {true, true, std::nullopt, std::nullopt},
+        {false, true, std::nullopt, KeyStoreOutcome::NoEntry},  // NoEntry lets the wipe go on
+        {true, false, std::nullopt, std::nullopt},
+        {false, false, std::nullopt, KeyStoreOutcome::NoEntry},
+        {true, true, kBroken, KeyStoreOutcome::Failure},  // a mirror left behind would bring the entry back
+    };
+    for (auto const& c : cases) {
+        FakeSecretStore kernel, mirror;
+        MirroredKeyStore store(kernel, mirror);
+        if (c.in_kernel) kernel.entries["identity"] = "v";
+        if (c.in_mirror) mirror.entries["identity"] = "v";
+        mirror.fail_remove = c.mirror_fails;
+        auto removed = store.remove("identity");
+        EXPECT_EQ(removed.has_value(), c.expected.has_value());
+        if (removed && c.expected) {
+            EXPECT_EQ(removed->outcome, *c.expected);
+        }
+        EXPECT_TRUE(kernel.entries.empty());
+        if (!c.mirror_fails) {
+            EXPECT_TRUE(mirror.entries.empty());
+        }
+    }
+}
+
+TEST(KeyStoreMirror, CommandAnswersFollowTheOutcome) {
+    FakeSecretStore store;
+    EXPECT_EQ(keychain_get(store, "identity").value(), nullptr);
+    EXPECT_EQ(keychain_set(store, "identity", "v").value(), nullptr);
+    EXPECT_EQ(keychain_get(store, "identity").value(), "v");
+    for (auto outcome : {KeyStoreOutcome::Invalid, KeyStoreOutcome::Failure}) {
+        store.fail_read = KeyStoreError{outcome, "why"};
+        EXPECT_EQ(keychain_get(store, "identity").error(), "why");
+    }
+    for (auto outcome : {KeyStoreOutcome::NoEntry, KeyStoreOutcome::Invalid, KeyStoreOutcome::Failure}) {
+        store.fail_write = KeyStoreError{outcome, "why not"};
+        EXPECT_EQ(keychain_set(store, "identity", "v").error(), "why not");
+    }
+}
+
+// --- The real kernel key store. Only inside a throw-away session keyring (tests/e2e/keystore.sh):
+// run elsewhere, these would write into the user's own keyrings.
+
+bool in_test_session() { return std::getenv("KEYCTL_SESSION_TEST") != nullptr; }
+
+std::string unique_account() {
+    static std::atomic<int> counter{0};
+    return "test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+class KeystoreKernel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!in_test_session()) GTEST_SKIP() << "set KEYCTL_SESSION_TEST and run inside `keyctl session -`";
+        // Each test gets its own new session keyring.
+        ASSERT_GE(keyctl_join_session_keyring(nullptr), 0);
+        account = unique_account();
+    }
+    void TearDown() override {
+        if (!account.empty()) (void)store.remove(account);
+    }
+
+    KernelKeyStore store;
+    std::string account;
+};
+
+TEST_F(KeystoreKernel, AnAccountNeverWrittenHasNoEntry) {
+    auto read = store.read(account);
+    ASSERT_TRUE(std::holds_alternative<KeyStoreError>(read));
+    EXPECT_EQ(std::get<KeyStoreError>(read).outcome, KeyStoreOutcome::NoEntry);
+    EXPECT_EQ(keychain_get(store, account).value(), nullptr);
+    EXPECT_EQ(store.remove(account)->outcome, KeyStoreOutcome::NoEntry);
+}
+
+TEST_F(KeystoreKernel, TheSecondWriteReplacesTheFirst) {
+    EXPECT_EQ(keychain_set(store, account, "first").value(), nullptr);
+    EXPECT_EQ(keychain_set(store, account, "{\"second\":\"h\xc3\xa9\"}").value(), nullptr);
+    EXPECT_EQ(keychain_get(store, account).value(), "{\"second\":\"h\xc3\xa9\"}");
+    // One key under the description, not two.
+    key_serial_t session = keyctl_get_keyring_ID(KEY_SPEC_SESSION_KEYRING, 0);
+    void* list = nullptr;
+    long size = keyctl_read_alloc(session, &list);
+    ASSERT_GE(size, 0);
+    int matching = 0;
+    for (long i = 0; i < size / long(sizeof(key_serial_t)); ++i) {
+        char* description = nullptr;
+        if (keyctl_describe_alloc(static_cast<key_serial_t*>(list)[i], &description) < 0) continue;
+        if (std::string(description).ends_with(";" + KernelKeyStore::description(account))) ++matching;
+        std::free(description);
+    }
+    std::free(list);
+    EXPECT_EQ(matching, 1);
+}
+
+TEST_F(KeystoreKernel, InvalidWritesAreRefused) {
+    auto empty = store.write(account, "");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->outcome, KeyStoreOutcome::Invalid);
+    EXPECT_EQ(keychain_set(store, account, "").error(), "key store: an empty value cannot be stored");
+
+    auto too_large = store.write(account, std::string(40000, 'x'));  // a "user" key holds at most 32767 bytes
+    ASSERT_TRUE(too_large);
+    EXPECT_EQ(too_large->outcome, KeyStoreOutcome::Invalid) << too_large->message;
+
+    auto long_name = store.write(std::string(5000, 'a'), "v");  // descriptions end at 4095 bytes
+    ASSERT_TRUE(long_name);
+    EXPECT_EQ(long_name->outcome, KeyStoreOutcome::Invalid) << long_name->message;
+    EXPECT_TRUE(std::holds_alternative<KeyStoreError>(store.read(account)));
+}
+
+TEST_F(KeystoreKernel, AValueThatIsNotUtf8IsAFailureNotNull) {
+    key_serial_t session = keyctl_get_keyring_ID(KEY_SPEC_SESSION_KEYRING, 0);
+    std::string const bytes = "ab\xff";
+    ASSERT_GE(add_key("user", KernelKeyStore::description(account).c_str(), bytes.data(), bytes.size(), session), 0);
+    auto read = keychain_get(store, account);
+    ASSERT_TRUE(read.is_error());
+    EXPECT_EQ(read.error(), "key store: the stored value is not UTF-8: invalid utf-8 sequence of 1 bytes from index 2");
+}
+
+TEST_F(KeystoreKernel, RevokedAndRemovedKeysHaveNoEntry) {
+    ASSERT_FALSE(store.write(account, "v"));
+    ASSERT_FALSE(store.remove(account));
+    EXPECT_EQ(keychain_get(store, account).value(), nullptr);
+    EXPECT_EQ(store.remove(account)->outcome, KeyStoreOutcome::NoEntry);
+
+    ASSERT_FALSE(store.write(account, "v"));
+    long key = keyctl_search(KEY_SPEC_SESSION_KEYRING, "user", KernelKeyStore::description(account).c_str(), 0);
+    ASSERT_GE(key, 0);
+    ASSERT_EQ(keyctl_revoke(static_cast<key_serial_t>(key)), 0);
+    EXPECT_EQ(keychain_get(store, account).value(), nullptr);
+}
+
+TEST_F(KeystoreKernel, ThePersistentKeyringCarriesTheEntryIntoANewSession) {
+    if (keyctl_get_persistent(static_cast<uid_t>(-1), KEY_SPEC_SESSION_KEYRING) < 0)
+        GTEST_SKIP() << "this kernel offers no persistent keyring";
+    ASSERT_FALSE(store.write(account, "survives"));
+    ASSERT_GE(keyctl_join_session_keyring(nullptr), 0);  // as after logging in again
+    EXPECT_EQ(value_of(store.read(account)), "survives");
+
+    KernelKeyStore session_only(KernelKeyStore::Persistent::Skip);
+    std::string const other = unique_account();
+    ASSERT_FALSE(session_only.write(other, "gone"));
+    ASSERT_GE(keyctl_join_session_keyring(nullptr), 0);
+    EXPECT_EQ(keychain_get(session_only, other).value(), nullptr);
+}
+
+// --- The Secret Service mirror against a real daemon (or none) on a private bus, set up by
+// tests/e2e/keystore.sh: LUMETTA_TEST_SECRET_SERVICE is "running" or "absent".
+
+std::string secret_service_mode() {
+    char const* mode = std::getenv("LUMETTA_TEST_SECRET_SERVICE");
+    return mode ? mode : "";
+}
+
+class KeystoreSecretService : public KeystoreKernel {
+protected:
+    void SetUp() override {
+        if (secret_service_mode() != "running") GTEST_SKIP() << "needs a Secret Service (LUMETTA_TEST_SECRET_SERVICE)";
+        KeystoreKernel::SetUp();
+    }
+    void TearDown() override {
+        if (!account.empty()) (void)mirror.remove(account);
+        KeystoreKernel::TearDown();
+    }
+    SecretServiceStore mirror;
+};
+
+TEST_F(KeystoreSecretService, StoresReadsAndClears) {
+    EXPECT_EQ(std::get<KeyStoreError>(mirror.read(account)).outcome, KeyStoreOutcome::NoEntry);
+    ASSERT_FALSE(mirror.write(account, "one"));
+    ASSERT_FALSE(mirror.write(account, "two \xc3\xa9"));
+    EXPECT_EQ(value_of(mirror.read(account)), "two \xc3\xa9");
+    EXPECT_FALSE(mirror.remove(account));
+    EXPECT_EQ(mirror.remove(account)->outcome, KeyStoreOutcome::NoEntry);
+}
+
+TEST_F(KeystoreSecretService, AnEntryTheKernelForgotComesBack) {
+    MirroredKeyStore mirrored(store, mirror);
+    ASSERT_EQ(keychain_set(mirrored, account, "identity-json").value(), nullptr);
+    EXPECT_EQ(value_of(mirror.read(account)), "identity-json");
+
+    // A reboot: the kernel's keyrings start empty.
+    ASSERT_FALSE(store.remove(account));
+    ASSERT_GE(keyctl_join_session_keyring(nullptr), 0);
+    EXPECT_EQ(keychain_get(mirrored, account).value(), "identity-json");
+    EXPECT_EQ(value_of(store.read(account)), "identity-json");  // back in the kernel
+
+    ASSERT_FALSE(mirrored.remove(account));
+    EXPECT_EQ(keychain_get(mirrored, account).value(), nullptr);
+    EXPECT_EQ(std::get<KeyStoreError>(mirror.read(account)).outcome, KeyStoreOutcome::NoEntry);
+}
+
+TEST_F(KeystoreSecretService, AnEntryWrittenWithoutAMirrorGetsOneOnRead) {
+    ASSERT_FALSE(store.write(account, "older"));
+    MirroredKeyStore mirrored(store, mirror);
+    EXPECT_EQ(value_of(mirrored.read(account)), "older");
+    EXPECT_EQ(value_of(mirror.read(account)), "older");
+}
+
+TEST_F(KeystoreSecretService, TheCommandsUseTheMirroredStore) {
+    testing::TempDir tmp;
+    testing::CommandHarness host([dir = tmp.path().string()](char const* name) -> std::optional<std::string> {
+        if (std::string(name) == "XDG_DATA_HOME") return dir;
+        return std::nullopt;
+    });
+    ASSERT_EQ(host.call("keychain_set", {{"account", account}, {"password", "p"}}).value(), nullptr);
+    EXPECT_EQ(value_of(mirror.read(account)), "p");
+    ASSERT_FALSE(store.remove(account));
+    EXPECT_EQ(host.call("keychain_get", {{"account", account}}).value(), "p");
+    ASSERT_EQ(host.call("identity_wipe", {{"account", account}}).value(), nullptr);
+    EXPECT_EQ(host.call("keychain_get", {{"account", account}}).value(), nullptr);
+    EXPECT_EQ(std::get<KeyStoreError>(mirror.read(account)).outcome, KeyStoreOutcome::NoEntry);
+}
+
+class KeystoreNoSecretService : public KeystoreKernel {
+protected:
+    void SetUp() override {
+        if (secret_service_mode() != "absent") GTEST_SKIP() << "needs a bus without a Secret Service";
+        KeystoreKernel::SetUp();
+    }
+};
+
+TEST_F(KeystoreNoSecretService, TheKernelAloneServesAndOneWarningIsLogged) {
+    testing::TempDir logs;
+    log::set_stdout(false);
+    log::init_file(logs.path());
+    {
+        SecretServiceStore mirror;
+        MirroredKeyStore mirrored(store, mirror);
+        EXPECT_EQ(keychain_get(mirrored, account).value(), nullptr);
+        EXPECT_EQ(keychain_set(mirrored, account, "v").value(), nullptr);
+        EXPECT_EQ(keychain_get(mirrored, account).value(), "v");
+        EXPECT_FALSE(mirrored.remove(account));
+        EXPECT_EQ(keychain_get(mirrored, account).value(), nullptr);
+    }
+    log::close_file();
+    log::set_stdout(true);
+    std::ifstream in(logs.path() / "lumetta.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string const log_text = text.str();
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = log_text.find("no Secret Service is available", at)) != std::string::npos; ++at)
+        ++count;
+    EXPECT_EQ(count, 1u) << log_text;
+    EXPECT_NE(log_text.find("[app_lib::keystore][WARN]"), std::string::npos) << log_text;
+    EXPECT_EQ(log_text.find("\"v\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumetta
