@@ -113,6 +113,9 @@ export function createJournal(options: JournalOptions = {}): JournalClient {
     if (pending.length === 0) return;
     const batch = pending.slice(0, maxBatch);
     pending = pending.slice(batch.length);
+    // A lost batch also loses the count its notice carried, so that count comes back
+    // with the batch's own entries: the next notice still tells every loss.
+    const carried = dropped;
     if (dropped > 0) {
       batch.unshift({ t: now(), lvl: "warn", ev: "journal.dropped", d: { n: dropped } });
       dropped = 0;
@@ -122,7 +125,7 @@ export function createJournal(options: JournalOptions = {}): JournalClient {
         await send(batch);
       } catch {
         // Not retried: the next batch says how many were lost.
-        dropped += batch.length;
+        dropped += batch.length + carried;
       }
     })();
     inFlight = current;
