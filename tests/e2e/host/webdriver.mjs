@@ -54,6 +54,7 @@ export async function startHostSession(binary) {
     executeAsync: (script, args = []) => request(base, "POST", `${s}/execute/async`, { script, args }),
     execute: (script, args = []) => request(base, "POST", `${s}/execute/sync`, { script, args }),
     url: () => request(base, "GET", `${s}/url`),
+    setScriptTimeout: (ms) => request(base, "POST", `${s}/timeouts`, { script: ms }),
     close: async () => {
       try {
         await request(base, "DELETE", s);

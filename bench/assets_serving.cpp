@@ -1,0 +1,50 @@
+// Serving every asset from the compressed table: Brotli decode against a plain copy of the
+// same decompressed bytes, in one run. Prints the ratio.
+#include "assets.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+int main() {
+    auto const stored = lumetta::assets::stored_assets();
+    std::vector<std::string> plain;
+    std::size_t total = 0, compressed = 0;
+    for (auto const& asset : stored) {
+        plain.push_back(*lumetta::assets::decompress(asset));
+        total += asset.size;
+        compressed += asset.stored_size;
+    }
+    constexpr int kRounds = 20;
+    std::vector<double> serve_ms, copy_ms;
+    std::size_t sink = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        auto t0 = Clock::now();
+        for (auto const& asset : stored) {
+            auto served = lumetta::assets::serve(asset.key);
+            sink += served->bytes.size();
+        }
+        auto t1 = Clock::now();
+        for (auto const& bytes : plain) {
+            std::string copy(bytes.size(), '\0');
+            std::memcpy(copy.data(), bytes.data(), bytes.size());
+            sink += copy.size();
+        }
+        auto t2 = Clock::now();
+        serve_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        copy_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    std::sort(serve_ms.begin(), serve_ms.end());
+    std::sort(copy_ms.begin(), copy_ms.end());
+    double serve = serve_ms[kRounds / 2], copy = copy_ms[kRounds / 2];
+    std::printf("assets: %zu keys, %zu bytes stored, %zu bytes served (%.1fx compression)\n", stored.size(), compressed,
+                total, compressed ? double(total) / compressed : 0.0);
+    std::printf("serve all (decode): %.3f ms median; plain copy: %.3f ms median; ratio %.1fx\n", serve, copy,
+                copy > 0 ? serve / copy : 0.0);
+    return sink == 0;
+}
