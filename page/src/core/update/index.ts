@@ -1,0 +1,2 @@
+export { useAppUpdate, type AppUpdate } from "./useAppUpdate";
+export { UpdateBanner } from "./UpdateBanner";
