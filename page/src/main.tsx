@@ -1,9 +1,9 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { PageRoot } from "./core/PageRoot";
+import { RootLayout } from "./core/RootLayout";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <PageRoot />
+    <RootLayout />
   </StrictMode>,
 );

@@ -1,7 +1,48 @@
+// Chooses between the application and the log browser. The window label is read after
+// the first render, so the first pass always shows the application (the identity gate
+// shows nothing until its load ends).
+import { Suspense, useEffect, useState } from "react";
+import { LogBrowser } from "../admin/LogBrowser";
+import { MainScreen } from "../chat/MainScreen";
+import { IdentityGate } from "../identity/IdentityGate";
+import { currentWindowLabel } from "./hostBridge";
+
+export function AppRoot() {
+  return (
+    <div data-testid="app-root" className="app-root" style={{ display: "flex", flexDirection: "column", flex: 1, minHeight: 0 }}>
+      <IdentityGate>
+        <MainScreen active />
+      </IdentityGate>
+    </div>
+  );
+}
+
+export function wantsLogBrowser(search: string, label: string | null): boolean {
+  return new URLSearchParams(search).get("view") === "log-browser" || label === "logbrowser";
+}
+
+function RoutedRoot() {
+  const [label, setLabel] = useState<string | null>(null);
+
+  useEffect(() => {
+    setLabel(currentWindowLabel());
+  }, []);
+
+  const search = typeof window === "undefined" ? "" : window.location.search;
+  if (wantsLogBrowser(search, label)) {
+    return (
+      <IdentityGate>
+        <LogBrowser />
+      </IdentityGate>
+    );
+  }
+  return <AppRoot />;
+}
+
 export function PageRoot() {
   return (
-    <main data-testid="app-root" style={{ fontFamily: "system-ui, sans-serif", padding: 24 }}>
-      <h1>Lumetta</h1>
-    </main>
+    <Suspense fallback={null}>
+      <RoutedRoot />
+    </Suspense>
   );
 }

@@ -1,0 +1,2 @@
+export { SidebarChatLayout } from "./SidebarChatLayout";
+export { UserDetailScreen } from "./UserDetailScreen";
