@@ -1,6 +1,7 @@
 #include "panic_report.h"
 
 #include "../journal/utf8.h"
+#include "thread_name.h"
 
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -23,6 +24,7 @@ void thread_display_name(char* out, std::size_t size) {
         std::memcpy(out, text, n);
         out[n] = '\0';
     };
+    if (char const* own = own_thread_name()) return put(own);
     if (::gettid() == ::getpid()) return put("main");
     char name[17] = {};
     if (::prctl(PR_GET_NAME, name, 0, 0, 0) != 0) return put("<unnamed>");
@@ -74,7 +76,10 @@ std::string readable_frame(std::string_view raw) {
     if (open == std::string_view::npos || close == std::string_view::npos || open + 1 >= close) return std::string(raw);
     auto symbol_end = plus != std::string_view::npos && plus < close ? plus : close;
     std::string symbol(raw.substr(open + 1, symbol_end - open - 1));
-    std::string frame = symbol.empty() ? std::string("??") : demangle(symbol.c_str());
+    // Functions of the executable have no name here unless it exports its symbols; module and
+    // offset still place them.
+    if (symbol.empty()) return std::string(raw);
+    std::string frame = demangle(symbol.c_str());
     frame += raw.substr(symbol_end, close - symbol_end);
     frame += " in ";
     frame += raw.substr(0, open);

@@ -1,5 +1,6 @@
 #include "journal_session.h"
 
+#include "../diagnostics/thread_name.h"
 #include "../lib/commands.h"
 #include "journal_files.h"
 #include "journal_heartbeat.h"
@@ -7,7 +8,6 @@
 #include "js_event.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,7 +36,7 @@ template <typename Body>
 Result<void> start_thread(char const* name, Body body) {
     try {
         std::thread([name, body = std::move(body)]() mutable {
-            ::pthread_setname_np(::pthread_self(), name);
+            diagnostics::set_thread_name(name);
             body();
         }).detach();
     } catch (std::system_error const& e) {
