@@ -1,0 +1,106 @@
+// The few controls the add-on settings tab is built from.
+import type { CSSProperties, ReactNode } from "react";
+
+export function Section(props: { title: string; children: ReactNode }) {
+  return (
+    <section style={{ display: "flex", flexDirection: "column", gap: 8 }}>
+      <h3 style={{ margin: 0, fontSize: 13, fontWeight: 700, color: "var(--color11, #bbb)" }}>{props.title}</h3>
+      {props.children}
+    </section>
+  );
+}
+
+export function Row(props: { label: ReactNode; description: ReactNode; children?: ReactNode }) {
+  return (
+    <div
+      style={{
+        display: "flex",
+        alignItems: "center",
+        gap: 12,
+        padding: "10px 12px",
+        borderRadius: 8,
+        background: "var(--color2, #1e1e1e)",
+        border: "1px solid var(--borderColor, #333)",
+      }}
+    >
+      <div style={{ flex: 1, minWidth: 0 }}>
+        <div style={{ fontSize: 14, fontWeight: 600, whiteSpace: "pre-wrap" }}>{props.label}</div>
+        <div style={{ fontSize: 12, color: "var(--placeholderColor, #999)" }}>{props.description}</div>
+      </div>
+      {props.children}
+    </div>
+  );
+}
+
+export function Button(props: {
+  children: ReactNode;
+  onPress: () => void;
+  tone?: "normal" | "danger" | "primary";
+  disabled?: boolean;
+}) {
+  const tone = props.tone ?? "normal";
+  const colours: Record<string, CSSProperties> = {
+    normal: { background: "var(--color4, #2a2a2a)", color: "var(--color, #eee)" },
+    primary: { background: "var(--accentBackground, #5865f2)", color: "var(--accentColor, #fff)" },
+    danger: { background: "var(--red4, #3a1010)", color: "var(--red10, #f44)" },
+  };
+  return (
+    <button
+      type="button"
+      disabled={props.disabled}
+      onClick={props.onPress}
+      style={{
+        ...colours[tone],
+        border: "none",
+        borderRadius: 6,
+        padding: "6px 12px",
+        fontWeight: 600,
+        fontSize: 13,
+        cursor: props.disabled ? "default" : "pointer",
+        opacity: props.disabled ? 0.5 : 1,
+        flexShrink: 0,
+      }}
+    >
+      {props.children}
+    </button>
+  );
+}
+
+export function Switch(props: { label: string; checked: boolean; disabled?: boolean; onChange: (on: boolean) => void }) {
+  return (
+    <input
+      type="checkbox"
+      role="switch"
+      aria-label={props.label}
+      checked={props.checked}
+      disabled={props.disabled}
+      onChange={(event) => props.onChange(event.currentTarget.checked)}
+      style={{ width: 18, height: 18, flexShrink: 0 }}
+    />
+  );
+}
+
+export function Banner(props: { tone: "green" | "yellow" | "red" | "neutral"; children: ReactNode; testId?: string }) {
+  const colours = {
+    green: "var(--green9, #30a46c)",
+    yellow: "var(--yellow9, #ffc53d)",
+    red: "var(--red10, #f44)",
+    neutral: "var(--borderColor, #333)",
+  };
+  return (
+    <div
+      data-testid={props.testId}
+      style={{
+        border: `1px solid ${colours[props.tone]}`,
+        borderRadius: 8,
+        padding: 12,
+        display: "flex",
+        flexDirection: "column",
+        gap: 6,
+        fontSize: 13,
+      }}
+    >
+      {props.children}
+    </div>
+  );
+}
