@@ -1,0 +1,76 @@
+// Onboarding in headless Chromium without a host: create an identity, reload and find it
+// again, then sign in to the local community server through the page's own API client.
+// The page is served from its sources by Vite, so a test can reach the running modules.
+import { join } from "node:path";
+import { afterAll, beforeAll, expect, test } from "vitest";
+import { createServer, type ViteDevServer } from "vite";
+import type { Browser, Page } from "playwright-core";
+import { startCommunityServer } from "../../../testing/community-server/server.mjs";
+import type { CommunityServer } from "../../../testing/community-server/server.d.mts";
+import { launchBrowser } from "./browser";
+
+let vite: ViteDevServer;
+let community: CommunityServer;
+let browser: Browser;
+let pageUrl: string;
+
+beforeAll(async () => {
+  community = await startCommunityServer({ port: 0 });
+  vite = await createServer({
+    root: join(__dirname, "../.."),
+    configFile: join(__dirname, "../../vite.config.ts"),
+    logLevel: "silent",
+    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
+  });
+  await vite.listen();
+  const address = vite.httpServer!.address();
+  pageUrl = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}/`;
+  browser = await launchBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await vite?.close();
+  await community?.close();
+});
+
+const storedIdentity = (page: Page) =>
+  page.evaluate(() => JSON.parse(localStorage.getItem("lumetta-identity") ?? "null"));
+
+test("create, reload, sign in", async () => {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const page = await context.newPage();
+  await page.goto(pageUrl);
+  // The first load waits for Vite to prepare the dependencies.
+  await page.getByText("Create New Identity").waitFor({ timeout: 60_000 });
+
+  await page.getByText("Create New Identity").click();
+  await page.getByPlaceholder("Username...").fill("e2e-user");
+  await page.getByText("Next").click();
+  await page.getByPlaceholder("Passphrase...", { exact: true }).fill("correct horse");
+  await page.getByPlaceholder("Confirm passphrase...").fill("correct horse");
+  const download = page.waitForEvent("download");
+  await page.getByText("Create Identity").click();
+  const file = await download;
+  expect(file.suggestedFilename()).toBe("lumetta-identity-e2e-user.json");
+  await page.getByTestId("main-screen").waitFor();
+
+  const created = await storedIdentity(page);
+  expect(created.username).toBe("e2e-user");
+  expect(created.publicKey).toMatch(/^[A-Za-z0-9_-]{43}$/);
+  expect(typeof created.privateKeyB64).toBe("string");
+
+  await page.reload();
+  await page.getByTestId("main-screen").waitFor();
+  expect(await page.getByTestId("onboarding").count()).toBe(0);
+
+  // The same module instance the application uses, configured by the identity gate. Passed as
+  // text so that the test runner does not rewrite the dynamic import.
+  const token: string = await page.evaluate(
+    `import("/src/core/api/index.ts").then((api) => api.authenticateServer(${JSON.stringify(community.url)}))`,
+  );
+  expect(community.tokenOwner(token)).toBe(created.publicKey);
+  expect(community.requests("POST /auth/verify")).toBe(1);
+  expect((await storedIdentity(page)).sessionTokens).toEqual({ [community.url]: token });
+  await context.close();
+});
