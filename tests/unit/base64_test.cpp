@@ -78,7 +78,7 @@ TEST(Base64, UrlFormHasNoPadding) {
 
 // libsodium's strict decoder is an independent judge of what counts as canonical.
 bool sodium_accepts(std::string const& text, Bytes& out) {
-    out.assign(text.size(), 0);
+    out.assign(text.size() + 1, 0);
     std::size_t size = 0;
     if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &size, nullptr,
                           sodium_base64_VARIANT_ORIGINAL) != 0)

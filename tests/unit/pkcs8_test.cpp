@@ -12,7 +12,7 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 Bytes hex(std::string const& text) {
-    Bytes out(text.size() / 2);
+    Bytes out(text.size() / 2 + 1);
     std::size_t size = 0;
     EXPECT_EQ(sodium_hex2bin(out.data(), out.size(), text.data(), text.size(), nullptr, &size, nullptr), 0);
     out.resize(size);
