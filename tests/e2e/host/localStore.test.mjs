@@ -1,0 +1,130 @@
+// The page's message store against the real host's "local_db_*" commands: the store is bundled on
+// its own, injected into the host's page, and its files are checked on disk afterwards.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { startHostSession } from "./webdriver.mjs";
+
+const ROOT = new URL("../../..", import.meta.url).pathname;
+const Database = createRequire(join(ROOT, "page/package.json"))("better-sqlite3");
+const DATA_DIR = join(process.env.XDG_DATA_HOME, "q-vorn.lumetta");
+const S = "https://chat.example";
+
+// The host names each file after the key with every character other than a letter or digit as "_".
+const fileOf = (key) => join(DATA_DIR, `cache_${key.replace(/[^A-Za-z0-9]/g, "_")}.db`);
+
+let session;
+let bundle;
+
+// Files left by other page versions, made before the host opens them.
+function seedOldFiles() {
+  mkdirSync(DATA_DIR, { recursive: true });
+  const v2 = new Database(fileOf("key-v2"));
+  v2.exec(`CREATE TABLE cached_messages (server_url TEXT NOT NULL, channel_id TEXT NOT NULL, id INTEGER NOT NULL,
+      content TEXT NOT NULL, sender_id TEXT NOT NULL, sender_name TEXT NOT NULL, timestamp TEXT NOT NULL, deleted_at TEXT,
+      edited_at TEXT, reactions_json TEXT, type TEXT, gif_json TEXT, reply_to_id INTEGER, reply_to_json TEXT, status TEXT,
+      PRIMARY KEY (server_url, channel_id, id));
+    INSERT INTO cached_messages VALUES ('${S}', 'c', 1, 'from v2', 'k', 'Ann', 't1', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+    PRAGMA user_version = 2;`);
+  v2.close();
+  const v4 = new Database(fileOf("key-v4"));
+  v4.exec(`CREATE TABLE cached_messages (id INTEGER, whatever TEXT);
+    INSERT INTO cached_messages VALUES (1, 'x');
+    CREATE TABLE outbox (local_id TEXT PRIMARY KEY, server_url TEXT, channel_id TEXT, action_type TEXT,
+      payload_json TEXT, attempt_count INTEGER, last_error TEXT, created_at TEXT, extra TEXT);
+    INSERT INTO outbox VALUES ('9', '${S}', 'c', 'send_message', '{"content":"unsent"}', 2, 'HTTP 500', 't9', 'new');
+    PRAGMA user_version = 4;`);
+  v4.close();
+}
+
+// Runs `body` (the text of an async function taking the store under test) in the host's page.
+const inPage = (body) =>
+  session.executeAsync(
+    `${bundle}
+     const done = arguments[arguments.length - 1];
+     (${body})(window.__localStoreUnderTest).then((value) => done({ value }), (error) => done({ error: String(error) }));`,
+  );
+
+before(async () => {
+  seedOldFiles();
+  const out = join(process.env.XDG_DATA_HOME, "..", "local-store-bundle.js");
+  execFileSync("node", [join(ROOT, "page/tests/e2e/fixtures/buildLocalStoreBundle.mjs"), out], { cwd: join(ROOT, "page") });
+  bundle = readFileSync(out, "utf8");
+  session = await startHostSession(process.env.LUMETTA_BINARY);
+  await session.setScriptTimeout(30_000);
+});
+after(async () => {
+  await session?.close();
+});
+
+test("messages and the outbox go through the host's cache file", async () => {
+  const result = await inPage(`async ({ store, isDesktopHost }) => {
+    const S = "${S}";
+    const K = "e2e-key_x";
+    const msg = (id, extra = {}) => ({ id, content: "m" + id, senderId: "k", senderName: "Ann", timestamp: "t" + id, ...extra });
+    await store.saveCachedMessages(K, S, "c", [msg(2, { status: "pending", reactions: [{ emoji: "x", count: 1 }] }), msg(1)]);
+    await store.patchCachedMessage(K, S, "c", 2, { status: "failed" });
+    const loaded = await store.loadCachedMessages(K, S, "c");
+    await store.putOutboxEntry(K, { localId: 2, serverUrl: S, channelId: "c", actionType: "send_message", payload: { content: "m2" }, createdAt: "t2" });
+    await store.bumpOutboxAttempt(K, 2, "HTTP 503");
+    const outbox = await store.listOutbox(K, S);
+    return { isDesktopHost, loaded, outbox };
+  }`);
+  assert.deepEqual(result.error, undefined);
+  const { isDesktopHost, loaded, outbox } = result.value;
+  assert.equal(isDesktopHost, true);
+  assert.deepEqual(
+    loaded.map((m) => [m.id, m.roomId, m.status ?? null, m.reactions]),
+    [
+      [1, "c", null, []],
+      [2, "c", "failed", [{ emoji: "x", count: 1 }]],
+    ],
+  );
+  assert.deepEqual(outbox, [
+    {
+      localId: "2",
+      serverUrl: S,
+      channelId: "c",
+      actionType: "send_message",
+      payload: { content: "m2" },
+      attemptCount: 1,
+      lastError: "HTTP 503",
+      createdAt: "t2",
+    },
+  ]);
+
+  const file = new Database(fileOf("e2e-key_x"), { readonly: true });
+  assert.equal(file.pragma("user_version", { simple: true }), 3);
+  assert.deepEqual(file.prepare("SELECT id, status FROM cached_messages ORDER BY id").all(), [
+    { id: 1, status: null },
+    { id: 2, status: "failed" },
+  ]);
+  file.close();
+});
+
+test("older and newer files are brought to version 3", async () => {
+  const result = await inPage(`async ({ store, ensureLocalSchema }) => {
+    await ensureLocalSchema("key-v2");
+    await ensureLocalSchema("key-v4");
+    return {
+      v2: (await store.loadCachedMessages("key-v2", "${S}", "c")).map((m) => m.content),
+      v4messages: (await store.loadCachedMessages("key-v4", "${S}", "c")).length,
+      v4outbox: await store.listOutbox("key-v4", "${S}"),
+    };
+  }`);
+  assert.deepEqual(result.error, undefined);
+  assert.deepEqual(result.value.v2, ["from v2"]);
+  assert.equal(result.value.v4messages, 0);
+  assert.deepEqual(
+    result.value.v4outbox.map((e) => [e.localId, e.payload, e.attemptCount, e.lastError]),
+    [["9", { content: "unsent" }, 2, "HTTP 500"]],
+  );
+  for (const key of ["key-v2", "key-v4"]) {
+    const file = new Database(fileOf(key), { readonly: true });
+    assert.equal(file.pragma("user_version", { simple: true }), 3, key);
+    file.close();
+  }
+});
