@@ -38,7 +38,8 @@ Result<std::size_t> check(std::string_view text) {
     }
     if (padding > 2) return decode_error("too much padding");
     if (text.size() % 4 != 0)
-        return decode_error("length " + std::to_string(text.size()) + " is not a multiple of 4 (missing or surplus padding)");
+        return decode_error("length " + std::to_string(text.size()) +
+                            " is not a multiple of 4 (missing or surplus padding)");
     if (padding > 0) {
         unsigned last = kDecode[static_cast<unsigned char>(text[text.size() - padding - 1])];
         unsigned unused_mask = padding == 2 ? 0x0f : 0x03;

@@ -75,8 +75,8 @@ Result<std::string> decrypt_dm(EncryptionState& state, std::string_view sender_p
     std::size_t const boxed = envelope.size() - kDmNonceSize;
     if (boxed < kDmTagSize) return make_error(kOpenFailed);
     std::string plaintext(boxed - kDmTagSize, '\0');
-    if (crypto_box_open_easy_afternm(reinterpret_cast<unsigned char*>(plaintext.data()),
-                                     envelope.data() + kDmNonceSize, boxed, envelope.data(), key.data()) != 0)
+    if (crypto_box_open_easy_afternm(reinterpret_cast<unsigned char*>(plaintext.data()), envelope.data() + kDmNonceSize,
+                                     boxed, envelope.data(), key.data()) != 0)
         return make_error(kOpenFailed);
     if (auto bad = utf8_error(plaintext)) {
         sodium_memzero(plaintext.data(), plaintext.size());

@@ -6,9 +6,9 @@
 #include "signing.h"
 #include "utf8_check.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace lumetta {
 
@@ -35,8 +35,8 @@ Result<Json> identity_meta_set(EnvReader const& env, std::string const& meta) {
     return Json(nullptr);
 }
 
-Result<Json> identity_wipe(SigningState& signing, EncryptionState& encryption, SecretStore& store,
-                           EnvReader const& env, std::string const& account) {
+Result<Json> identity_wipe(SigningState& signing, EncryptionState& encryption, SecretStore& store, EnvReader const& env,
+                           std::string const& account) {
     // One lock at a time: each drop takes and releases its own state's mutex.
     drop_signing_key(signing);
     drop_encryption_key(encryption);

@@ -24,7 +24,7 @@ Result<Json> identity_meta_set(EnvReader const& env, std::string const& meta);
 
 // Forgets both loaded keys, then the key-store entry, then the metadata file. A failing step
 // ends the wipe with its error; the steps before it stay done.
-Result<Json> identity_wipe(SigningState& signing, EncryptionState& encryption, SecretStore& store,
-                           EnvReader const& env, std::string const& account);
+Result<Json> identity_wipe(SigningState& signing, EncryptionState& encryption, SecretStore& store, EnvReader const& env,
+                           std::string const& account);
 
 }  // namespace lumetta

@@ -27,8 +27,8 @@ Result<std::string> sign_payload(SigningState& state, std::string_view payload) 
     std::lock_guard lock(state.mutex);
     if (!state.secret_key) return make_error(kSigningKeyNotLoaded);
     unsigned char signature[crypto_sign_BYTES];
-    if (crypto_sign_detached(signature, nullptr, reinterpret_cast<unsigned char const*>(payload.data()),
-                             payload.size(), state.secret_key->data()) != 0) {
+    if (crypto_sign_detached(signature, nullptr, reinterpret_cast<unsigned char const*>(payload.data()), payload.size(),
+                             state.secret_key->data()) != 0) {
         // Signing with a well-formed key cannot fail: a failure means the process is broken.
         diagnostics::fatal("signature operation failed");
     }

@@ -90,11 +90,21 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (size == 0) return 0;
     std::string_view const rest(reinterpret_cast<char const*>(data + 1), size - 1);
     switch (data[0] % 5) {
-    case 0: fuzz_base64(rest); break;
-    case 1: fuzz_pkcs8(rest); break;
-    case 2: fuzz_envelope(keys, rest); break;
-    case 3: fuzz_envelope_text(keys, rest); break;
-    default: fuzz_round_trip(keys, rest); break;
+        case 0:
+            fuzz_base64(rest);
+            break;
+        case 1:
+            fuzz_pkcs8(rest);
+            break;
+        case 2:
+            fuzz_envelope(keys, rest);
+            break;
+        case 3:
+            fuzz_envelope_text(keys, rest);
+            break;
+        default:
+            fuzz_round_trip(keys, rest);
+            break;
     }
     return 0;
 }

@@ -51,9 +51,10 @@ TEST(CryptoInterop, WebCryptoAndTweetNaclAgreeWithTheHost) {
     ASSERT_EQ(host.call("load_encryption_key", {{"rawB64", base64_encode(box_secret, 32)}}).value(), nullptr);
     Json signature = host.call("sign_payload", {{"payload", payload}}).value();
     // TweetNaCl's box with the nonce in front opens here.
-    EXPECT_EQ(host.call("decrypt_dm", {{"senderPublicKeyB64", made["boxPublicKey"]}, {"envelopeB64", made["envelopeB64"]}})
-                  .value(),
-              plaintext);
+    EXPECT_EQ(
+        host.call("decrypt_dm", {{"senderPublicKeyB64", made["boxPublicKey"]}, {"envelopeB64", made["envelopeB64"]}})
+            .value(),
+        plaintext);
     Json envelope =
         host.call("encrypt_dm", {{"recipientPublicKeyB64", made["boxPublicKey"]}, {"plaintext", plaintext}}).value();
 

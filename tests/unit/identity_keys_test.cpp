@@ -39,7 +39,9 @@ struct BoxPair {
     BoxPair() { crypto_box_keypair(public_key.data(), secret_key.data()); }
 };
 
-std::string error_of(Result<Json> const& r) { return r.is_error() ? r.error() : "(no error: " + r.value().dump() + ")"; }
+std::string error_of(Result<Json> const& r) {
+    return r.is_error() ? r.error() : "(no error: " + r.value().dump() + ")";
+}
 
 TEST(IdentityKeys, SignaturesMatchTheRfc8032Vectors) {
     struct Vector {
@@ -69,8 +71,8 @@ TEST(IdentityKeys, SignaturesMatchTheRfc8032Vectors) {
         std::string const text = signed_text.value().get<std::string>();
         EXPECT_EQ(text.size(), 86u);
         EXPECT_EQ(text, base64url_encode_unpadded(expected.data(), expected.size()));
-        EXPECT_EQ(crypto_sign_verify_detached(expected.data(), message.data(), message.size(), hex(v.public_key).data()),
-                  0);
+        EXPECT_EQ(
+            crypto_sign_verify_detached(expected.data(), message.data(), message.size(), hex(v.public_key).data()), 0);
     }
 }
 
@@ -107,15 +109,17 @@ TEST(IdentityKeys, BadInputsAnswerTheirExactErrors) {
     Bytes sealed(24 + 16 + 5);
     randombytes_buf(sealed.data(), 24);
     ASSERT_EQ(crypto_box_easy(sealed.data() + 24, reinterpret_cast<unsigned char const*>("hello"), 5, sealed.data(),
-                    own.public_key.data(), friend_pair.secret_key.data()), 0);
+                              own.public_key.data(), friend_pair.secret_key.data()),
+              0);
     Bytes flipped_tag = sealed, flipped_text = sealed, flipped_nonce = sealed;
     flipped_nonce[3] ^= 1;
     flipped_tag[30] ^= 1;
     flipped_text[44] ^= 0x80;
     Bytes not_utf8(24 + 16 + 4);
     randombytes_buf(not_utf8.data(), 24);
-    ASSERT_EQ(crypto_box_easy(not_utf8.data() + 24, reinterpret_cast<unsigned char const*>("abc\xff"), 4, not_utf8.data(),
-                    own.public_key.data(), friend_pair.secret_key.data()), 0);
+    ASSERT_EQ(crypto_box_easy(not_utf8.data() + 24, reinterpret_cast<unsigned char const*>("abc\xff"), 4,
+                              not_utf8.data(), own.public_key.data(), friend_pair.secret_key.data()),
+              0);
 
     std::string const friend_pk = b64(friend_pair.public_key);
     std::string const open_failed = "decryption failed: wrong keys or altered envelope";
@@ -131,19 +135,45 @@ TEST(IdentityKeys, BadInputsAnswerTheirExactErrors) {
     };
     Case const cases[] = {
         {"sign without key", empty, "sign_payload", {{"payload", "x"}}, "signing key not loaded"},
-        {"seal without key", empty, "encrypt_dm", {{"recipientPublicKeyB64", "bad"}, {"plaintext", "x"}},
+        {"seal without key",
+         empty,
+         "encrypt_dm",
+         {{"recipientPublicKeyB64", "bad"}, {"plaintext", "x"}},
          "encryption key not loaded"},
-        {"open without key", empty, "decrypt_dm", {{"senderPublicKeyB64", "bad"}, {"envelopeB64", "bad"}},
+        {"open without key",
+         empty,
+         "decrypt_dm",
+         {{"senderPublicKeyB64", "bad"}, {"envelopeB64", "bad"}},
          "encryption key not loaded"},
-        {"31-byte box key", host, "load_encryption_key", {{"rawB64", b64(Bytes(31))}}, "encryption key must be 32 bytes"},
-        {"33-byte box key", host, "load_encryption_key", {{"rawB64", b64(Bytes(33))}}, "encryption key must be 32 bytes"},
-        {"31-byte recipient", host, "encrypt_dm", {{"recipientPublicKeyB64", b64(Bytes(31, 9))}, {"plaintext", "x"}},
+        {"31-byte box key",
+         host,
+         "load_encryption_key",
+         {{"rawB64", b64(Bytes(31))}},
+         "encryption key must be 32 bytes"},
+        {"33-byte box key",
+         host,
+         "load_encryption_key",
+         {{"rawB64", b64(Bytes(33))}},
+         "encryption key must be 32 bytes"},
+        {"31-byte recipient",
+         host,
+         "encrypt_dm",
+         {{"recipientPublicKeyB64", b64(Bytes(31, 9))}, {"plaintext", "x"}},
          "recipient public key must be 32 bytes"},
-        {"33-byte recipient", host, "encrypt_dm", {{"recipientPublicKeyB64", b64(Bytes(33, 9))}, {"plaintext", "x"}},
+        {"33-byte recipient",
+         host,
+         "encrypt_dm",
+         {{"recipientPublicKeyB64", b64(Bytes(33, 9))}, {"plaintext", "x"}},
          "recipient public key must be 32 bytes"},
-        {"31-byte sender", host, "decrypt_dm", {{"senderPublicKeyB64", b64(Bytes(31, 9))}, {"envelopeB64", b64(sealed)}},
+        {"31-byte sender",
+         host,
+         "decrypt_dm",
+         {{"senderPublicKeyB64", b64(Bytes(31, 9))}, {"envelopeB64", b64(sealed)}},
          "sender public key must be 32 bytes"},
-        {"33-byte sender", host, "decrypt_dm", {{"senderPublicKeyB64", b64(Bytes(33, 9))}, {"envelopeB64", b64(sealed)}},
+        {"33-byte sender",
+         host,
+         "decrypt_dm",
+         {{"senderPublicKeyB64", b64(Bytes(33, 9))}, {"envelopeB64", b64(sealed)}},
          "sender public key must be 32 bytes"},
         {"23-byte envelope", host, "decrypt_dm", decrypt(Bytes(23)), "malformed DM envelope"},
         {"empty envelope", host, "decrypt_dm", decrypt(Bytes()), "malformed DM envelope"},
@@ -153,20 +183,41 @@ TEST(IdentityKeys, BadInputsAnswerTheirExactErrors) {
         {"flipped nonce", host, "decrypt_dm", decrypt(flipped_nonce), open_failed},
         {"flipped tag", host, "decrypt_dm", decrypt(flipped_tag), open_failed},
         {"flipped ciphertext", host, "decrypt_dm", decrypt(flipped_text), open_failed},
-        {"wrong sender", host, "decrypt_dm", {{"senderPublicKeyB64", b64(own.public_key)}, {"envelopeB64", b64(sealed)}},
+        {"wrong sender",
+         host,
+         "decrypt_dm",
+         {{"senderPublicKeyB64", b64(own.public_key)}, {"envelopeB64", b64(sealed)}},
          open_failed},
         {"not UTF-8", host, "decrypt_dm", decrypt(not_utf8), "invalid utf-8 sequence of 1 bytes from index 3"},
-        {"unpadded key", host, "load_encryption_key", {{"rawB64", b64(own.secret_key).substr(0, 43)}},
+        {"unpadded key",
+         host,
+         "load_encryption_key",
+         {{"rawB64", b64(own.secret_key).substr(0, 43)}},
          "invalid base64: length 43 is not a multiple of 4 (missing or surplus padding)"},
-        {"line break", host, "load_signing_key", {{"pkcs8B64", pkcs8_b64(seed).insert(40, "\n")}},
+        {"line break",
+         host,
+         "load_signing_key",
+         {{"pkcs8B64", pkcs8_b64(seed).insert(40, "\n")}},
          "invalid base64: the character at offset 40 is not in the standard alphabet"},
-        {"trailing newline", host, "encrypt_dm", {{"recipientPublicKeyB64", friend_pk + "\n"}, {"plaintext", "x"}},
+        {"trailing newline",
+         host,
+         "encrypt_dm",
+         {{"recipientPublicKeyB64", friend_pk + "\n"}, {"plaintext", "x"}},
          "invalid base64: the character at offset 44 is not in the standard alphabet"},
-        {"URL alphabet", host, "decrypt_dm", {{"senderPublicKeyB64", friend_pk}, {"envelopeB64", "-_-_"}},
+        {"URL alphabet",
+         host,
+         "decrypt_dm",
+         {{"senderPublicKeyB64", friend_pk}, {"envelopeB64", "-_-_"}},
          "invalid base64: the character at offset 0 is not in the standard alphabet"},
-        {"surplus padding", host, "decrypt_dm", {{"senderPublicKeyB64", friend_pk}, {"envelopeB64", b64(sealed) + "="}},
+        {"surplus padding",
+         host,
+         "decrypt_dm",
+         {{"senderPublicKeyB64", friend_pk}, {"envelopeB64", b64(sealed) + "="}},
          "invalid base64: length 61 is not a multiple of 4 (missing or surplus padding)"},
-        {"box key as signing key", host, "load_signing_key", {{"pkcs8B64", b64(own.secret_key)}},
+        {"box key as signing key",
+         host,
+         "load_signing_key",
+         {{"pkcs8B64", b64(own.secret_key)}},
          "invalid PKCS#8 Ed25519 key: not a DER sequence"},
     };
     for (auto const& c : cases) EXPECT_EQ(error_of(c.host.call(c.command, c.args)), c.error) << c.name;
@@ -179,7 +230,8 @@ TEST(IdentityKeys, AFailedLoadKeepsTheKeyLoadedBefore) {
     CommandHarness host;
     ASSERT_FALSE(host.call("load_signing_key", {{"pkcs8B64", pkcs8_b64(Bytes(32, 1))}}).is_error());
     auto before = host.call("sign_payload", {{"payload", "p"}}).value();
-    for (std::string bad : {std::string(), std::string("AAAA"), pkcs8_b64(Bytes(32, 2)).substr(0, 60), pkcs8_b64(Bytes(31, 2))}) {
+    for (std::string bad :
+         {std::string(), std::string("AAAA"), pkcs8_b64(Bytes(32, 2)).substr(0, 60), pkcs8_b64(Bytes(31, 2))}) {
         EXPECT_TRUE(host.call("load_signing_key", {{"pkcs8B64", bad}}).is_error()) << bad;
         EXPECT_EQ(host.call("sign_payload", {{"payload", "p"}}).value(), before);  // Ed25519 is deterministic
     }
@@ -221,8 +273,8 @@ TEST(IdentityKeys, SealedMessagesOpenOnTheOtherSide) {
         EXPECT_EQ(opened, plaintext);
 
         for (auto const& envelope_text : {first, second})
-            EXPECT_EQ(bob.call("decrypt_dm", {{"senderPublicKeyB64", b64(alice_keys.public_key)},
-                                              {"envelopeB64", envelope_text}})
+            EXPECT_EQ(bob.call("decrypt_dm",
+                               {{"senderPublicKeyB64", b64(alice_keys.public_key)}, {"envelopeB64", envelope_text}})
                           .value(),
                       plaintext);
     }

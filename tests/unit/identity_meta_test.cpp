@@ -1,6 +1,6 @@
+#include "lib/identity_meta.h"
 #include "lib/base64.h"
 #include "lib/encryption.h"
-#include "lib/identity_meta.h"
 #include "lib/signing.h"
 #include "support/command_harness.h"
 #include "support/fake_secret_store.h"
@@ -96,7 +96,8 @@ struct Loaded {
     SigningState signing;
     EncryptionState encryption;
     Loaded() {
-        unsigned char der[48] = {0x30, 0x2e, 0x02, 0x01, 0x00, 0x30, 0x05, 0x06, 0x03, 0x2b, 0x65, 0x70, 0x04, 0x22, 0x04, 0x20};
+        unsigned char der[48] = {0x30, 0x2e, 0x02, 0x01, 0x00, 0x30, 0x05, 0x06,
+                                 0x03, 0x2b, 0x65, 0x70, 0x04, 0x22, 0x04, 0x20};
         unsigned char box[32] = {1};
         EXPECT_FALSE(load_signing_key(signing, base64_encode(der, sizeof der)).is_error());
         EXPECT_FALSE(load_encryption_key(encryption, base64_encode(box, sizeof box)).is_error());

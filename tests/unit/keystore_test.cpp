@@ -1,5 +1,5 @@
-#include "lib/base64.h"
 #include "lib/keystore.h"
+#include "lib/base64.h"
 #include "lib/log.h"
 #include "support/command_harness.h"
 #include "support/fake_secret_store.h"

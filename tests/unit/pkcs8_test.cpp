@@ -59,10 +59,11 @@ TEST(Pkcs8, RefusesWhatIsNotAnEd25519Key) {
         // X25519 (1.3.101.110) in the same shape
         {"302e020100300506032b656e04220420" + kSeed,
          "invalid PKCS#8 Ed25519 key: not an Ed25519 key (algorithm 1.3.101.112 expected)"},
-        {"3030020100300706032b65700500" "04220420" + kSeed,
+        {"3030020100300706032b65700500"
+         "04220420" +
+             kSeed,
          "invalid PKCS#8 Ed25519 key: Ed25519 takes no algorithm parameters"},
-        {"302d020100300506032b657004210420" + kSeed.substr(2) + "",
-         "invalid PKCS#8 Ed25519 key: truncated document"},
+        {"302d020100300506032b657004210420" + kSeed.substr(2) + "", "invalid PKCS#8 Ed25519 key: truncated document"},
         {"302d020100300506032b65700421041f" + kSeed.substr(2),
          "invalid PKCS#8 Ed25519 key: the private key must be 32 bytes"},
         {"302f020100300506032b65700423042100" + kSeed, "invalid PKCS#8 Ed25519 key: the private key must be 32 bytes"},
