@@ -1,14 +1,8 @@
 // Theme class, application font and add-ons around the whole page.
 import { useEffect, type ReactNode } from "react";
-import { applyFontStyle } from "./addons/fonts";
+import { applyAddons, applyFontStyle } from "./addons";
 import { useAppStore } from "./store/appStore";
 import "./styles/theme.css";
-
-type AddonsModule = { applyAddons?: () => (() => void) | void };
-
-// The add-on runtime is optional at build time; without it the provider applies none.
-const addonModules = import.meta.glob<AddonsModule>("./addons/index.ts", { eager: true });
-const applyAddons: () => (() => void) | void = Object.values(addonModules)[0]?.applyAddons ?? (() => undefined);
 
 export function RootProvider({ children }: { children?: ReactNode }) {
   const appFont = useAppStore((state) => state.appFont);
@@ -20,10 +14,8 @@ export function RootProvider({ children }: { children?: ReactNode }) {
     root.classList.remove("t_unmounted");
   }, []);
 
-  useEffect(() => {
-    const stop = applyAddons();
-    return typeof stop === "function" ? stop : undefined;
-  }, []);
+  // Its stop function runs on unmount, so a remount (development's double mount) starts afresh.
+  useEffect(() => applyAddons(), []);
 
   useEffect(() => {
     applyFontStyle(appFont);
