@@ -23,7 +23,7 @@ describe("ContextMenu", () => {
   it("stays inside the window near its edges", () => {
     render(<ContextMenu position={{ x: 1150, y: 700 }} options={options(10)} onClose={() => {}} />);
     expect(menu().style.left).toBe("1016px");
-    expect(menu().style.top).toBe("432px");
+    expect(menu().style.top).toBe("422px");
   });
 
   it("has the menu's look", () => {

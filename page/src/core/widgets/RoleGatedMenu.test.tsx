@@ -129,7 +129,7 @@ describe("RoleGatedMenu", () => {
     const trigger = renderMenu([option({}), option({}), option({}), option({})]);
     trigger.getBoundingClientRect = () => ({ left: 50, bottom: 760, top: 730, right: 120, width: 70, height: 30, x: 50, y: 730, toJSON: () => ({}) });
     fireEvent.click(trigger);
-    expect(menu()!.style.top).toBe("648px");
+    expect(menu()!.style.top).toBe("638px");
     expect(menu()!.style.transformOrigin).toBe("bottom");
     expect(menu()!.style.transform).toBe("translateY(6px) scale(0.96)");
   });

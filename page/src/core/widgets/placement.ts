@@ -4,6 +4,9 @@ export const CONTEXT_MENU_WIDTH = 180;
 export const ROLE_MENU_WIDTH = 200;
 const EDGE = 4;
 const MARGIN = 8;
+// Both menus have 4 pixels of padding and a 1-pixel border above and below their rows;
+// leaving them out would put the last 2 pixels of a menu opened at the bottom outside.
+export const MENU_FRAME = 2 * 4 + 2 * 1;
 
 export interface Viewport {
   width: number;
@@ -11,7 +14,7 @@ export interface Viewport {
 }
 
 function clampTop(y: number, rows: number, viewport: Viewport): number {
-  return Math.max(MARGIN, Math.min(y, viewport.height - MENU_ROW_HEIGHT * rows - MARGIN));
+  return Math.max(MARGIN, Math.min(y, viewport.height - MENU_ROW_HEIGHT * rows - MENU_FRAME - MARGIN));
 }
 
 export function contextMenuPosition(point: { x: number; y: number }, rows: number, viewport: Viewport) {
