@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fake_app.h"
 #include "lib/commands.h"
 
 #include <optional>
@@ -7,24 +8,10 @@
 
 namespace lumetta::testing {
 
-// Only what the synchronous identity commands need of the shell: nothing.
-class NullApp : public AppHandle {
-public:
-    void run_on_main(std::function<void()> task) override { task(); }
-    bool has_window(std::string const&) override { return false; }
-    Result<void> show_window(std::string const&) override { return {}; }
-    Result<void> hide_window(std::string const&) override { return {}; }
-    Result<void> focus_window(std::string const&) override { return {}; }
-    Result<void> close_window(std::string const&) override { return {}; }
-    Result<void> create_window(WindowSpec const&) override { return {}; }
-    void emit(std::string const&, Json const&) override {}
-    void request_exit(std::optional<int>) override {}
-};
-
 // A host with its own state, calling synchronous commands through the dispatcher.
 struct CommandHarness {
     HostState state;
-    NullApp app;
+    FakeApp app;
     TaskPool pool{1};
     CommandContext ctx;
 

@@ -4,7 +4,7 @@
 import { createRequire } from 'node:module';
 import { webcrypto } from 'node:crypto';
 
-const require = createRequire(new URL('../../../page/package.json', import.meta.url));
+const require = createRequire(new URL('../../page/package.json', import.meta.url));
 const nacl = require('tweetnacl');
 const { subtle } = webcrypto;
 

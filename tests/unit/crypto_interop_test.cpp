@@ -1,6 +1,6 @@
 #include "lib/base64.h"
-#include "support/command_harness.h"
-#include "support/temp_dir.h"
+#include "../support/command_harness.h"
+#include "../support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -21,10 +21,10 @@ bool peer_available() {
 
 // One request to the Node peer; its answer, or null when it failed.
 Json ask_peer(Json const& request) {
-    testing::TempDir tmp;
+    testing::ScratchDir tmp;
     auto const in = tmp.path() / "request.json", out = tmp.path() / "answer.json";
     std::ofstream(in) << request.dump();
-    std::string const command = "node '" + (kSource / "tests/unit/support/crypto_peer.mjs").string() + "' < '" +
+    std::string const command = "node '" + (kSource / "tests/support/crypto_peer.mjs").string() + "' < '" +
                                 in.string() + "' > '" + out.string() + "'";
     if (std::system(command.c_str()) != 0) return nullptr;
     std::ifstream answer(out);

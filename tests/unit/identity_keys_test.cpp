@@ -1,7 +1,7 @@
 #include "lib/base64.h"
 #include "lib/encryption.h"
 #include "lib/signing.h"
-#include "support/command_harness.h"
+#include "../support/command_harness.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>

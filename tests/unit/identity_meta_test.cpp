@@ -1,10 +1,10 @@
 #include "lib/identity_meta.h"
+#include "../support/command_harness.h"
+#include "../support/fake_secret_store.h"
+#include "../support/scratch_dir.h"
 #include "lib/base64.h"
 #include "lib/encryption.h"
 #include "lib/signing.h"
-#include "support/command_harness.h"
-#include "support/fake_secret_store.h"
-#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,14 +16,9 @@ namespace {
 
 using testing::CommandHarness;
 using testing::FakeSecretStore;
-using testing::TempDir;
+using testing::ScratchDir;
 
-EnvReader data_home(std::filesystem::path const& dir) {
-    return [dir = dir.string()](char const* name) -> std::optional<std::string> {
-        if (std::string(name) == "XDG_DATA_HOME") return dir;
-        return std::nullopt;
-    };
-}
+EnvReader data_home(std::filesystem::path const& dir) { return testing::env_of({{"XDG_DATA_HOME", dir.string()}}); }
 
 unsigned mode_of(std::filesystem::path const& path) {
     struct stat st {};
@@ -38,7 +33,7 @@ void write_raw(std::filesystem::path const& path, std::string const& bytes) {
 std::string const kMeta = R"({"username":"ren\u00e9","sessionTokens":{"https://a.example":"tok"}})";
 
 TEST(IdentityMeta, KeepsExactlyTheTextLastSet) {
-    TempDir tmp;
+    ScratchDir tmp;
     CommandHarness host(data_home(tmp.path()));
     EXPECT_EQ(host.call("identity_meta_get", Json::object()).value(), nullptr);
 
@@ -54,7 +49,7 @@ TEST(IdentityMeta, KeepsExactlyTheTextLastSet) {
 }
 
 TEST(IdentityMeta, SessionTokensAreReadableByTheUserOnly) {
-    TempDir tmp;
+    ScratchDir tmp;
     auto const dir = tmp.path() / kAppIdentifier;
     ASSERT_FALSE(identity_meta_set(data_home(tmp.path()), kMeta).is_error());
     EXPECT_EQ(mode_of(dir), 0700u);
@@ -67,7 +62,7 @@ TEST(IdentityMeta, SessionTokensAreReadableByTheUserOnly) {
 }
 
 TEST(IdentityMeta, UnreadableFilesAnswerNull) {
-    TempDir tmp;
+    ScratchDir tmp;
     auto const env = data_home(tmp.path());
     auto const path = identity_meta_path(env).value();
     write_raw(path, "{\"username\":\"\xff\"}");
@@ -79,7 +74,7 @@ TEST(IdentityMeta, UnreadableFilesAnswerNull) {
 }
 
 TEST(IdentityMeta, ADataDirectoryThatCannotBeCreated) {
-    TempDir tmp;
+    ScratchDir tmp;
     write_raw(tmp.path() / "plain-file", "x");
     auto const env = data_home(tmp.path() / "plain-file");
     EXPECT_EQ(identity_meta_get(env), nullptr);
@@ -106,7 +101,7 @@ struct Loaded {
 };
 
 TEST(IdentityWipe, ForgetsKeysEntryAndFile) {
-    TempDir tmp;
+    ScratchDir tmp;
     auto const env = data_home(tmp.path());
     Loaded keys;
     FakeSecretStore store;
@@ -125,7 +120,7 @@ TEST(IdentityWipe, ForgetsKeysEntryAndFile) {
 }
 
 TEST(IdentityWipe, AFailedKeyStoreDeleteKeepsTheFile) {
-    TempDir tmp;
+    ScratchDir tmp;
     auto const env = data_home(tmp.path());
     for (auto outcome : {KeyStoreOutcome::Failure, KeyStoreOutcome::Invalid}) {
         Loaded keys;

@@ -1,9 +1,9 @@
 #include "lib/keystore.h"
+#include "../support/command_harness.h"
+#include "../support/fake_secret_store.h"
+#include "../support/scratch_dir.h"
 #include "lib/base64.h"
 #include "lib/log.h"
-#include "support/command_harness.h"
-#include "support/fake_secret_store.h"
-#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <keyutils.h>
@@ -283,11 +283,8 @@ TEST_F(KeystoreSecretService, AnEntryWrittenWithoutAMirrorGetsOneOnRead) {
 }
 
 TEST_F(KeystoreSecretService, TheCommandsUseTheMirroredStore) {
-    testing::TempDir tmp;
-    testing::CommandHarness host([dir = tmp.path().string()](char const* name) -> std::optional<std::string> {
-        if (std::string(name) == "XDG_DATA_HOME") return dir;
-        return std::nullopt;
-    });
+    testing::ScratchDir tmp;
+    testing::CommandHarness host(testing::env_of({{"XDG_DATA_HOME", tmp.path().string()}}));
     ASSERT_EQ(host.call("keychain_set", {{"account", account}, {"password", "p"}}).value(), nullptr);
     EXPECT_EQ(value_of(mirror.read(account)), "p");
     ASSERT_FALSE(store.remove(account));
@@ -306,7 +303,7 @@ protected:
 };
 
 TEST_F(KeystoreNoSecretService, TheKernelAloneServesAndOneWarningIsLogged) {
-    testing::TempDir logs;
+    testing::ScratchDir logs;
     log::set_stdout(false);
     log::init_file(logs.path());
     {
