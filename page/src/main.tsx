@@ -1,6 +1,11 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { installUserCache } from "./core/api";
+import { hydrateCache, writeCache } from "./core/cache/kvCache";
 import { RootLayout } from "./core/RootLayout";
+
+// User profiles persist through the page's key/value cache.
+installUserCache({ read: hydrateCache, write: writeCache });
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
