@@ -5,7 +5,6 @@
 #include "utf8_check.h"
 
 #include <keyutils.h>
-#include <libsecret/secret.h>
 #include <sodium.h>
 
 #include <cerrno>
@@ -112,114 +111,6 @@ KeyStoreStatus KernelKeyStore::remove(std::string const& account) {
     if (found < 0) return kernel_error("search", errno);
     if (keyctl_invalidate(static_cast<key_serial_t>(found)) < 0) return kernel_error("invalidate", errno);
     return std::nullopt;
-}
-
-namespace {
-
-SecretSchema const* mirror_schema() {
-    static SecretSchema const schema = [] {
-        SecretSchema s{};
-        s.name = "q-vorn.lumetta.KeyStore";
-        s.flags = SECRET_SCHEMA_NONE;
-        s.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
-        s.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
-        return s;
-    }();
-    return &schema;
-}
-
-// No session bus, or nobody owns (or can be started for) the Secret Service name.
-bool is_unavailable(GError const* error) {
-    if (error->domain == G_IO_ERROR || error->domain == G_SPAWN_ERROR) return true;
-    if (error->domain != G_DBUS_ERROR) return false;
-    switch (error->code) {
-        case G_DBUS_ERROR_SERVICE_UNKNOWN:
-        case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
-        case G_DBUS_ERROR_NO_SERVER:
-        case G_DBUS_ERROR_DISCONNECTED:
-        case G_DBUS_ERROR_FILE_NOT_FOUND:
-        case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
-        case G_DBUS_ERROR_SPAWN_FORK_FAILED:
-        case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
-        case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
-        case G_DBUS_ERROR_SPAWN_FAILED:
-        case G_DBUS_ERROR_SPAWN_SERVICE_INVALID:
-        case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
-        case G_DBUS_ERROR_SPAWN_PERMISSIONS_INVALID:
-        case G_DBUS_ERROR_SPAWN_FILE_INVALID:
-        case G_DBUS_ERROR_SPAWN_NO_MEMORY:
-            return true;
-        default:
-            return false;
-    }
-}
-
-struct ErrorHolder {
-    GError* error = nullptr;
-    ~ErrorHolder() {
-        if (error) g_error_free(error);
-    }
-};
-
-}  // namespace
-
-void SecretServiceStore::warn_unavailable(std::string const& why) {
-    if (m_warned.exchange(true)) return;
-    log::warn(kTarget, "keystore: no Secret Service is available (" + why +
-                           "); the identity is kept only in the kernel key store, which forgets it at reboot");
-}
-
-KeyStoreRead SecretServiceStore::read(std::string const& account) {
-    ErrorHolder e;
-    gchar* secret = secret_password_lookup_sync(mirror_schema(), nullptr, &e.error, "service", kKeyStoreService,
-                                                "account", account.c_str(), nullptr);
-    if (e.error) {
-        std::string why = e.error->message;
-        if (is_unavailable(e.error)) {
-            warn_unavailable(why);
-            return KeyStoreError{KeyStoreOutcome::NoEntry, "Secret Service: not available: " + why};
-        }
-        log::warn(kTarget, "keystore: could not read the Secret Service entry: " + why);
-        return KeyStoreError{KeyStoreOutcome::Failure, "Secret Service: " + why};
-    }
-    if (!secret) return KeyStoreError{KeyStoreOutcome::NoEntry, "Secret Service: no entry"};
-    std::string value(secret);
-    secret_password_free(secret);  // wipes the copy it handed out
-    if (value.empty() || utf8_error(value)) {
-        sodium_memzero(value.data(), value.size());
-        log::warn(kTarget, "keystore: the Secret Service entry is not usable text; ignoring it");
-        return KeyStoreError{KeyStoreOutcome::Failure, "Secret Service: the stored value is not usable text"};
-    }
-    return value;
-}
-
-KeyStoreStatus SecretServiceStore::write(std::string const& account, std::string const& value) {
-    ErrorHolder e;
-    std::string label = "Lumetta key store (" + account + ")";
-    gboolean stored =
-        secret_password_store_sync(mirror_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr,
-                                   &e.error, "service", kKeyStoreService, "account", account.c_str(), nullptr);
-    if (stored) return std::nullopt;
-    std::string why = e.error ? e.error->message : "unknown error";
-    if (e.error && is_unavailable(e.error))
-        warn_unavailable(why);
-    else
-        log::warn(kTarget, "keystore: could not mirror the entry in the Secret Service: " + why);
-    return KeyStoreError{KeyStoreOutcome::Failure, "Secret Service: " + why};
-}
-
-KeyStoreStatus SecretServiceStore::remove(std::string const& account) {
-    ErrorHolder e;
-    gboolean removed = secret_password_clear_sync(mirror_schema(), nullptr, &e.error, "service", kKeyStoreService,
-                                                  "account", account.c_str(), nullptr);
-    if (removed) return std::nullopt;
-    if (!e.error) return KeyStoreError{KeyStoreOutcome::NoEntry, "Secret Service: no entry"};
-    std::string why = e.error->message;
-    if (is_unavailable(e.error)) {
-        warn_unavailable(why);
-        return KeyStoreError{KeyStoreOutcome::NoEntry, "Secret Service: not available: " + why};
-    }
-    return KeyStoreError{KeyStoreOutcome::Failure, "Secret Service: could not remove the entry: " + why};
 }
 
 KeyStoreRead MirroredKeyStore::read(std::string const& account) {

@@ -55,8 +55,11 @@ private:
     Persistent m_persistent;
 };
 
-// The desktop Secret Service (libsecret). Where none runs, reads find no entry, removals have
-// nothing to remove and writes fail; a warning about it is logged once.
+// The desktop Secret Service (libsecret), in its default collection. It never prompts: the calls
+// run on the main thread, and a prompt nobody answers would hang the window. Where no Secret
+// Service runs, or it has no default collection, reads find no entry, removals have nothing to
+// remove and writes fail, and a warning is logged once; a locked collection is read as empty,
+// refuses writes, and refuses removal of an entry it holds.
 class SecretServiceStore final : public SecretStore {
 public:
     KeyStoreRead read(std::string const& account) override;
@@ -64,8 +67,9 @@ public:
     KeyStoreStatus remove(std::string const& account) override;
 
 private:
-    void warn_unavailable(std::string const& why);
-    std::atomic<bool> m_warned{false};
+    void warn_once(std::atomic<bool>& flag, std::string const& message);
+    std::atomic<bool> m_warned_unavailable{false};
+    std::atomic<bool> m_warned_locked{false};
 };
 
 // The kernel entry is the key store; the kernel forgets it at reboot and its persistent keyring
