@@ -21,7 +21,10 @@ export KEYCTL_SESSION_TEST=1
 
 with_secret_service() {
   # Runs inside the private bus: start the daemon, wait for its name, run the tests, stop it.
-  local tests=$1
+  local tests=$1 mode=$2 filter=$3
+  # A keyring directory of its own: the daemon creates its login keyring there afresh.
+  export XDG_DATA_HOME=$HOME/$mode
+  mkdir -p "$XDG_DATA_HOME"
   printf '%s' "throw-away-$RANDOM" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
   local daemon=$!
   trap 'kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null || true' EXIT
@@ -30,15 +33,18 @@ with_secret_service() {
       org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true' && break
     sleep 0.1
   done
-  LUMETTA_TEST_SECRET_SERVICE=running keyctl session - "$tests" --gtest_brief=1 \
-    --gtest_filter='KeystoreKernel*:KeystoreSecretService*'
+  # A prompt would wait for ever: the time limit turns it into a failure.
+  LUMETTA_TEST_SECRET_SERVICE=$mode timeout 120 keyctl session - "$tests" --gtest_brief=1 --gtest_filter="$filter"
 }
 export -f with_secret_service
 
 echo "keystore: with a Secret Service"
-dbus-run-session -- bash -c 'with_secret_service "$1"' _ "$tests"
+dbus-run-session -- bash -c 'with_secret_service "$@"' _ "$tests" running 'KeystoreKernel*:KeystoreSecretService*'
+
+echo "keystore: with a locked Secret Service"
+dbus-run-session -- bash -c 'with_secret_service "$@"' _ "$tests" locked 'KeystoreLockedSecretService*'
 
 echo "keystore: without a Secret Service"
 # A bus address where nothing listens: the mirror is unavailable, as on a bare machine.
 DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus LUMETTA_TEST_SECRET_SERVICE=absent \
-  keyctl session - "$tests" --gtest_brief=1 --gtest_filter='KeystoreNoSecretService*'
+  timeout 120 keyctl session - "$tests" --gtest_brief=1 --gtest_filter='KeystoreNoSecretService*'

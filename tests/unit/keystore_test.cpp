@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <keyutils.h>
+#include <libsecret/secret.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -292,6 +293,51 @@ TEST_F(KeystoreSecretService, TheCommandsUseTheMirroredStore) {
     ASSERT_EQ(host.call("identity_wipe", {{"account", account}}).value(), nullptr);
     EXPECT_EQ(host.call("keychain_get", {{"account", account}}).value(), nullptr);
     EXPECT_EQ(std::get<KeyStoreError>(mirror.read(account)).outcome, KeyStoreOutcome::NoEntry);
+}
+
+// The user's keyring can be locked (no login password, or locked by hand): nothing may prompt.
+class KeystoreLockedSecretService : public KeystoreKernel {
+protected:
+    void SetUp() override {
+        if (secret_service_mode() != "locked") GTEST_SKIP() << "needs a Secret Service to lock";
+        KeystoreKernel::SetUp();
+    }
+    // Locking needs no password; unlocking again would, so each run locks a daemon of its own.
+    static void lock_default_collection() {
+        GError* error = nullptr;
+        SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+        ASSERT_TRUE(service) << error->message;
+        SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                        SECRET_COLLECTION_NONE, nullptr, &error);
+        ASSERT_TRUE(collection);
+        GList* objects = g_list_append(nullptr, collection);
+        ASSERT_GE(secret_service_lock_sync(service, objects, nullptr, nullptr, &error), 1);
+        g_list_free(objects);
+        g_object_unref(collection);
+        g_object_unref(service);
+    }
+    SecretServiceStore mirror;
+};
+
+TEST_F(KeystoreLockedSecretService, NothingPromptsAndNothingIsLost) {
+    auto stored = mirror.write(account, "mirrored");
+    ASSERT_FALSE(stored) << stored->message;
+    lock_default_collection();
+    MirroredKeyStore mirrored(store, mirror);
+
+    // Reads see no mirror; writes reach the kernel and the mirror refuses quietly.
+    EXPECT_EQ(std::get<KeyStoreError>(mirror.read(account)).outcome, KeyStoreOutcome::NoEntry);
+    EXPECT_EQ(keychain_get(mirrored, account).value(), nullptr);
+    EXPECT_EQ(mirror.write(account, "other")->outcome, KeyStoreOutcome::Failure);
+    EXPECT_EQ(keychain_set(mirrored, account, "kernel").value(), nullptr);
+    EXPECT_EQ(keychain_get(mirrored, account).value(), "kernel");
+
+    // The locked entry would come back once unlocked: the wipe says so instead of succeeding.
+    auto removed = mirrored.remove(account);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->message, "Secret Service: the desktop keyring is locked; unlock it to remove the entry");
+    EXPECT_EQ(std::get<KeyStoreError>(store.read(account)).outcome, KeyStoreOutcome::NoEntry);
+    account.clear();  // the entry stays in the throw-away keyring
 }
 
 class KeystoreNoSecretService : public KeystoreKernel {
