@@ -122,6 +122,13 @@ std::optional<Json> read_message(Stream& ws) {
     return message;
 }
 
+// Sends a close frame and waits for the peer's answer, within the read time-out, so the
+// peer sees a clean close rather than a reset.
+void send_close(Stream& ws) {
+    error_code ignored;
+    ws.close(websocket::close_code::normal, ignored);
+}
+
 bool has_type(Json const& message, char const* type) {
     auto it = message.find("type");
     return it != message.end() && it->is_string() && it->get_ref<std::string const&>() == type;
@@ -160,7 +167,7 @@ void run_protocol(tcp::socket& socket, SessionShared const& session, Deliver con
     bool const is_pair = has_type(*pair, "PAIR");
     bool const token_ok = token_matches(*pair, session.token);
     if (!(is_pair & token_ok)) {
-        ws.close(websocket::close_code::normal, ec);
+        send_close(ws);
         return;
     }
 
@@ -170,7 +177,7 @@ void run_protocol(tcp::socket& socket, SessionShared const& session, Deliver con
     auto message = read_message(ws);
     if (!message) return;
     if (!has_type(*message, "PAYLOAD")) {
-        ws.close(websocket::close_code::normal, ec);
+        send_close(ws);
         return;
     }
     auto payload = message->find("payload");
@@ -180,7 +187,7 @@ void run_protocol(tcp::socket& socket, SessionShared const& session, Deliver con
     ws.write(net::buffer(kDone.data(), kDone.size()), ec);
     // The page hears of the payload without waiting for the peer's side of the close.
     deliver(std::move(text));
-    ws.close(websocket::close_code::normal, ec);
+    send_close(ws);
 }
 
 }  // namespace
