@@ -24,3 +24,26 @@ function trustedKeys(): Readonly<Record<string, string>> {
 }
 
 export const TRUSTED_ADDON_KEYS: Readonly<Record<string, string>> = trustedKeys();
+
+// Link cards. The oEmbed services answer the title and thumbnail of a shared video or track;
+// the canonical addresses are what sent YouTube and Spotify links are rewritten to.
+export const YOUTUBE_OEMBED_URL = setting("VITE_LUMETTA_YOUTUBE_OEMBED_URL", "https://www.youtube.com/oembed");
+export const SPOTIFY_OEMBED_URL = setting("VITE_LUMETTA_SPOTIFY_OEMBED_URL", "https://open.spotify.com/oembed");
+export const YOUTUBE_WATCH_URL = setting("VITE_LUMETTA_YOUTUBE_WATCH_URL", "https://www.youtube.com/watch");
+export const SPOTIFY_OPEN_URL = setting("VITE_LUMETTA_SPOTIFY_OPEN_URL", "https://open.spotify.com");
+
+function hostList(name: string, fallback: readonly string[]): readonly string[] {
+  const text = setting(name, "");
+  const hosts = text ? text.split(",").map((host) => host.trim().toLowerCase()).filter(Boolean) : fallback;
+  return Object.freeze([...hosts]);
+}
+
+// Host names by which a link is recognised as belonging to one of these services.
+export const LINK_HOSTS = Object.freeze({
+  youtube: hostList("VITE_LUMETTA_YOUTUBE_HOSTS", ["youtube.com", "www.youtube.com", "m.youtube.com", "music.youtube.com"]),
+  youtubeShort: hostList("VITE_LUMETTA_YOUTUBE_SHORT_HOSTS", ["youtu.be"]),
+  spotify: hostList("VITE_LUMETTA_SPOTIFY_HOSTS", ["open.spotify.com", "play.spotify.com"]),
+  github: hostList("VITE_LUMETTA_GITHUB_HOSTS", ["github.com", "www.github.com"]),
+  instagram: hostList("VITE_LUMETTA_INSTAGRAM_HOSTS", ["instagram.com", "www.instagram.com"]),
+  discordPictures: hostList("VITE_LUMETTA_DISCORD_PICTURE_HOSTS", ["cdn.discordapp.com", "media.discordapp.net"]),
+});
