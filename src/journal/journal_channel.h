@@ -57,12 +57,16 @@ public:
     // False once the receiver is gone; the message is then dropped.
     bool send(Msg msg) const {
         if (!m_core) return false;
+        bool was_empty;
         {
             std::lock_guard lock(m_core->mutex);
             if (!m_core->receiver_alive) return false;
+            was_empty = m_core->queue.empty();
             m_core->queue.push_back(std::move(msg));
         }
-        m_core->ready.notify_one();
+        // The receiver only waits on an empty queue; waking it for every line would cost a
+        // system call per record while it is busy writing.
+        if (was_empty) m_core->ready.notify_one();
         return true;
     }
 

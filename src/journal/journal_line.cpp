@@ -1,5 +1,7 @@
 #include "journal_line.h"
 
+#include <charconv>
+
 namespace lumetta::journal {
 
 char const* level_word(JournalLevel level) {
@@ -21,14 +23,25 @@ JournalLevel level_from_word(std::string_view word) {
 
 std::string compact_json(Json const& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
+namespace {
+
+template <typename Number>
+void append_number(std::string& out, Number value) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+}  // namespace
+
 std::string build_line(std::int64_t t, std::uint64_t n, std::string_view tag, JournalLevel level,
                        std::string_view event, Json const& data) {
     std::string line;
-    line.reserve(96 + event.size());
+    line.reserve(160 + event.size());
     line += "{\"t\":";
-    line += std::to_string(t);
+    append_number(line, t);
     line += ",\"n\":";
-    line += std::to_string(n);
+    append_number(line, n);
     line += ",\"src\":";
     append_json_string(line, tag);
     line += ",\"lvl\":\"";
@@ -45,7 +58,7 @@ std::string build_line(std::int64_t t, std::uint64_t n, std::string_view tag, Jo
         std::size_t const dropped = line.size();
         line.resize(head);
         line += ",\"d\":{\"truncated\":";
-        line += std::to_string(dropped);
+        append_number(line, dropped);
         line += "}}";
     }
     return line;

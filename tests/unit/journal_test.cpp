@@ -5,7 +5,8 @@
 #include "journal/journal_summary.h"
 #include "journal/js_event.h"
 #include "journal/system_sample.h"
-#include "support/command_harness.h"
+#include "../support/command_harness.h"
+#include "../support/scratch_dir.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -29,17 +30,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "journal-test-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using TempDir = testing::ScratchDir;
 
 std::string read_text(fs::path const& file) {
     std::ifstream in(file, std::ios::binary);
@@ -247,10 +238,10 @@ struct CoreFixture {
     WriterCore core;
 
     CoreFixture()
-        : fd(::open((dir.path / "s.ndjson").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600)),
+        : fd(::open((dir.path() / "s.ndjson").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600)),
           core(fd, shared, [this](int, SyncKind k) { syncs.push_back(k); }, t0) {}
     ~CoreFixture() { ::close(fd); }
-    std::string file() { return read_text(dir.path / "s.ndjson"); }
+    std::string file() { return read_text(dir.path() / "s.ndjson"); }
 };
 
 TEST(JournalWriter, LowLevelLinesWaitForTheTwoSecondMark) {
@@ -317,7 +308,7 @@ TEST(JournalWriter, FailedWritesAreNotCounted) {
 
 TEST(JournalWriter, ThreadWritesInOrderAndStopsAtTheEnd) {
     TempDir dir;
-    int fd = ::open((dir.path / "s.ndjson").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    int fd = ::open((dir.path() / "s.ndjson").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     auto shared = std::make_shared<SessionShared>();
     auto [tx, rx] = make_channel();
     std::atomic<int> full_syncs{0};
@@ -333,14 +324,14 @@ TEST(JournalWriter, ThreadWritesInOrderAndStopsAtTheEnd) {
     EXPECT_FALSE(tx.send(LineMsg{"after", false, JournalLevel::Error}));
     std::string expected;
     for (int i = 0; i < 1000; ++i) expected += std::to_string(i) + "\n";
-    EXPECT_EQ(read_text(dir.path / "s.ndjson"), expected + "end\n");
+    EXPECT_EQ(read_text(dir.path() / "s.ndjson"), expected + "end\n");
     EXPECT_EQ(full_syncs.load(), 1);
     EXPECT_TRUE(shared->ended.load());
 }
 
 TEST(JournalWriter, ThreadStopsWhenEverySenderIsGone) {
     TempDir dir;
-    int fd = ::open((dir.path / "s.ndjson").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    int fd = ::open((dir.path() / "s.ndjson").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     auto shared = std::make_shared<SessionShared>();
     std::vector<SyncKind> syncs;
     std::thread writer;
@@ -351,7 +342,7 @@ TEST(JournalWriter, ThreadStopsWhenEverySenderIsGone) {
         second.send(LineMsg{"last", false, JournalLevel::Debug});
     }
     writer.join();
-    EXPECT_EQ(read_text(dir.path / "s.ndjson"), "last\n");
+    EXPECT_EQ(read_text(dir.path() / "s.ndjson"), "last\n");
     EXPECT_EQ(syncs, std::vector{SyncKind::Full});
 }
 
@@ -445,49 +436,49 @@ TEST(JournalFiles, ListsSessionFilesByNumericStart) {
     TempDir dir;
     for (auto name : {"session-12-1.ndjson", "session-5-2.ndjson", "session-12.ndjson", "session-x-1.ndjson",
                       "other-1-1.ndjson", "session-7-1.json", "session-+3-1.ndjson"})
-        make_file(dir.path / name, 10);
-    auto list = list_sessions(dir.path);
+        make_file(dir.path() / name, 10);
+    auto list = list_sessions(dir.path());
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].start_ms, 3);  // the number may carry a sign
     EXPECT_EQ(list[1].start_ms, 5);
     EXPECT_EQ(list[2].start_ms, 12);
     EXPECT_EQ(list[2].size, 10u);
     EXPECT_EQ(latest_session(list, "session-12-1.ndjson")->start_ms, 5);
-    EXPECT_TRUE(list_sessions(dir.path / "missing").empty());
+    EXPECT_TRUE(list_sessions(dir.path() / "missing").empty());
 }
 
 TEST(JournalFiles, RetentionKeepsThirtyFiles) {
     TempDir dir;
-    for (int i = 1; i <= 31; ++i) make_file(dir.path / session_file_name(i, 1), 1024);
-    prune_sessions(dir.path, session_file_name(31, 1));
-    auto list = list_sessions(dir.path);
+    for (int i = 1; i <= 31; ++i) make_file(dir.path() / session_file_name(i, 1), 1024);
+    prune_sessions(dir.path(), session_file_name(31, 1));
+    auto list = list_sessions(dir.path());
     ASSERT_EQ(list.size(), 30u);
     EXPECT_EQ(list.front().start_ms, 2);
 }
 
 TEST(JournalFiles, RetentionKeepsSixtyMebibytes) {
     TempDir dir;
-    for (int i = 1; i <= 3; ++i) make_file(dir.path / session_file_name(i, 1), 25 * 1024 * 1024);
-    make_file(dir.path / session_file_name(4, 1), 100);
-    prune_sessions(dir.path, session_file_name(4, 1));
-    auto list = list_sessions(dir.path);
+    for (int i = 1; i <= 3; ++i) make_file(dir.path() / session_file_name(i, 1), 25 * 1024 * 1024);
+    make_file(dir.path() / session_file_name(4, 1), 100);
+    prune_sessions(dir.path(), session_file_name(4, 1));
+    auto list = list_sessions(dir.path());
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list.front().start_ms, 2);
 }
 
 TEST(JournalFiles, RetentionNeverDeletesTheNewFile) {
     TempDir dir;
-    make_file(dir.path / session_file_name(1, 1), 10);
-    make_file(dir.path / session_file_name(2, 1), kKeepBytes + 1);  // the new one, itself too big
-    prune_sessions(dir.path, session_file_name(2, 1));
-    auto list = list_sessions(dir.path);
+    make_file(dir.path() / session_file_name(1, 1), 10);
+    make_file(dir.path() / session_file_name(2, 1), kKeepBytes + 1);  // the new one, itself too big
+    prune_sessions(dir.path(), session_file_name(2, 1));
+    auto list = list_sessions(dir.path());
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].start_ms, 2);
     // Even when it is not the newest by name.
-    make_file(dir.path / session_file_name(9, 1), kKeepBytes + 1);
-    prune_sessions(dir.path, session_file_name(2, 1));
-    ASSERT_EQ(list_sessions(dir.path).size(), 1u);
-    EXPECT_EQ(list_sessions(dir.path)[0].start_ms, 2);
+    make_file(dir.path() / session_file_name(9, 1), kKeepBytes + 1);
+    prune_sessions(dir.path(), session_file_name(2, 1));
+    ASSERT_EQ(list_sessions(dir.path()).size(), 1u);
+    EXPECT_EQ(list_sessions(dir.path())[0].start_ms, 2);
 }
 
 // ---- previous-session summary ----
@@ -498,8 +489,8 @@ std::string jl(std::int64_t t, char const* ev, Json d = nullptr) {
 
 Json summary_of(std::string const& text, std::optional<std::int64_t> boot = 1'000) {
     TempDir dir;
-    write_text(dir.path / "session-1-1.ndjson", text);
-    auto facts = read_summary_facts(dir.path / "session-1-1.ndjson");
+    write_text(dir.path() / "session-1-1.ndjson", text);
+    auto facts = read_summary_facts(dir.path() / "session-1-1.ndjson");
     if (!facts) return "unreadable";
     return build_summary(*facts, "session-1-1.ndjson", boot);
 }
@@ -593,7 +584,7 @@ TEST(JournalSummary, BootRelation) {
 
 TEST(JournalSummary, VeryLargeFile) {
     TempDir dir;
-    auto file = dir.path / "session-1-1.ndjson";
+    auto file = dir.path() / "session-1-1.ndjson";
     {
         std::ofstream out(file, std::ios::binary);
         out << jl(1, "session_start", {{"version", "4.12.0"}});
@@ -612,11 +603,11 @@ TEST(JournalSummary, VeryLargeFile) {
 
 TEST(JournalSession, FirstRunInAnEmptyDirectory) {
     TempDir dir;
-    Session s(dir.path / "nested" / "journal");
+    Session s(dir.path() / "nested" / "journal");
     ASSERT_TRUE(s.journal);
     EXPECT_EQ(s.journal->file_name, "session-1700000000000-4242.ndjson");
     EXPECT_EQ(journal_status(s.journal.get()),
-              (Json{{"dir", (dir.path / "nested" / "journal").string()},
+              (Json{{"dir", (dir.path() / "nested" / "journal").string()},
                     {"enabled", true},
                     {"file", "session-1700000000000-4242.ndjson"},
                     {"previous", nullptr}}));
@@ -655,9 +646,9 @@ TEST(JournalSession, FirstRunInAnEmptyDirectory) {
 
 TEST(JournalSession, ReportsAnUncleanPreviousRun) {
     TempDir dir;
-    write_text(dir.path / "session-5-1.ndjson", jl(5, "session_start", {{"boot_ms", 62'000}}) + jl(6, "crashing"));
-    write_text(dir.path / "session-12-1.ndjson", jl(12, "session_start", {{"boot_ms", 1'000}}) + jl(13, "last"));
-    Session s(dir.path);
+    write_text(dir.path() / "session-5-1.ndjson", jl(5, "session_start", {{"boot_ms", 62'000}}) + jl(6, "crashing"));
+    write_text(dir.path() / "session-12-1.ndjson", jl(12, "session_start", {{"boot_ms", 1'000}}) + jl(13, "last"));
+    Session s(dir.path());
     auto previous = journal_status(s.journal.get())["previous"];
     EXPECT_EQ(previous["file"], "session-12-1.ndjson");
     EXPECT_EQ(previous["bootRelation"], "same_boot");
@@ -674,16 +665,16 @@ TEST(JournalSession, ReportsAnUncleanPreviousRun) {
 
 TEST(JournalSession, CleanOrUnreadablePreviousRunAddsNoUncleanLine) {
     TempDir dir;
-    write_text(dir.path / "session-5-1.ndjson", jl(5, "session_start") + jl(6, "session_end", {{"reason", "exit"}}));
+    write_text(dir.path() / "session-5-1.ndjson", jl(5, "session_start") + jl(6, "session_end", {{"reason", "exit"}}));
     {
-        Session s(dir.path);
+        Session s(dir.path());
         EXPECT_TRUE(journal_status(s.journal.get())["previous"]["endedCleanly"]);
         s.finish();
         EXPECT_EQ(read_lines(s.file()).size(), 2u);
     }
     TempDir other;
-    write_text(other.path / "session-5-1.ndjson", "\xfe\xff\n");
-    Session s(other.path);
+    write_text(other.path() / "session-5-1.ndjson", "\xfe\xff\n");
+    Session s(other.path());
     EXPECT_EQ(journal_status(s.journal.get())["previous"], nullptr);
     s.finish();
     EXPECT_EQ(read_lines(s.file()).size(), 2u);
@@ -691,15 +682,15 @@ TEST(JournalSession, CleanOrUnreadablePreviousRunAddsNoUncleanLine) {
 
 TEST(JournalSession, FailsWhenTheDirectoryCannotBeMade) {
     TempDir dir;
-    write_text(dir.path / "file", "x");
-    auto opened = open(dir.path / "file" / "journal", "1", TestDeps{}.make());
+    write_text(dir.path() / "file", "x");
+    auto opened = open(dir.path() / "file" / "journal", "1", TestDeps{}.make());
     ASSERT_TRUE(opened.is_error());
     EXPECT_NE(opened.error().find("could not create"), std::string::npos);
 }
 
 TEST(JournalSession, FloodStopsNearTheHardLimit) {
     TempDir dir;
-    Session s(dir.path);
+    Session s(dir.path());
     std::string const pad(1000, 'p');
     for (int i = 0; i < 10'000; ++i) record(*s.journal, JournalLevel::Info, "info", Json{{"p", pad}});
     for (int i = 0; i < 10'000; ++i) record(*s.journal, JournalLevel::Warn, "warn", Json{{"p", pad}});
@@ -730,7 +721,7 @@ TEST(JournalSession, FloodStopsNearTheHardLimit) {
 
 TEST(JournalSession, BoundedWaitsWithAStalledWriter) {
     TempDir dir;
-    Session s(dir.path);
+    Session s(dir.path());
     s.deps.gate->stall(true);
     auto t0 = Clock::now();
     record_and_flush(*s.journal, JournalLevel::Info, "update_install_started", Json{{"from", "1"}, {"to", "2"}});
@@ -753,7 +744,7 @@ TEST(JournalSession, BoundedWaitsWithAStalledWriter) {
 
 TEST(JournalSession, FlushReturnsOnceSynced) {
     TempDir dir;
-    Session s(dir.path);
+    Session s(dir.path());
     auto t0 = Clock::now();
     record_and_flush(*s.journal, JournalLevel::Error, "boom", nullptr);
     EXPECT_LT(Clock::now() - t0, 400ms);
@@ -762,7 +753,7 @@ TEST(JournalSession, FlushReturnsOnceSynced) {
 
 TEST(JournalSession, LinesAfterTheEndGoNowhere) {
     TempDir dir;
-    Session s(dir.path);
+    Session s(dir.path());
     end_session(*s.journal, "exit");
     record(*s.journal, JournalLevel::Error, "late", nullptr);
     auto t0 = Clock::now();
@@ -775,7 +766,7 @@ TEST(JournalSession, LinesAfterTheEndGoNowhere) {
 
 TEST(JournalSession, CrashLineMatchesTheLineFormat) {
     TempDir dir;
-    Session s(dir.path);
+    Session s(dir.path());
     wait_for_lines(s.file(), 1);
     std::string const report = "panic on thread 'main': fatal signal 11 (SIGSEGV)\n#0 \"frame\"\t\x01";
     ASSERT_TRUE(record_crash(*s.journal, "main", "fatal signal 11 (SIGSEGV)", report));
@@ -806,7 +797,7 @@ TEST(JournalSession, WarnLineSurvivesSigkill) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        auto opened = open(dir.path, "4.12.0", system_deps());
+        auto opened = open(dir.path(), "4.12.0", system_deps());
         if (opened.is_error()) ::_exit(3);
         record(*opened.value(), JournalLevel::Warn, "about_to_die", Json{{"k", 1}});
         std::this_thread::sleep_for(200ms);
@@ -816,14 +807,14 @@ TEST(JournalSession, WarnLineSurvivesSigkill) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    auto list = list_sessions(dir.path);
+    auto list = list_sessions(dir.path());
     ASSERT_EQ(list.size(), 1u);
     auto lines = read_lines(list[0].path);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1]["ev"], "about_to_die");
     EXPECT_EQ(lines[1]["lvl"], "warn");
     // The next run reads it as an unclean end.
-    Session next(dir.path);
+    Session next(dir.path());
     EXPECT_FALSE(journal_status(next.journal.get())["previous"]["endedCleanly"]);
 }
 
@@ -895,7 +886,7 @@ TEST(JsEventDecoding, DuplicateKeysInTheText) {
 
 TEST(JournalAppend, WritesPageEvents) {
     TempDir dir;
-    Session s(dir.path);
+    Session s(dir.path());
     std::int64_t const now = s.deps.wall->load();
     Json events = Json::array();
     events.push_back({{"ev", "future"}, {"t", now + 3'600'000}, {"lvl", "WARN"}});
@@ -920,7 +911,7 @@ TEST(JournalAppend, WritesPageEvents) {
 
 TEST(JournalAppend, InvalidCallRecordsNothing) {
     TempDir dir;
-    Session s(dir.path);
+    Session s(dir.path());
     auto answer = append_page_events(s.journal.get(), Json::parse(R"([{"ev":"fine"},{"t":1}])"));
     ASSERT_TRUE(answer.is_error());
     EXPECT_EQ(answer.error(), "invalid args `events` for command `journal_append`: missing field `ev`");
@@ -946,7 +937,7 @@ TEST(JournalCommands, AnswerWhileTheJournalIsOff) {
 
 TEST(JournalCommands, OpensTheDirectoryWithoutAShell) {
     TempDir dir;
-    Session s(dir.path);
+    Session s(dir.path());
     auto missing = open_journal_dir(s.journal.get(), "lumetta-no-such-opener");
     ASSERT_TRUE(missing.is_error());
     EXPECT_EQ(missing.error(), "No such file or directory");

@@ -5,11 +5,13 @@
 #include "journal/journal.h"
 #include "journal/journal_files.h"
 #include "lib/log.h"
+#include "../support/scratch_dir.h"
 
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,17 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "panic-test-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using TempDir = testing::ScratchDir;
 
 std::string read_text(fs::path const& file) {
     std::ifstream in(file, std::ios::binary);
@@ -150,8 +142,8 @@ TEST(PanicHook, UncaughtExceptionReachesStderrLogAndJournal) {
     TempDir dir;
     auto child = run_child([&] {
         install_panic_hook();
-        log::init_file(dir.path / "logs");
-        if (journal::init(dir.path / "journal", "4.12.0").is_error()) ::_exit(3);
+        log::init_file(dir.path() / "logs");
+        if (journal::init(dir.path() / "journal", "4.12.0").is_error()) ::_exit(3);
         std::thread([] {
             set_thread_name("journal-heartbeat");
             throw std::runtime_error("boom");
@@ -166,10 +158,10 @@ TEST(PanicHook, UncaughtExceptionReachesStderrLogAndJournal) {
     EXPECT_GT(child.err.find("terminate called after throwing an instance of 'std::runtime_error'"), at);
     EXPECT_EQ(count_of(child.err, "panic on thread"), 1u);
 
-    EXPECT_NE(read_text(dir.path / "logs" / "lumetta.log").find("[app_lib::diagnostics][ERROR] " + head),
+    EXPECT_NE(read_text(dir.path() / "logs" / "lumetta.log").find("[app_lib::diagnostics][ERROR] " + head),
               std::string::npos);
 
-    auto event = panic_event(dir.path / "journal");
+    auto event = panic_event(dir.path() / "journal");
     ASSERT_TRUE(event.is_object());
     EXPECT_EQ(event["lvl"], "error");
     EXPECT_EQ(event["src"], "host");
@@ -191,22 +183,33 @@ TEST(PanicHook, UnnamedThread) {
 
 TEST(PanicHook, FatalSignalIsReportedThenKillsAsBefore) {
     TempDir dir;
+    // A page that cannot be written: a real fault at a known address.
+    void* page = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(page, MAP_FAILED);
+    std::ostringstream address;
+    address << page;
     auto child = run_child([&] {
         install_panic_hook();
-        if (journal::init(dir.path, "4.12.0").is_error()) ::_exit(3);
-        volatile int* volatile nowhere = nullptr;
-        *nowhere = 1;
+        if (journal::init(dir.path(), "4.12.0").is_error()) ::_exit(3);
+        *static_cast<int volatile*>(page) = 1;
     });
-    ASSERT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGSEGV) << child.status << child.err;
-    std::string const head = "panic on thread 'main': fatal signal 11 (SIGSEGV) at address 0x0\n";
+    ::munmap(page, 4096);
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer's own handler was there first; it ends the process its way.
+    EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) != 0) << child.status;
+#else
+    EXPECT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGSEGV) << child.status << child.err;
+#endif
+    std::string const description = "fatal signal 11 (SIGSEGV) at address " + address.str();
+    std::string const head = "panic on thread 'main': " + description + "\n";
     ASSERT_TRUE(child.err.starts_with(head)) << child.err;
     EXPECT_NE(child.err.find("lumetta_tests"), std::string::npos) << child.err;  // a frame of the backtrace
 
-    auto event = panic_event(dir.path);
+    auto event = panic_event(dir.path());
     ASSERT_TRUE(event.is_object());
     EXPECT_EQ(event["lvl"], "error");
     EXPECT_EQ(event["d"]["thread"], "main");
-    EXPECT_EQ(event["d"]["info"], "fatal signal 11 (SIGSEGV) at address 0x0");
+    EXPECT_EQ(event["d"]["info"], description);
     EXPECT_TRUE(event["d"]["backtrace"].get<std::string>().starts_with(head));
 }
 
@@ -214,14 +217,14 @@ TEST(PanicHook, FatalReportsOnceAndAborts) {
     TempDir dir;
     auto child = run_child([&] {
         install_panic_hook();
-        if (journal::init(dir.path, "4.12.0").is_error()) ::_exit(3);
+        if (journal::init(dir.path(), "4.12.0").is_error()) ::_exit(3);
         fatal("Failed to setup app: main window was not created");
     });
     ASSERT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGABRT) << child.status << child.err;
     EXPECT_TRUE(child.err.starts_with("panic on thread 'main': Failed to setup app: main window was not created (at "))
         << child.err;
     EXPECT_EQ(count_of(child.err, "panic on thread"), 1u);  // the abort that follows is not a second report
-    auto event = panic_event(dir.path);
+    auto event = panic_event(dir.path());
     ASSERT_TRUE(event.is_object());
     EXPECT_TRUE(event["d"]["info"].get<std::string>().starts_with("Failed to setup app: main window was not created"));
 }
@@ -245,7 +248,7 @@ TEST(StderrLog, ResetPastTheLimitAndBanner) {
     };
     Case const cases[] = {{1'000'001, false}, {1'000'000, true}, {0, true}};
     for (auto const& c : cases) {
-        auto file = dir.path / "logs" / "stderr.log";
+        auto file = dir.path() / "logs" / "stderr.log";
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(c.existing, 'o');
         int fd = open_stderr_log(file, 42);
@@ -256,27 +259,19 @@ TEST(StderrLog, ResetPastTheLimitAndBanner) {
         EXPECT_EQ(text.size(), (c.kept ? c.existing : 0) + banner.size()) << c.existing;
         EXPECT_TRUE(text.ends_with(banner));
     }
-    EXPECT_GE(open_stderr_log(dir.path / "a" / "b" / "stderr.log", 1), 0);  // parents are made
-    EXPECT_EQ(open_stderr_log(dir.path / "logs" / "stderr.log" / "x" / "y", 1), -1);
-}
-
-EnvReader fake_env(std::map<std::string, std::string> vars) {
-    return [vars = std::move(vars)](char const* name) -> std::optional<std::string> {
-        auto it = vars.find(name);
-        if (it == vars.end()) return std::nullopt;
-        return it->second;
-    };
+    EXPECT_GE(open_stderr_log(dir.path() / "a" / "b" / "stderr.log", 1), 0);  // parents are made
+    EXPECT_EQ(open_stderr_log(dir.path() / "logs" / "stderr.log" / "x" / "y", 1), -1);
 }
 
 TEST(StderrLog, RedirectsWhenNotATerminal) {
     TempDir dir;
     auto child = run_child([&] {
-        redirect_stderr_to_file(fake_env({{"HOME", dir.path.string()}, {"XDG_DATA_HOME", ""}}));
+        redirect_stderr_to_file(testing::env_of({{"HOME", dir.path().string()}, {"XDG_DATA_HOME", ""}}));
         std::fputs("a library warning\n", stderr);
     });
     EXPECT_EQ(child.status, 0);
     EXPECT_EQ(child.err, "");
-    auto text = read_text(dir.path / ".local" / "share" / "q-vorn.lumetta" / "logs" / "stderr.log");
+    auto text = read_text(dir.path() / ".local" / "share" / "q-vorn.lumetta" / "logs" / "stderr.log");
     EXPECT_TRUE(text.starts_with("\n--- Lumetta starting (pid ")) << text;
     EXPECT_TRUE(text.ends_with(") ---\na library warning\n")) << text;
 }
@@ -292,11 +287,11 @@ TEST(StderrLog, LeavesATerminalAlone) {
         int tty = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
         if (tty < 0) ::_exit(3);
         ::dup2(tty, STDERR_FILENO);
-        redirect_stderr_to_file(fake_env({{"XDG_DATA_HOME", dir.path.string()}}));
+        redirect_stderr_to_file(testing::env_of({{"XDG_DATA_HOME", dir.path().string()}}));
     });
     ::close(master);
     EXPECT_EQ(child.status, 0);
-    EXPECT_FALSE(fs::exists(dir.path / "q-vorn.lumetta"));
+    EXPECT_FALSE(fs::exists(dir.path() / "q-vorn.lumetta"));
 }
 
 }  // namespace
