@@ -76,13 +76,20 @@ async function withHost(body) {
 }
 
 async function step(session, what, action) {
-  await waitUntil(what, () => action(session));
+  try {
+    await waitUntil(what, () => action(session));
+  } catch (error) {
+    const page = await session.execute("return document.body.innerText.slice(0, 500)").catch(() => "?");
+    throw new Error(`${error.message}; the page shows: ${page}`);
+  }
 }
 
 let publicKey;
 
 test("onboarding creates an identity whose keys go to the key store and the host", async () => {
   await withHost(async (session) => {
+    // Only ever run against empty stores: this test must never meet a real identity.
+    assert.deepEqual(await call(session, "keychain_get", { account: "identity" }), { value: null });
     await step(session, "the choose step", (s) => click(s, "Create New Identity"));
     await step(session, "the name field", (s) => fill(s, "Username...", "host-user"));
     await step(session, "Next", (s) => click(s, "Next"));
@@ -128,5 +135,8 @@ test("after a restart the identity loads from the stores and signs in", async ()
       "pkcs8", Buffer.from(secret.privateKeyB64, "base64"), { name: "Ed25519" }, false, ["sign"]);
     const bySubtle = Buffer.from(await webcrypto.subtle.sign("Ed25519", key, Buffer.from(challenge))).toString("base64url");
     assert.equal(bySubtle, signed.value);
+
+    // The test's own identity leaves no key behind.
+    assert.deepEqual(await call(session, "identity_wipe", { account: "identity" }), { value: null });
   });
 });
