@@ -1,7 +1,7 @@
+#include "../support/command_harness.h"
 #include "lib/base64.h"
 #include "lib/encryption.h"
 #include "lib/signing.h"
-#include "../support/command_harness.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -224,6 +224,42 @@ TEST(IdentityKeys, BadInputsAnswerTheirExactErrors) {
 
     // The genuine envelope still opens: none of the above disturbed the loaded key.
     EXPECT_EQ(host.call("decrypt_dm", decrypt(sealed)).value(), "hello");
+}
+
+TEST(IdentityKeys, EveryBase64ArgumentRefusesMissingPaddingAndLineBreaks) {
+    BoxPair own, peer;
+    CommandHarness host;
+    ASSERT_FALSE(host.call("load_encryption_key", {{"rawB64", b64(own.secret_key)}}).is_error());
+    std::string const peer_pk = b64(peer.public_key);  // 44 characters, one "="
+    std::string const envelope = b64(Bytes(45, 1));    // 60 characters, one "="
+    std::string const key = pkcs8_b64(Bytes(32, 5));   // 64 characters, no "="
+    struct Arg {
+        char const* command;
+        char const* key;
+        Json args;
+    };
+    Arg const args[] = {
+        {"load_signing_key", "pkcs8B64", Json::object()},
+        {"load_encryption_key", "rawB64", Json::object()},
+        {"encrypt_dm", "recipientPublicKeyB64", {{"plaintext", "x"}}},
+        {"decrypt_dm", "senderPublicKeyB64", {{"envelopeB64", envelope}}},
+        {"decrypt_dm", "envelopeB64", {{"senderPublicKeyB64", peer_pk}}},
+    };
+    for (auto const& arg : args) {
+        std::string const valid = std::string(arg.key) == "pkcs8B64"      ? key
+                                  : std::string(arg.key) == "rawB64"      ? b64(own.secret_key)
+                                  : std::string(arg.key) == "envelopeB64" ? envelope
+                                                                          : peer_pk;
+        std::string const unpadded =
+            valid.substr(0, valid.find('=') == std::string::npos ? valid.size() - 2 : valid.find('='));
+        for (std::string const& bad : {unpadded, valid.substr(0, 8) + "\n" + valid.substr(8), valid + "\r\n"}) {
+            Json call = arg.args;
+            call[arg.key] = bad;
+            auto answer = host.call(arg.command, call);
+            ASSERT_TRUE(answer.is_error()) << arg.command << " " << arg.key;
+            EXPECT_EQ(answer.error().rfind("invalid base64: ", 0), 0u) << answer.error();
+        }
+    }
 }
 
 TEST(IdentityKeys, AFailedLoadKeepsTheKeyLoadedBefore) {

@@ -119,6 +119,14 @@ TEST(IdentityWipe, ForgetsKeysEntryAndFile) {
     EXPECT_EQ(identity_wipe(keys.signing, keys.encryption, store, env, "identity").value(), nullptr);
 }
 
+TEST(IdentityWipe, NothingStoredStillEmptiesTheKeys) {
+    ScratchDir tmp;
+    Loaded keys;
+    FakeSecretStore store;
+    EXPECT_EQ(identity_wipe(keys.signing, keys.encryption, store, data_home(tmp.path()), "identity").value(), nullptr);
+    EXPECT_TRUE(keys.empty());
+}
+
 TEST(IdentityWipe, AFailedKeyStoreDeleteKeepsTheFile) {
     ScratchDir tmp;
     auto const env = data_home(tmp.path());
