@@ -8,8 +8,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace lumetta {
 
@@ -31,6 +34,8 @@ struct LocalDbState {
     std::mutex mutex;
     // Open caches by identity public key; they stay open until exit.
     std::map<std::string, sqlite3*> connections;
+    // Prepared statements of each connection by SQL text, most recently used first.
+    std::map<sqlite3*, std::vector<std::pair<std::string, sqlite3_stmt*>>> statements;
 };
 
 struct LanPairingState {

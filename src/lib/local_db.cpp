@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -101,6 +102,69 @@ std::string json_reader_message(std::string what) {
     return what;
 }
 
+constexpr std::size_t kCachedStatements = 16;
+
+// A borrowed statement goes back reset and unbound, so none keeps a transaction open between calls.
+struct ResetOnExit {
+    sqlite3_stmt* stmt;
+    ~ResetOnExit() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+Result<void> run_prepared(sqlite3* db, sqlite3_stmt* stmt, std::vector<SqlValue> const& params) {
+    ResetOnExit reset{stmt};
+    TRY(bind_all(db, stmt, params));
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) return make_error("Execute returned results - did you mean to call query?");
+    if (rc != SQLITE_DONE) return sqlite_error(db);
+    return {};
+}
+
+Result<Json> query_prepared(sqlite3* db, sqlite3_stmt* stmt, std::vector<SqlValue> const& params) {
+    ResetOnExit reset{stmt};
+    TRY(bind_all(db, stmt, params));
+    // Names are read once the first row is there: a kept statement that the schema outdated is
+    // prepared again by that step, and may then have other columns.
+    int columns = -1;
+    std::vector<std::string> names;
+    Json rows = Json::array();
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (columns < 0) {
+            columns = sqlite3_column_count(stmt);
+            for (int i = 0; i < columns; ++i) {
+                char const* name = sqlite3_column_name(stmt, i);
+                names.push_back(utf8_lossy_subparts(name ? name : ""));
+            }
+        }
+        Json row = Json::object();
+        // Later columns overwrite earlier ones of the same name.
+        for (int i = 0; i < columns; ++i) row[names[static_cast<std::size_t>(i)]] = column_json(stmt, i);
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) return sqlite_error(db);
+    return rows;
+}
+
+// The page sends the same few statements again and again; preparing one costs more than running it.
+Result<sqlite3_stmt*> cached_statement(LocalDbState& state, sqlite3* db, std::string const& sql) {
+    auto& cache = state.statements[db];
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        if (it->first != sql) continue;
+        std::rotate(cache.begin(), it, it + 1);
+        return cache.front().second;
+    }
+    Stmt fresh = TRY(prepare_first(db, sql));
+    if (cache.size() >= kCachedStatements) {
+        sqlite3_finalize(cache.back().second);
+        cache.pop_back();
+    }
+    cache.insert(cache.begin(), {sql, fresh.release()});
+    return cache.front().second;
+}
+
 }  // namespace
 
 std::string sanitize_identity_key(std::string_view key) {
@@ -122,7 +186,53 @@ Result<std::filesystem::path> cache_path(EnvReader const& env, std::string_view 
     return dir / ("cache_" + sanitize_identity_key(identity_key) + ".db");
 }
 
+namespace {
+
+// Reads a flat array of scalars straight into values, without building a document first. Anything
+// else makes it stop, and the document reader then says what is wrong.
+class FlatArrayReader : public nlohmann::json_sax<Json> {
+public:
+    explicit FlatArrayReader(std::vector<SqlValue>& out) : m_out(out) {}
+
+    bool null() override { return add(nullptr); }
+    bool boolean(bool value) override { return add(std::int64_t{value ? 1 : 0}); }
+    bool number_integer(number_integer_t value) override { return add(std::int64_t{value}); }
+    bool number_unsigned(number_unsigned_t value) override {
+        if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return add(static_cast<std::int64_t>(value));
+        return add(static_cast<double>(value));
+    }
+    bool number_float(number_float_t value, string_t const&) override { return add(double{value}); }
+    bool string(string_t& value) override { return add(std::move(value)); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return false; }
+    bool key(string_t&) override { return false; }
+    bool end_object() override { return false; }
+    bool start_array(std::size_t) override {
+        if (m_opened) return false;
+        m_opened = true;
+        return true;
+    }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const&) override { return false; }
+
+private:
+    bool add(SqlValue value) {
+        if (!m_opened) return false;
+        m_out.push_back(std::move(value));
+        return true;
+    }
+    std::vector<SqlValue>& m_out;
+    bool m_opened = false;
+};
+
+}  // namespace
+
 Result<std::vector<SqlValue>> json_params(std::string const& params_json) {
+    std::vector<SqlValue> fast;
+    FlatArrayReader reader(fast);
+    if (Json::sax_parse(params_json, &reader)) return fast;
+
     Json parsed;
     try {
         parsed = Json::parse(params_json);
@@ -208,36 +318,20 @@ Result<void> exec_batch(sqlite3* db, std::string const& sql) {
 
 Result<void> run_statement(sqlite3* db, std::string const& sql, std::vector<SqlValue> const& params) {
     Stmt stmt = TRY(prepare_first(db, sql));
-    TRY(bind_all(db, stmt.get(), params));
-    int rc = sqlite3_step(stmt.get());
-    if (rc == SQLITE_ROW) {
-        sqlite3_reset(stmt.get());
-        return make_error("Execute returned results - did you mean to call query?");
-    }
-    if (rc != SQLITE_DONE) return sqlite_error(db);
-    return {};
+    return run_prepared(db, stmt.get(), params);
 }
 
 Result<Json> query_rows(sqlite3* db, std::string const& sql, std::vector<SqlValue> const& params) {
     Stmt stmt = TRY(prepare_first(db, sql));
-    TRY(bind_all(db, stmt.get(), params));
-    int const columns = sqlite3_column_count(stmt.get());
-    std::vector<std::string> names;
-    names.reserve(static_cast<std::size_t>(columns));
-    for (int i = 0; i < columns; ++i) {
-        char const* name = sqlite3_column_name(stmt.get(), i);
-        names.push_back(utf8_lossy_subparts(name ? name : ""));
-    }
-    Json rows = Json::array();
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        Json row = Json::object();
-        // Later columns overwrite earlier ones of the same name.
-        for (int i = 0; i < columns; ++i) row[names[static_cast<std::size_t>(i)]] = column_json(stmt.get(), i);
-        rows.push_back(std::move(row));
-    }
-    if (rc != SQLITE_DONE) return sqlite_error(db);
-    return rows;
+    return query_prepared(db, stmt.get(), params);
+}
+
+void close_connections(LocalDbState& state) {
+    for (auto& [db, cache] : state.statements)
+        for (auto& [sql, stmt] : cache) sqlite3_finalize(stmt);
+    state.statements.clear();
+    for (auto& [key, db] : state.connections) sqlite3_close(db);
+    state.connections.clear();
 }
 
 Result<Json> cmd_local_db_exec(CommandContext& ctx, std::string const& identity_public_key, std::string const& sql) {
@@ -252,7 +346,8 @@ Result<Json> cmd_local_db_run(CommandContext& ctx, std::string const& identity_p
     auto params = TRY(json_params(params_json));
     std::lock_guard lock(ctx.state.local_db.mutex);
     sqlite3* db = TRY(ensure_conn(ctx.state.local_db, ctx.env, identity_public_key));
-    TRY(run_statement(db, sql, params));
+    sqlite3_stmt* stmt = TRY(cached_statement(ctx.state.local_db, db, sql));
+    TRY(run_prepared(db, stmt, params));
     return Json(nullptr);
 }
 
@@ -261,7 +356,8 @@ Result<Json> cmd_local_db_query(CommandContext& ctx, std::string const& identity
     auto params = TRY(json_params(params_json));
     std::lock_guard lock(ctx.state.local_db.mutex);
     sqlite3* db = TRY(ensure_conn(ctx.state.local_db, ctx.env, identity_public_key));
-    return query_rows(db, sql, params);
+    sqlite3_stmt* stmt = TRY(cached_statement(ctx.state.local_db, db, sql));
+    return query_prepared(db, stmt, params);
 }
 
 }  // namespace lumetta

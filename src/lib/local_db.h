@@ -36,9 +36,13 @@ Result<sqlite3*> open_cache(std::filesystem::path const& file, int busy_timeout_
 // The connection for an identity, opened on first use. The caller holds state.mutex.
 Result<sqlite3*> ensure_conn(LocalDbState& state, EnvReader const& env, std::string const& identity_key);
 
-// The three ways the page drives a connection.
+// The three ways the page drives a connection (the commands reuse prepared statements).
 Result<void> exec_batch(sqlite3* db, std::string const& sql);
 Result<void> run_statement(sqlite3* db, std::string const& sql, std::vector<SqlValue> const& params);
 Result<Json> query_rows(sqlite3* db, std::string const& sql, std::vector<SqlValue> const& params);
+
+// Finalizes the kept statements and closes every connection. The host never does (caches stay
+// open until exit); tests and benchmarks do.
+void close_connections(LocalDbState& state);
 
 }  // namespace lumetta

@@ -19,9 +19,7 @@ using namespace std::string_literals;
 
 class LocalDb : public ::testing::Test {
 protected:
-    ~LocalDb() override {
-        for (auto& [key, db] : state.local_db.connections) sqlite3_close_v2(db);
-    }
+    ~LocalDb() override { close_connections(state.local_db); }
 
     std::filesystem::path data() const { return scratch / "q-vorn.lumetta"; }
 
@@ -291,6 +289,29 @@ TEST_F(LocalDb, ALockedFileGivesAnErrorAfterTheBusyTimeout) {
     sqlite3_close(holder);
     EXPECT_FALSE(run_statement(waiter.value(), "INSERT INTO t VALUES (2)", {}).is_error());
     sqlite3_close(waiter.value());
+}
+
+TEST_F(LocalDb, KeptStatementsFollowSchemaChangesAndHoldNoLock) {
+    ASSERT_FALSE(exec("CREATE TABLE t(a); INSERT INTO t VALUES (1)").is_error());
+    EXPECT_EQ(query("SELECT * FROM t").value(), (Json::array({{{"a", 1}}})));
+    ASSERT_FALSE(exec("DROP TABLE t").is_error());
+    EXPECT_EQ(error_of(query("SELECT * FROM t")), "no such table: t");
+    ASSERT_FALSE(exec("CREATE TABLE t(b, c); INSERT INTO t VALUES (2, 3)").is_error());
+    EXPECT_EQ(query("SELECT * FROM t").value(), (Json::array({{{"b", 2}, {"c", 3}}})));
+
+    // Between calls no statement keeps a transaction open: another connection can lock the file.
+    ASSERT_FALSE(run("INSERT INTO t VALUES (?, ?)", "[4, 5]").is_error());
+    EXPECT_TRUE(run("INSERT INTO t VALUES (?, ?)", "[4, \"x\", 6]").is_error());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data() / "cache_alice.db").c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    // More distinct statements than are kept still answer right.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 40; ++i)
+            ASSERT_EQ(query("SELECT " + std::to_string(i) + " AS n, ? AS p", "[" + std::to_string(round) + "]").value(),
+                      (Json::array({{{"n", i}, {"p", round}}})));
 }
 
 TEST_F(LocalDb, AnUnusableDataDirectoryIsAnError) {
