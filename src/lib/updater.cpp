@@ -66,9 +66,8 @@ Result<UpdaterInputs> configured_updater(EnvReader const& env) {
     inputs.fetch = https_fetcher(system_tls(env), config.package.name + "/" + config.package.version + " (updater)");
     inputs.run = spawn_runner(env);
     inputs.env = env;
-    // FIXME: the journal has no flushing record yet; this becomes its record-and-flush call.
     inputs.record_and_flush = [](std::string_view level, std::string_view event, Json data) {
-        journal::record(level, event, std::move(data));
+        journal::record_and_flush(level, event, std::move(data));
     };
     return inputs;
 }
