@@ -6,7 +6,7 @@ import { ANA, BO, del, edit, entry, msg, react, refOf } from "./testEntries";
 
 interface Summary {
   id: number;
-  content: string;
+  content?: string;
   editedAt?: string | null;
   deletedAt?: string | null;
   reactions?: string[];
