@@ -26,6 +26,7 @@ Json sample_data(int i) { return Json{{"channel", "general"}, {"count", i}, {"ok
 
 struct Round {
     double record_mean_ns;
+    double record_median_ns;
     double record_p99_ns;
     double record_max_ns;
     double journal_lines_per_s;
@@ -56,8 +57,8 @@ Round run_round(fs::path const& base) {
     std::vector<std::string> lines;
     lines.reserve(kLines);
     for (int i = 0; i < kLines; ++i)
-        lines.push_back(build_line(1'700'000'000'000 + i, i, kHostTag, JournalLevel::Info, "chat.message_sent",
-                                   sample_data(i)));
+        lines.push_back(
+            build_line(1'700'000'000'000 + i, i, kHostTag, JournalLevel::Info, "chat.message_sent", sample_data(i)));
     auto plain_path = dir / "plain.ndjson";
     start = Clock::now();
     std::FILE* plain = std::fopen(plain_path.c_str(), "w");
@@ -72,7 +73,8 @@ Round run_round(fs::path const& base) {
     double sum = 0;
     for (double c : costs) sum += c;
     std::sort(costs.begin(), costs.end());
-    return {sum / kLines, costs[kLines * 99 / 100], costs.back(), kLines / journal_s, kLines / plain_s};
+    return {sum / kLines, costs[kLines / 2],  costs[kLines * 99 / 100],
+            costs.back(), kLines / journal_s, kLines / plain_s};
 }
 
 }  // namespace
@@ -89,8 +91,8 @@ int main() {
     std::sort(rounds.begin(), rounds.end(),
               [](Round const& a, Round const& b) { return a.journal_lines_per_s < b.journal_lines_per_s; });
     Round const& r = rounds[rounds.size() / 2];
-    std::printf("record on the caller: mean %.0f ns, p99 %.0f ns, max %.0f ns (goal: under 2000 ns)\n",
-                r.record_mean_ns, r.record_p99_ns, r.record_max_ns);
+    std::printf("record on the caller: mean %.0f ns, median %.0f ns, p99 %.0f ns, max %.0f ns (goal: under 2000 ns)\n",
+                r.record_mean_ns, r.record_median_ns, r.record_p99_ns, r.record_max_ns);
     std::printf("journal to disk: %.0f lines/s (formatting, queue and writer included)\n", r.journal_lines_per_s);
     std::printf("plain buffered write of the same lines: %.0f lines/s\n", r.plain_lines_per_s);
     std::printf("ratio journal/plain: %.3f\n", r.journal_lines_per_s / r.plain_lines_per_s);

@@ -63,8 +63,7 @@ namespace {
 
 std::string demangle(char const* name) {
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                                      &std::free);
+    std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
     return status == 0 && plain ? std::string(plain.get()) : std::string(name);
 }
 

@@ -18,7 +18,7 @@ namespace lumetta::journal {
 
 // What producers hand the writer. Lines are formatted before they are sent.
 struct LineMsg {
-    std::string line;  // without the line feed
+    std::string line;    // without the line feed
     bool force = false;  // may still be written between the soft and the hard size limit
     JournalLevel level = JournalLevel::Info;
 };

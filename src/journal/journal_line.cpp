@@ -4,12 +4,27 @@
 
 namespace lumetta::journal {
 
+namespace {
+
+template <typename Number>
+void append_number(std::string& out, Number value) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+}  // namespace
+
 char const* level_word(JournalLevel level) {
     switch (level) {
-    case JournalLevel::Debug: return "debug";
-    case JournalLevel::Info: return "info";
-    case JournalLevel::Warn: return "warn";
-    case JournalLevel::Error: return "error";
+        case JournalLevel::Debug:
+            return "debug";
+        case JournalLevel::Info:
+            return "info";
+        case JournalLevel::Warn:
+            return "warn";
+        case JournalLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -21,18 +36,55 @@ JournalLevel level_from_word(std::string_view word) {
     return JournalLevel::Info;
 }
 
-std::string compact_json(Json const& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-namespace {
-
-template <typename Number>
-void append_number(std::string& out, Number value) {
-    char digits[24];
-    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
+void append_compact_json(std::string& out, Json const& value) {
+    switch (value.type()) {
+        case Json::value_t::null:
+            out += "null";
+            return;
+        case Json::value_t::boolean:
+            out += value.get<bool>() ? "true" : "false";
+            return;
+        case Json::value_t::number_integer:
+            append_number(out, value.get<std::int64_t>());
+            return;
+        case Json::value_t::number_unsigned:
+            append_number(out, value.get<std::uint64_t>());
+            return;
+        case Json::value_t::string:
+            append_json_string(out, value.get_ref<std::string const&>());
+            return;
+        case Json::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (auto const& item : value) {
+                if (!first) out += ',';
+                first = false;
+                append_compact_json(out, item);
+            }
+            out += ']';
+            return;
+        }
+        case Json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                if (!first) out += ',';
+                first = false;
+                append_json_string(out, it.key());
+                out += ':';
+                append_compact_json(out, it.value());
+            }
+            out += '}';
+            return;
+        }
+        default:
+            // Floating point and binary values are rare here; the JSON writer's own form keeps them exact.
+            out += compact_json(value);
+            return;
+    }
 }
 
-}  // namespace
+std::string compact_json(Json const& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 std::string build_line(std::int64_t t, std::uint64_t n, std::string_view tag, JournalLevel level,
                        std::string_view event, Json const& data) {
@@ -51,7 +103,7 @@ std::string build_line(std::int64_t t, std::uint64_t n, std::string_view tag, Jo
     std::size_t const head = line.size();
     if (!data.is_null()) {
         line += ",\"d\":";
-        line += compact_json(data);
+        append_compact_json(line, data);
     }
     line += '}';
     if (line.size() > kMaxLineBytes) {

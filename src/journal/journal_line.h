@@ -30,8 +30,10 @@ inline bool at_least_warn(JournalLevel level) { return level >= JournalLevel::Wa
 std::string build_line(std::int64_t t, std::uint64_t n, std::string_view tag, JournalLevel level,
                        std::string_view event, Json const& data);
 
-// Compact JSON; invalid UTF-8 in strings becomes U+FFFD instead of throwing.
+// Compact JSON, as the JSON writer writes it; invalid UTF-8 in strings becomes U+FFFD instead of throwing.
 std::string compact_json(Json const& value);
+// The same appended to `out`, without the writer's own buffers (the common types written directly).
+void append_compact_json(std::string& out, Json const& value);
 
 // Appends `s` as a JSON string literal, escaped the way the JSON writer escapes.
 // `Out` needs append(char const*, size_t); nothing here allocates on its own.
@@ -53,21 +55,35 @@ void append_json_string(Out& out, std::string_view s) {
             continue;
         }
         switch (c) {
-        case '"': out.append("\\\"", 2); break;
-        case '\\': out.append("\\\\", 2); break;
-        case '\b': out.append("\\b", 2); break;
-        case '\f': out.append("\\f", 2); break;
-        case '\n': out.append("\\n", 2); break;
-        case '\r': out.append("\\r", 2); break;
-        case '\t': out.append("\\t", 2); break;
-        default:
-            if (c < 0x20) {
-                char const esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-                out.append(esc, 6);
-            } else {
-                char const plain = static_cast<char>(c);
-                out.append(&plain, 1);
-            }
+            case '"':
+                out.append("\\\"", 2);
+                break;
+            case '\\':
+                out.append("\\\\", 2);
+                break;
+            case '\b':
+                out.append("\\b", 2);
+                break;
+            case '\f':
+                out.append("\\f", 2);
+                break;
+            case '\n':
+                out.append("\\n", 2);
+                break;
+            case '\r':
+                out.append("\\r", 2);
+                break;
+            case '\t':
+                out.append("\\t", 2);
+                break;
+            default:
+                if (c < 0x20) {
+                    char const esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+                    out.append(esc, 6);
+                } else {
+                    char const plain = static_cast<char>(c);
+                    out.append(&plain, 1);
+                }
         }
         ++i;
     }

@@ -99,14 +99,10 @@ Result<std::unique_ptr<Journal>> open(fs::path const& dir, std::string const& ve
     if (facts) summary = build_summary(*facts, previous_name, boot_ms);
 
     Json start_data = {
-        {"arch", "x86_64"},
-        {"boot_ms", boot_ms ? Json(*boot_ms) : Json()},
-        {"cpus", deps.cpus},
-        {"os", "linux"},
-        {"os_build", nullptr},
-        {"pid", deps.pid},
-        {"system", sample},
-        {"version", version},
+        {"arch", "x86_64"},    {"boot_ms", boot_ms ? Json(*boot_ms) : Json()},
+        {"cpus", deps.cpus},   {"os", "linux"},
+        {"os_build", nullptr}, {"pid", deps.pid},
+        {"system", sample},    {"version", version},
     };
     send_line(*journal, start_ms, kHostTag, JournalLevel::Info, "session_start", start_data, true);
     if (facts && !summary["endedCleanly"].get<bool>())

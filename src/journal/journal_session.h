@@ -40,8 +40,7 @@ struct Journal {
 
 // Starts a session in `dir`: reads and summarises the previous one, starts the writer and the
 // heartbeat, queues the first lines, prunes old files.
-Result<std::unique_ptr<Journal>> open(std::filesystem::path const& dir, std::string const& version,
-                                      JournalDeps deps);
+Result<std::unique_ptr<Journal>> open(std::filesystem::path const& dir, std::string const& version, JournalDeps deps);
 
 void record(Journal& journal, JournalLevel level, std::string_view event, Json const& data);
 // A forced line, then waits for the writer to sync it (at most `wait`).

@@ -24,7 +24,7 @@ struct SummaryFacts {
     std::optional<std::string> version;
     std::optional<std::string> end_reason;
     bool updating = false;
-    Json last_heartbeat;  // {"d", "t"} or null
+    Json last_heartbeat;                                      // {"d", "t"} or null
     std::deque<std::pair<std::int64_t, std::string>> recent;  // (t, ev), oldest first
 };
 

@@ -89,13 +89,18 @@ Result<std::vector<JsEvent>> decode_js_events_text(std::string_view text) {
     std::string duplicate;
     auto watch = [&](int depth, Json::parse_event_t event, Json& parsed) {
         switch (event) {
-        case Json::parse_event_t::object_start: open_objects.emplace_back(); break;
-        case Json::parse_event_t::object_end: open_objects.pop_back(); break;
-        case Json::parse_event_t::key:
-            if (depth == 2 && duplicate.empty() && !open_objects.back().insert(parsed.get<std::string>()).second)
-                duplicate = parsed.get<std::string>();
-            break;
-        default: break;
+            case Json::parse_event_t::object_start:
+                open_objects.emplace_back();
+                break;
+            case Json::parse_event_t::object_end:
+                open_objects.pop_back();
+                break;
+            case Json::parse_event_t::key:
+                if (depth == 2 && duplicate.empty() && !open_objects.back().insert(parsed.get<std::string>()).second)
+                    duplicate = parsed.get<std::string>();
+                break;
+            default:
+                break;
         }
         return true;
     };

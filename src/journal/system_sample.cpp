@@ -107,9 +107,9 @@ Json system_sample(FileReader const& read) {
     Json sample = Json::object();
     if (auto stat = read_utf8(read, "/proc/stat")) {
         // Seconds times 1,000 stays in range for any boot time a clock can show; refuse the rest.
-        if (auto btime = first_field_i64(*stat, "btime");
-            btime && *btime <= std::numeric_limits<std::int64_t>::max() / 1000 &&
-            *btime >= std::numeric_limits<std::int64_t>::min() / 1000)
+        if (auto btime = first_field_i64(*stat, "btime"); btime &&
+                                                          *btime <= std::numeric_limits<std::int64_t>::max() / 1000 &&
+                                                          *btime >= std::numeric_limits<std::int64_t>::min() / 1000)
             sample["boot_ms"] = *btime * 1000;
     }
     if (auto meminfo = read_utf8(read, "/proc/meminfo")) {

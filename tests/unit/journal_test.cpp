@@ -1,3 +1,5 @@
+#include "../support/command_harness.h"
+#include "../support/scratch_dir.h"
 #include "journal/journal_files.h"
 #include "journal/journal_heartbeat.h"
 #include "journal/journal_line.h"
@@ -5,8 +7,6 @@
 #include "journal/journal_summary.h"
 #include "journal/js_event.h"
 #include "journal/system_sample.h"
-#include "../support/command_harness.h"
-#include "../support/scratch_dir.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -106,8 +106,8 @@ struct SyncGate {
     }
 };
 
-Json const kSample = {{"boot_ms", 1'000}, {"mem_load_pct", 40}, {"phys_avail_mb", 600},
-                      {"phys_total_mb", 1000}, {"proc_ws_mb", 12}};
+Json const kSample = {
+    {"boot_ms", 1'000}, {"mem_load_pct", 40}, {"phys_avail_mb", 600}, {"phys_total_mb", 1000}, {"proc_ws_mb", 12}};
 
 struct TestDeps {
     std::shared_ptr<std::atomic<std::int64_t>> wall = std::make_shared<std::atomic<std::int64_t>>(1'700'000'000'000);
@@ -174,7 +174,8 @@ TEST(JournalLine, BuildLineForms) {
     Case const cases[] = {
         {kHostTag, JournalLevel::Info, "startup.done", nullptr,
          R"({"t":5,"n":7,"src":"host","lvl":"info","ev":"startup.done"})"},
-        {kPageTag, JournalLevel::Warn, "x", Json::object(), R"({"t":5,"n":7,"src":"page","lvl":"warn","ev":"x","d":{}})"},
+        {kPageTag, JournalLevel::Warn, "x", Json::object(),
+         R"({"t":5,"n":7,"src":"page","lvl":"warn","ev":"x","d":{}})"},
         {kHostTag, JournalLevel::Debug, "x", zeta_alpha,
          R"({"t":5,"n":7,"src":"host","lvl":"debug","ev":"x","d":{"alpha":2,"zeta":1}})"},
         {kHostTag, JournalLevel::Error, name70, Json::array({1, "a b"}),
@@ -184,10 +185,25 @@ TEST(JournalLine, BuildLineForms) {
         {kHostTag, JournalLevel::Info, "q\"\\\n\x01", nullptr,
          R"({"t":5,"n":7,"src":"host","lvl":"info","ev":"q\"\\\n\u0001"})"},
     };
-    for (auto const& c : cases)
-        EXPECT_EQ(build_line(5, 7, c.tag, c.level, c.event, c.data), c.expected) << c.expected;
+    for (auto const& c : cases) EXPECT_EQ(build_line(5, 7, c.tag, c.level, c.event, c.data), c.expected) << c.expected;
     EXPECT_EQ(build_line(-3, 18446744073709551615ull, kHostTag, JournalLevel::Info, "x", nullptr),
               R"({"t":-3,"n":18446744073709551615,"src":"host","lvl":"info","ev":"x"})");
+}
+
+TEST(JournalLine, DataIsWrittenAsTheJsonWriterWritesIt) {
+    char const* const texts[] = {
+        R"({"b":[1,-2,18446744073709551615,-9223372036854775808,true,false,null],"a":{"z":{},"y":[]}})",
+        R"(["q\"\\/\b\f\n\r\t\u0001\u001f\u007f","\u00e9\u4e2d\ud83d\ude00",""])",
+        R"([1.0,0.1,1e100,-0.0,123456.789,1e-7])",
+        R"("plain")",
+        R"({"":0,"k":[[[]]],"\u0000":1})",
+    };
+    for (auto text : texts) {
+        Json value = Json::parse(text);
+        std::string out;
+        append_compact_json(out, value);
+        EXPECT_EQ(out, value.dump()) << text;
+    }
 }
 
 TEST(JournalLine, TruncatesPastTheLimit) {
@@ -205,7 +221,7 @@ TEST(JournalLine, TruncatesPastTheLimit) {
 TEST(JournalLine, LevelWordsAreExact) {
     std::pair<char const*, JournalLevel> const cases[] = {
         {"debug", JournalLevel::Debug}, {"info", JournalLevel::Info}, {"warn", JournalLevel::Warn},
-        {"error", JournalLevel::Error}, {"WARN", JournalLevel::Info},  {"", JournalLevel::Info},
+        {"error", JournalLevel::Error}, {"WARN", JournalLevel::Info}, {"", JournalLevel::Info},
         {"fatal", JournalLevel::Info},
     };
     for (auto const& [word, level] : cases) EXPECT_EQ(level_from_word(word), level) << word;
@@ -221,10 +237,10 @@ TEST(JournalWriter, SizeLimits) {
         bool written;
     };
     Case const cases[] = {
-        {8'388'607, false, JournalLevel::Info, true},     {8'388'608, false, JournalLevel::Info, false},
-        {8'388'608, false, JournalLevel::Warn, true},     {8'388'608, true, JournalLevel::Debug, true},
-        {16'777'215, true, JournalLevel::Info, true},     {16'777'215, false, JournalLevel::Error, true},
-        {16'777'216, true, JournalLevel::Error, false},   {0, false, JournalLevel::Debug, true},
+        {8'388'607, false, JournalLevel::Info, true},   {8'388'608, false, JournalLevel::Info, false},
+        {8'388'608, false, JournalLevel::Warn, true},   {8'388'608, true, JournalLevel::Debug, true},
+        {16'777'215, true, JournalLevel::Info, true},   {16'777'215, false, JournalLevel::Error, true},
+        {16'777'216, true, JournalLevel::Error, false}, {0, false, JournalLevel::Debug, true},
     };
     for (auto const& c : cases) EXPECT_EQ(may_write(c.bytes, c.force, c.level), c.written) << c.bytes;
 }
@@ -239,7 +255,8 @@ struct CoreFixture {
 
     CoreFixture()
         : fd(::open((dir.path() / "s.ndjson").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600)),
-          core(fd, shared, [this](int, SyncKind k) { syncs.push_back(k); }, t0) {}
+          core(
+              fd, shared, [this](int, SyncKind k) { syncs.push_back(k); }, t0) {}
     ~CoreFixture() { ::close(fd); }
     std::string file() { return read_text(dir.path() / "s.ndjson"); }
 };
@@ -356,8 +373,10 @@ TEST(JournalHeartbeat, IntervalAndLine) {
     EXPECT_EQ(line["n"], 1'000'000'001u);
     EXPECT_EQ(line["lvl"], "debug");
     EXPECT_EQ(line["ev"], "hb");
-    EXPECT_EQ(line["d"], (Json{{"mem_load_pct", 40}, {"phys_avail_mb", 600}, {"phys_total_mb", 1000},
-                               {"proc_ws_mb", 12}, {"up_s", 10}}));
+    EXPECT_EQ(
+        line["d"],
+        (Json{
+            {"mem_load_pct", 40}, {"phys_avail_mb", 600}, {"phys_total_mb", 1000}, {"proc_ws_mb", 12}, {"up_s", 10}}));
 }
 
 TEST(JournalHeartbeat, BeatsWithItsOwnNumbersUntilTheWriterEnds) {
@@ -396,8 +415,11 @@ TEST(JournalSample, ReadsTheKernelFiles) {
         {"/proc/self/status", "Name: x\nVmRSS:\t  204800 kB\n"},
     };
     auto reader = [&](char const* path) { return files[path]; };
-    EXPECT_EQ(system_sample(reader), (Json{{"boot_ms", 1'700'000'000'000}, {"mem_load_pct", 75},
-                                           {"phys_avail_mb", 3906}, {"phys_total_mb", 15625}, {"proc_ws_mb", 200}}));
+    EXPECT_EQ(system_sample(reader), (Json{{"boot_ms", 1'700'000'000'000},
+                                           {"mem_load_pct", 75},
+                                           {"phys_avail_mb", 3906},
+                                           {"phys_total_mb", 15625},
+                                           {"proc_ws_mb", 200}}));
 
     files["/proc/meminfo"] = "MemTotal: 1000 kB\n";  // no MemAvailable: no memory members at all
     EXPECT_EQ(system_sample(reader), (Json{{"boot_ms", 1'700'000'000'000}, {"proc_ws_mb", 200}}));
@@ -496,9 +518,9 @@ Json summary_of(std::string const& text, std::optional<std::int64_t> boot = 1'00
 }
 
 TEST(JournalSummary, CleanEnd) {
-    auto s = summary_of(jl(100, "session_start", {{"version", "4.11.0"}, {"boot_ms", 1'000}}) +
-                        jl(200, "startup.done") + jl(300, "hb", {{"up_s", 10}}) +
-                        jl(400, "session_end", {{"reason", "exit"}}));
+    auto s =
+        summary_of(jl(100, "session_start", {{"version", "4.11.0"}, {"boot_ms", 1'000}}) + jl(200, "startup.done") +
+                   jl(300, "hb", {{"up_s", 10}}) + jl(400, "session_end", {{"reason", "exit"}}));
     EXPECT_EQ(s, (Json{{"bootRelation", "same_boot"},
                        {"endReason", "exit"},
                        {"endedCleanly", true},
@@ -513,8 +535,8 @@ TEST(JournalSummary, CleanEnd) {
 }
 
 TEST(JournalSummary, UpdatingFollowsTheLastOrdinaryEvent) {
-    auto during = summary_of(jl(1, "session_start") + jl(2, "update_install_started", {{"to", "5"}}) +
-                             jl(3, "hb") + jl(4, "hb"));
+    auto during =
+        summary_of(jl(1, "session_start") + jl(2, "update_install_started", {{"to", "5"}}) + jl(3, "hb") + jl(4, "hb"));
     EXPECT_TRUE(during["updating"]);
     EXPECT_FALSE(during["endedCleanly"]);
     EXPECT_EQ(during["lastHeartbeat"], (Json{{"d", nullptr}, {"t", 4}}));
@@ -542,13 +564,15 @@ TEST(JournalSummary, DamagedFiles) {
     Case const cases[] = {
         {"truncated last line", start + jl(20, "a") + R"({"t":30,"n":2,"src":"host","ev":"b)",
          Json::array({{{"ev", "a"}, {"t", 20}}}), 20},
-        {"malformed lines", start + "not json\n{}\n{\"t\":\"5\",\"ev\":\"s\"}\n{\"t\":1.5,\"ev\":\"f\"}\n" +
-                                R"({"t":9223372036854775808,"ev":"big"})" "\n" + jl(40, "ok") + "\n\n",
+        {"malformed lines",
+         start + "not json\n{}\n{\"t\":\"5\",\"ev\":\"s\"}\n{\"t\":1.5,\"ev\":\"f\"}\n" +
+             R"({"t":9223372036854775808,"ev":"big"})"
+             "\n" +
+             jl(40, "ok") + "\n\n",
          Json::array({{{"ev", "ok"}, {"t", 40}}}), 40},
         {"CRLF line ends", "{\"t\":10,\"ev\":\"session_start\"}\r\n{\"t\":50,\"ev\":\"c\"}\r\n",
          Json::array({{{"ev", "c"}, {"t", 50}}}), 50},
-        {"a last line without line feed", start + R"({"t":60,"ev":"z"})", Json::array({{{"ev", "z"}, {"t", 60}}}),
-         60},
+        {"a last line without line feed", start + R"({"t":60,"ev":"z"})", Json::array({{{"ev", "z"}, {"t", 60}}}), 60},
     };
     for (auto const& c : cases) {
         auto s = summary_of(c.text);
@@ -606,11 +630,10 @@ TEST(JournalSession, FirstRunInAnEmptyDirectory) {
     Session s(dir.path() / "nested" / "journal");
     ASSERT_TRUE(s.journal);
     EXPECT_EQ(s.journal->file_name, "session-1700000000000-4242.ndjson");
-    EXPECT_EQ(journal_status(s.journal.get()),
-              (Json{{"dir", (dir.path() / "nested" / "journal").string()},
-                    {"enabled", true},
-                    {"file", "session-1700000000000-4242.ndjson"},
-                    {"previous", nullptr}}));
+    EXPECT_EQ(journal_status(s.journal.get()), (Json{{"dir", (dir.path() / "nested" / "journal").string()},
+                                                     {"enabled", true},
+                                                     {"file", "session-1700000000000-4242.ndjson"},
+                                                     {"previous", nullptr}}));
     struct stat st {};
     ASSERT_EQ(::stat(s.file().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -775,9 +798,8 @@ TEST(JournalSession, CrashLineMatchesTheLineFormat) {
     auto lines = read_lines(s.file());
     ASSERT_EQ(lines.size(), 3u);
     Json const data = {{"backtrace", report}, {"info", "fatal signal 11 (SIGSEGV)"}, {"thread", "main"}};
-    EXPECT_EQ(lines[1].dump(), Json::parse(build_line(lines[1]["t"], 1, kHostTag, JournalLevel::Error,
-                                                      kPanicEvent, data))
-                                   .dump());
+    EXPECT_EQ(lines[1].dump(),
+              Json::parse(build_line(lines[1]["t"], 1, kHostTag, JournalLevel::Error, kPanicEvent, data)).dump());
     std::istringstream raw(read_text(s.file()));
     std::string line;
     std::getline(raw, line);
@@ -854,8 +876,7 @@ TEST(JsEventDecoding, RejectsTheWholeCall) {
         {R"([{"ev":null}])", "invalid type: null, expected a string"},
         {R"([{"ev":"x","t":"5"}])", "invalid type: string \"5\", expected i64"},
         {R"([{"ev":"x","t":1.5}])", "invalid type: floating point `1.5`, expected i64"},
-        {R"([{"ev":"x","t":9223372036854775808}])",
-         "invalid value: integer `9223372036854775808`, expected i64"},
+        {R"([{"ev":"x","t":9223372036854775808}])", "invalid value: integer `9223372036854775808`, expected i64"},
         {R"([{"ev":"x","lvl":2}])", "invalid type: integer `2`, expected a string"},
         {R"([{"ev":"ok"},{"ev":"x","lvl":{}}])", "invalid type: map, expected a string"},
         {R"([[1,"info","x"]])", "invalid length 3, expected struct JsEvent with 4 elements"},
@@ -900,8 +921,9 @@ TEST(JournalAppend, WritesPageEvents) {
     auto lines = read_lines(s.file());
     ASSERT_EQ(lines.size(), 1u + 500u + 1u);
     EXPECT_EQ(lines[1], (Json{{"t", now}, {"n", 1}, {"src", "page"}, {"lvl", "info"}, {"ev", "future"}}));
-    EXPECT_EQ(lines[2], (Json{{"t", -5}, {"n", 2}, {"src", "page"}, {"lvl", "error"}, {"ev", "past"},
-                              {"d", {{"a", 2}, {"z", 1}}}}));
+    EXPECT_EQ(
+        lines[2],
+        (Json{{"t", -5}, {"n", 2}, {"src", "page"}, {"lvl", "error"}, {"ev", "past"}, {"d", {{"a", 2}, {"z", 1}}}}));
     EXPECT_EQ(lines[3]["t"], now);
     EXPECT_EQ(lines[3]["lvl"], "debug");
     for (std::size_t i = 1; i <= 500; ++i) EXPECT_EQ(lines[i]["n"], i);

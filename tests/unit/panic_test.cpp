@@ -1,11 +1,11 @@
 #include "diagnostics/panic.h"
+#include "../support/scratch_dir.h"
 #include "diagnostics/panic_report.h"
 #include "diagnostics/stderr_log.h"
 #include "diagnostics/thread_name.h"
 #include "journal/journal.h"
 #include "journal/journal_files.h"
 #include "lib/log.h"
-#include "../support/scratch_dir.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -151,7 +151,8 @@ TEST(PanicHook, UncaughtExceptionReachesStderrLogAndJournal) {
     });
     ASSERT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGABRT) << child.status << child.err;
 
-    std::string const head = "panic on thread 'journal-heartbeat': uncaught exception of type std::runtime_error: boom\n";
+    std::string const head =
+        "panic on thread 'journal-heartbeat': uncaught exception of type std::runtime_error: boom\n";
     auto at = child.err.find(head);
     ASSERT_NE(at, std::string::npos) << child.err;
     // The previous handler's own message follows the report.
