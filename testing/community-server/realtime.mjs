@@ -1,7 +1,7 @@
 // "/ws?token=": one JSON text frame per event; HEARTBEAT is answered with HEARTBEAT_ACK.
 import { WebSocketServer } from "./deps.mjs";
 
-export function createRealtime({ auth, faults, onClientFrame }) {
+export function createRealtime({ auth, faults, onClientFrame, onOpen = () => {}, onClose = () => {} }) {
   const wss = new WebSocketServer({ noServer: true });
   const clients = new Set(); // { ws, publicKey, token }
   let silent = false;
@@ -24,8 +24,11 @@ export function createRealtime({ auth, faults, onClientFrame }) {
     wss.handleUpgrade(req, socket, head, (ws) => {
       const client = { ws, publicKey, token };
       clients.add(client);
-      ws.on("close", () => clients.delete(client));
-      ws.on("error", () => clients.delete(client));
+      const drop = () => {
+        if (clients.delete(client)) onClose(client);
+      };
+      ws.on("close", drop);
+      ws.on("error", drop);
       ws.on("message", (data, isBinary) => {
         if (isBinary) return;
         let frame;
@@ -40,6 +43,7 @@ export function createRealtime({ auth, faults, onClientFrame }) {
         if (frame.type === "HEARTBEAT") ws.send(JSON.stringify({ type: "HEARTBEAT_ACK" }));
         else onClientFrame(client, frame);
       });
+      onOpen(client);
     });
   }
 

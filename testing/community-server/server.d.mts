@@ -23,6 +23,39 @@ export interface ForceOptions {
   times?: number;
 }
 
+/** Another user of the server, driven by a test. */
+export interface TestUser {
+  publicKey: string;
+  token: string;
+  sign(text: string): string;
+  call(method: string, path: string, body?: unknown): Promise<{ status: number; body: any }>;
+}
+
+export type AccessLevel = "full" | "react" | "view";
+
+/** The structure family's test controls (`server.chat`). */
+export interface ChatControls {
+  ownerToken: string;
+  model: any;
+  createUser(options?: { username?: string; role?: "owner" | "admin" | "member"; join?: boolean }): TestUser;
+  setOwner(publicKey: string, profile?: { username?: string; pfp?: string | null }): void;
+  setRequireApproval(flag: boolean): void;
+  setSettings(fields: Record<string, unknown>): void;
+  approve(publicKey: string): boolean;
+  deny(publicKey: string): boolean;
+  kick(publicKey: string): void;
+  ban(publicKey: string, reason?: string): void;
+  setPermissions(role: "owner" | "admin" | "member", permissions: string[]): void;
+  setStatus(publicKey: string, status: string): void;
+  setChannelAccess(channelId: string, publicKey: string, level: AccessLevel | null): void;
+  addEmoji(name: string, url: string): void;
+  setRoles(roles: { id: string; name: string; color?: string; display?: string; permissions?: string[] }[]): void;
+  setMemberRoles(publicKey: string, roleIds: string[]): void;
+  setVoice(channelId: string, participants: string[], state?: { muted?: string[]; deafened?: string[] }): void;
+  noteMessage(message: { channelId: string; senderId: string; mentionedPublicKeys?: string[] }): void;
+  viewersOf(channelId: string): Set<string>;
+}
+
 export interface CommunityServer {
   url: string;
   port: number;
@@ -42,6 +75,9 @@ export interface CommunityServer {
   refuseUpgrades(n: number): void;
   sockets(publicKey?: string): number;
   clientFrames: { publicKey: string; frame: { type: string; [key: string]: unknown } }[];
+  chat: ChatControls;
+  /** Controls of route families added later, under their names. */
+  [family: string]: unknown;
   close(): Promise<void>;
 }
 

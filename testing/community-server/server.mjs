@@ -6,6 +6,9 @@ import { createFaults } from "./faults.mjs";
 import { createAuth } from "./auth.mjs";
 import { createUsers } from "./users.mjs";
 import { createRealtime } from "./realtime.mjs";
+import { registeredFamilies } from "./families.mjs";
+// Route families: one import line each; the module registers itself.
+import "./chat-structure.mjs";
 
 export async function startCommunityServer({
   port = 0,
@@ -17,15 +20,43 @@ export async function startCommunityServer({
   const faults = createFaults();
   const users = createUsers();
   const clientFrames = [];
+  const frameHandlers = [];
+  const openHandlers = [];
+  const closeHandlers = [];
   const auth = createAuth({ now, challengeTtlMs, onSignIn: (key) => users.ensure(key) });
   const realtime = createRealtime({
     auth,
     faults,
-    onClientFrame: (client, frame) => clientFrames.push({ publicKey: client.publicKey, frame }),
+    onClientFrame: (client, frame) => {
+      clientFrames.push({ publicKey: client.publicKey, frame });
+      for (const handler of frameHandlers) handler(client.publicKey, frame);
+    },
+    onOpen: (client) => openHandlers.forEach((handler) => handler(client.publicKey)),
+    onClose: (client) => closeHandlers.forEach((handler) => handler(client.publicKey)),
   });
 
   auth.register(router);
   users.register(router);
+
+  let boundUrl = "";
+  const shared = {};
+  const familyControls = {};
+  for (const family of registeredFamilies()) {
+    familyControls[family.name] =
+      family.setup({
+        router,
+        users,
+        auth,
+        realtime,
+        faults,
+        now,
+        shared,
+        baseUrl: () => boundUrl,
+        onClientFrame: (handler) => frameHandlers.push(handler),
+        onSocketOpen: (handler) => openHandlers.push(handler),
+        onSocketClose: (handler) => closeHandlers.push(handler),
+      }) ?? {};
+  }
 
   async function handle(req, res) {
     const url = new URL(req.url ?? "/", "http://127.0.0.1");
@@ -74,9 +105,10 @@ export async function startCommunityServer({
   });
   const address = server.address();
   const boundPort = typeof address === "object" && address ? address.port : port;
+  boundUrl = `http://127.0.0.1:${boundPort}`;
 
   return {
-    url: `http://127.0.0.1:${boundPort}`,
+    url: boundUrl,
     port: boundPort,
     router,
 
@@ -98,6 +130,7 @@ export async function startCommunityServer({
     refuseUpgrades: realtime.refuseUpgrades,
     sockets: realtime.sockets,
     clientFrames,
+    ...familyControls,
 
     close() {
       realtime.close();

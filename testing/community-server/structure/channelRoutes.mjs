@@ -1,0 +1,123 @@
+// Channels, channel groups and read state.
+import { HttpError } from "../http.mjs";
+import { viewersOf } from "./events.mjs";
+import { requireChannel, requireMember, requirePermission, requireText } from "./guards.mjs";
+
+export function registerChannelRoutes(router, { model, broadcast, now }) {
+  const created = (channel) => (key) => ({ type: "CHANNEL_CREATED", channel: model.channelView(key, channel) });
+  const updated = (channel) => (key) => ({ type: "CHANNEL_UPDATED", channel: model.channelView(key, channel) });
+
+  router.add("GET", "/channels", async ({ publicKey }) => {
+    requireMember(model, publicKey);
+    const list = model.channels.filter((c) => model.canSee(publicKey, c)).map((c) => model.channelView(publicKey, c));
+    return [200, list];
+  });
+
+  router.add("POST", "/channels", async ({ publicKey, body }) => {
+    const name = requireText(body.name, "Channel name");
+    const type = body.type ?? "text";
+    const privateKind = type === "voice" ? "create_private_voice_channel" : "create_private_text_channel";
+    requirePermission(model, publicKey, body.visibility === "private" ? privateKind : "create_channel");
+    if (!model.CHANNEL_TYPES.includes(type)) throw new HttpError(400, "Unknown channel type");
+    const groupId = body.groupId ?? null;
+    if (groupId !== null && !model.liveGroup(groupId)) throw new HttpError(400, "Unknown channel group");
+    const channel = model.createChannel({
+      name,
+      type,
+      groupId,
+      visibility: body.visibility,
+      description: body.description,
+      createdBy: publicKey,
+    });
+    broadcast.channel(channel, created(channel));
+    return [200, model.channelView(publicKey, channel)];
+  });
+
+  router.add("PATCH", "/channels/:id", async ({ publicKey, params, body }) => {
+    requirePermission(model, publicKey, "rename_channel");
+    const channel = requireChannel(model, publicKey, params.id);
+    if (body.name !== undefined) channel.name = requireText(body.name, "Channel name");
+    if (typeof body.description === "string") channel.description = body.description;
+    broadcast.channel(channel, updated(channel));
+    return [200, model.channelView(publicKey, channel)];
+  });
+
+  router.add("DELETE", "/channels/:id", async ({ publicKey, params }) => {
+    requirePermission(model, publicKey, "delete_channel");
+    const channel = requireChannel(model, publicKey, params.id);
+    const viewers = viewersOf(model, channel);
+    channel.deletedAt = now();
+    broadcast.channel(channel, () => ({ type: "CHANNEL_DELETED", channelId: channel.id }), viewers);
+    return [200, { ok: true }];
+  });
+
+  router.add("POST", "/channels/:id/restore", async ({ publicKey, params }) => {
+    requirePermission(model, publicKey, "delete_channel");
+    const channel = model.channels.find((c) => c.id === params.id && c.deletedAt);
+    if (!channel) throw new HttpError(404, "Channel not found");
+    channel.deletedAt = null;
+    broadcast.channel(channel, (key) => ({ type: "CHANNEL_RESTORED", channel: model.channelView(key, channel) }));
+    return [200, model.channelView(publicKey, channel)];
+  });
+
+  router.add("PATCH", "/channels/:id/move", async ({ publicKey, params, body }) => {
+    requirePermission(model, publicKey, "manage_channel_groups");
+    const channel = requireChannel(model, publicKey, params.id);
+    const groupId = body.groupId ?? null;
+    if (groupId !== null && !model.liveGroup(groupId)) throw new HttpError(400, "Unknown channel group");
+    channel.groupId = groupId;
+    channel.position = model.channels.filter((c) => c.groupId === groupId && !c.deletedAt && c !== channel).length;
+    broadcast.channel(channel, (key) => ({
+      type: "CHANNEL_ARRANGEMENT_UPDATED",
+      channels: [{ id: channel.id, groupId: channel.groupId, position: channel.position }],
+    }));
+    return [200, model.channelView(publicKey, channel)];
+  });
+
+  router.add("POST", "/channels/:id/read", async ({ publicKey, params }) => {
+    requireMember(model, publicKey);
+    const channel = requireChannel(model, publicKey, params.id);
+    model.readStateOf(publicKey).set(channel.id, { unread: false, mentionCount: 0 });
+    return [200, { ok: true }];
+  });
+
+  router.add("GET", "/me/read-state", async ({ publicKey }) => {
+    requireMember(model, publicKey);
+    const answer = {};
+    for (const [id, entry] of model.readStateOf(publicKey)) {
+      if (model.canSee(publicKey, model.liveChannel(id))) answer[id] = { ...entry };
+    }
+    return [200, answer];
+  });
+
+  router.add("GET", "/channel-groups", async ({ publicKey }) => {
+    requireMember(model, publicKey);
+    return [200, model.groups.filter((g) => !g.deletedAt).map(model.groupView)];
+  });
+
+  router.add("POST", "/channel-groups", async ({ publicKey, body }) => {
+    requirePermission(model, publicKey, "manage_channel_groups");
+    const group = model.createGroup(requireText(body.name, "Group name"));
+    broadcast.all({ type: "CHANNEL_GROUP_CREATED", group: model.groupView(group) });
+    return [200, model.groupView(group)];
+  });
+
+  router.add("PATCH", "/channel-groups/:id", async ({ publicKey, params, body }) => {
+    requirePermission(model, publicKey, "manage_channel_groups");
+    const group = model.liveGroup(params.id);
+    if (!group) throw new HttpError(404, "Channel group not found");
+    if (body.name !== undefined) group.name = requireText(body.name, "Group name");
+    if (Number.isInteger(body.position)) group.position = body.position;
+    broadcast.all({ type: "CHANNEL_GROUP_UPDATED", group: model.groupView(group) });
+    return [200, model.groupView(group)];
+  });
+
+  router.add("DELETE", "/channel-groups/:id", async ({ publicKey, params }) => {
+    requirePermission(model, publicKey, "manage_channel_groups");
+    const group = model.liveGroup(params.id);
+    if (!group) throw new HttpError(404, "Channel group not found");
+    group.deletedAt = now();
+    broadcast.all({ type: "CHANNEL_GROUP_DELETED", groupId: group.id });
+    return [200, { ok: true }];
+  });
+}
