@@ -2,6 +2,7 @@
 // AES-GCM-256 sealing each private key under its own vector.
 import { base64ToBytes, bytesToBase64, utf8Bytes } from "./encoding";
 import type { Identity, ServerEntry } from "./identityRecord";
+import { requireMatchingKeys } from "./keyPairCheck";
 
 export const WRONG_PASSPHRASE = "Wrong passphrase or corrupted identity file";
 const PBKDF2_ITERATIONS = 310_000;
@@ -35,16 +36,21 @@ export async function deriveFileKey(passphrase: string, salt: Uint8Array): Promi
   );
 }
 
-async function seal(key: CryptoKey, iv: Uint8Array, data: Uint8Array): Promise<string> {
+export async function seal(key: CryptoKey, iv: Uint8Array, data: Uint8Array): Promise<string> {
   const sealed = await crypto.subtle.encrypt({ name: "AES-GCM", iv: Uint8Array.from(iv) }, key, Uint8Array.from(data));
   return bytesToBase64(new Uint8Array(sealed));
 }
 
-async function open(key: CryptoKey, iv: Uint8Array<ArrayBuffer>, data: Uint8Array<ArrayBuffer>): Promise<Uint8Array> {
+export async function open(
+  key: CryptoKey,
+  iv: Uint8Array<ArrayBuffer>,
+  data: Uint8Array<ArrayBuffer>,
+  failure = WRONG_PASSPHRASE,
+): Promise<Uint8Array> {
   try {
     return new Uint8Array(await crypto.subtle.decrypt({ name: "AES-GCM", iv }, key, data));
   } catch {
-    throw new Error(WRONG_PASSPHRASE);
+    throw new Error(failure);
   }
 }
 
@@ -103,6 +109,7 @@ export async function importIdentityFile(file: IdentityFile, passphrase: string)
     const sealedBoxKey = base64ToBytes(file.encryptedEncryptionPrivateKey!);
     identity.encryptionPrivateKeyBytes = await open(key, boxIv, sealedBoxKey);
   }
+  await requireMatchingKeys(identity, WRONG_PASSPHRASE);
   return identity;
 }
 
