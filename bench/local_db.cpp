@@ -1,7 +1,7 @@
 // The message cache through the command dispatcher against raw sqlite3 on the same file:
 // a 100-row query and a 1,000-row insert in one transaction. Prints each ratio; goal < 2x.
-#include "lib/commands.h"
 #include "lib/local_db.h"
+#include "lib/commands.h"
 
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -72,8 +72,9 @@ int main() {
     };
     std::string const key = "bench-identity_key";
     call("local_db_exec", {{"identityPublicKey", key},
-                           {"sql", "CREATE TABLE cached_messages (channel_key TEXT, id INTEGER, body TEXT, created_at "
-                                   "INTEGER, PRIMARY KEY (channel_key, id))"}});
+                           {"sql",
+                            "CREATE TABLE cached_messages (channel_key TEXT, id INTEGER, body TEXT, created_at "
+                            "INTEGER, PRIMARY KEY (channel_key, id))"}});
 
     sqlite3* raw = nullptr;
     must(sqlite3_open((dir / "q-vorn.lumetta" / ("cache_" + sanitize_identity_key(key) + ".db")).c_str(), &raw) ==

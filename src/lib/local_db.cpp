@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -79,17 +79,19 @@ Result<void> bind_all(sqlite3* db, sqlite3_stmt* stmt, std::vector<SqlValue> con
 
 Json column_json(sqlite3_stmt* stmt, int column) {
     switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: return Json(static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT: {
-        double value = sqlite3_column_double(stmt, column);
-        return std::isfinite(value) ? Json(value) : Json(nullptr);
-    }
-    case SQLITE_TEXT: {
-        auto const* text = reinterpret_cast<char const*>(sqlite3_column_text(stmt, column));
-        auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
-        return Json(utf8_lossy_subparts(std::string_view(text ? text : "", text ? size : 0)));
-    }
-    default: return Json(nullptr);  // NULL and BLOB
+        case SQLITE_INTEGER:
+            return Json(static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)));
+        case SQLITE_FLOAT: {
+            double value = sqlite3_column_double(stmt, column);
+            return std::isfinite(value) ? Json(value) : Json(nullptr);
+        }
+        case SQLITE_TEXT: {
+            auto const* text = reinterpret_cast<char const*>(sqlite3_column_text(stmt, column));
+            auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+            return Json(utf8_lossy_subparts(std::string_view(text ? text : "", text ? size : 0)));
+        }
+        default:
+            return Json(nullptr);  // NULL and BLOB
     }
 }
 
@@ -244,20 +246,31 @@ Result<std::vector<SqlValue>> json_params(std::string const& params_json) {
     values.reserve(parsed.size());
     for (auto const& element : parsed) {
         switch (element.type()) {
-        case Json::value_t::null: values.emplace_back(nullptr); break;
-        case Json::value_t::boolean: values.emplace_back(std::int64_t{element.get<bool>() ? 1 : 0}); break;
-        case Json::value_t::number_integer: values.emplace_back(element.get<std::int64_t>()); break;
-        case Json::value_t::number_unsigned: {
-            auto value = element.get<std::uint64_t>();
-            if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                values.emplace_back(static_cast<std::int64_t>(value));
-            else
-                values.emplace_back(static_cast<double>(value));
-            break;
-        }
-        case Json::value_t::number_float: values.emplace_back(element.get<double>()); break;
-        case Json::value_t::string: values.emplace_back(element.get<std::string>()); break;
-        default: return make_error("unsupported param value: " + element.dump());
+            case Json::value_t::null:
+                values.emplace_back(nullptr);
+                break;
+            case Json::value_t::boolean:
+                values.emplace_back(std::int64_t{element.get<bool>() ? 1 : 0});
+                break;
+            case Json::value_t::number_integer:
+                values.emplace_back(element.get<std::int64_t>());
+                break;
+            case Json::value_t::number_unsigned: {
+                auto value = element.get<std::uint64_t>();
+                if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                    values.emplace_back(static_cast<std::int64_t>(value));
+                else
+                    values.emplace_back(static_cast<double>(value));
+                break;
+            }
+            case Json::value_t::number_float:
+                values.emplace_back(element.get<double>());
+                break;
+            case Json::value_t::string:
+                values.emplace_back(element.get<std::string>());
+                break;
+            default:
+                return make_error("unsupported param value: " + element.dump());
         }
     }
     return values;
@@ -351,8 +364,8 @@ Result<Json> cmd_local_db_run(CommandContext& ctx, std::string const& identity_p
     return Json(nullptr);
 }
 
-Result<Json> cmd_local_db_query(CommandContext& ctx, std::string const& identity_public_key,
-                                std::string const& sql, std::string const& params_json) {
+Result<Json> cmd_local_db_query(CommandContext& ctx, std::string const& identity_public_key, std::string const& sql,
+                                std::string const& params_json) {
     auto params = TRY(json_params(params_json));
     std::lock_guard lock(ctx.state.local_db.mutex);
     sqlite3* db = TRY(ensure_conn(ctx.state.local_db, ctx.env, identity_public_key));

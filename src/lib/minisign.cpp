@@ -62,7 +62,8 @@ std::string file_text(std::string_view text) {
 
 Result<MinisignPublicKey> decode_key_line(std::string_view line) {
     auto bytes = decode_base64(line);
-    if (!bytes || bytes->size() != 42) return make_error("invalid minisign public key: the key line is not 42 bytes of base64");
+    if (!bytes || bytes->size() != 42)
+        return make_error("invalid minisign public key: the key line is not 42 bytes of base64");
     if ((*bytes)[0] != 'E' || (*bytes)[1] != 'd')
         return make_error("invalid minisign public key: unsupported algorithm");
     MinisignPublicKey key;

@@ -230,10 +230,14 @@ BundleKind running_bundle_kind(EnvReader const& env) {
 
 char const* bundle_kind_text(BundleKind kind) {
     switch (kind) {
-    case BundleKind::Deb: return "deb";
-    case BundleKind::Rpm: return "rpm";
-    case BundleKind::AppImage: return "appimage";
-    case BundleKind::Unknown: break;
+        case BundleKind::Deb:
+            return "deb";
+        case BundleKind::Rpm:
+            return "rpm";
+        case BundleKind::AppImage:
+            return "appimage";
+        case BundleKind::Unknown:
+            break;
     }
     return "unknown";
 }
@@ -249,20 +253,21 @@ bool is_rpm_package(std::string_view bytes) {
 
 Result<void> install_package(InstallTarget const& target, std::string const& package) {
     switch (target.kind) {
-    case BundleKind::Deb:
-        if (!is_deb_package(package)) {
-            log::warn(kTarget, "update is not a valid deb package");
-            return make_error("update is not a valid deb package");
-        }
-        return install_system_package(target, package, "lumetta-update.deb", {"dpkg", "-i"});
-    case BundleKind::Rpm:
-        if (!is_rpm_package(package)) {
-            log::warn(kTarget, "update is not a valid rpm package");
-            return make_error("update is not a valid rpm package");
-        }
-        return install_system_package(target, package, "lumetta-update.rpm", {"rpm", "-U"});
-    case BundleKind::AppImage:
-    case BundleKind::Unknown: break;
+        case BundleKind::Deb:
+            if (!is_deb_package(package)) {
+                log::warn(kTarget, "update is not a valid deb package");
+                return make_error("update is not a valid deb package");
+            }
+            return install_system_package(target, package, "lumetta-update.deb", {"dpkg", "-i"});
+        case BundleKind::Rpm:
+            if (!is_rpm_package(package)) {
+                log::warn(kTarget, "update is not a valid rpm package");
+                return make_error("update is not a valid rpm package");
+            }
+            return install_system_package(target, package, "lumetta-update.rpm", {"rpm", "-U"});
+        case BundleKind::AppImage:
+        case BundleKind::Unknown:
+            break;
     }
     return install_appimage(target, package);
 }

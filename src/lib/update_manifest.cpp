@@ -96,8 +96,8 @@ std::optional<Version> parse_version(std::string_view text) {
 }
 
 std::string version_text(Version const& version) {
-    std::string out = std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
-                      std::to_string(version.patch);
+    std::string out =
+        std::to_string(version.major) + "." + std::to_string(version.minor) + "." + std::to_string(version.patch);
     for (std::size_t i = 0; i < version.pre_release.size(); ++i) out += (i == 0 ? "-" : ".") + version.pre_release[i];
     if (!version.build.empty()) out += "+" + version.build;
     return out;
@@ -185,7 +185,8 @@ Result<Release> parse_release(std::string_view body) {
             ReleaseEntry out;
             for (auto [field, target] : {std::pair{"url", &out.url}, std::pair{"signature", &out.signature}}) {
                 auto it = entry.find(field);
-                if (it == entry.end()) return make_error(std::string("missing field `") + field + "` in platform `" + key + "`");
+                if (it == entry.end())
+                    return make_error(std::string("missing field `") + field + "` in platform `" + key + "`");
                 if (!it->is_string())
                     return make_error(std::string("invalid value for `") + field + "` in platform `" + key +
                                       "`: " + type_mismatch(*it, "a string"));
@@ -203,10 +204,12 @@ Result<ReleaseEntry> release_entry(Release const& release, std::vector<std::stri
         for (auto const& key : platform_keys)
             if (auto it = release.platforms->find(key); it != release.platforms->end()) return it->second;
         if (platform_keys.size() == 1)
-            return make_error("the platform `" + platform_keys[0] + "` was not found in the response `platforms` object");
+            return make_error("the platform `" + platform_keys[0] +
+                              "` was not found in the response `platforms` object");
         std::string list = "[";
         for (std::size_t i = 0; i < platform_keys.size(); ++i) list += (i ? ", \"" : "\"") + platform_keys[i] + "\"";
-        return make_error("None of the fallback platforms `" + list + "]` were found in the response `platforms` object");
+        return make_error("None of the fallback platforms `" + list +
+                          "]` were found in the response `platforms` object");
     }
     if (!release.url) return make_error("the `url` field was not set on the updater response");
     if (!release.signature) return make_error("the `signature` field was not set on the updater response");

@@ -40,8 +40,10 @@ std::vector<std::string> platform_keys(BundleKind kind) {
 }
 
 std::string endpoint_address(std::string endpoint, std::string const& current_version, BundleKind kind) {
-    std::pair<char const*, std::string> const values[] = {
-        {"current_version", current_version}, {"target", "linux"}, {"arch", kArch}, {"bundle_type", bundle_kind_text(kind)}};
+    std::pair<char const*, std::string> const values[] = {{"current_version", current_version},
+                                                          {"target", "linux"},
+                                                          {"arch", kArch},
+                                                          {"bundle_type", bundle_kind_text(kind)}};
     for (auto const& [name, value] : values) {
         replace_all(endpoint, std::string("{{") + name + "}}", value);
         replace_all(endpoint, std::string("%7B%7B") + name + "%7D%7D", value);
@@ -138,7 +140,8 @@ Result<Json> install_update(UpdaterInputs const& inputs) {
     std::lock_guard lock(installing);
     auto update = TRY(check_update(inputs));
     if (!update) return Json(nullptr);
-    inputs.record_and_flush("info", "update_install_started", Json{{"from", inputs.current_version}, {"to", update->version}});
+    inputs.record_and_flush("info", "update_install_started",
+                            Json{{"from", inputs.current_version}, {"to", update->version}});
     TRY(download_and_install(inputs, *update));
     return Json(nullptr);
 }

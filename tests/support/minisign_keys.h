@@ -32,7 +32,8 @@ struct MinisignKeys {
         MinisignKeys keys{dir / (name + ".pub"), dir / (name + ".key")};
         auto outcome = spawn_runner(process_env())(
             ProcessRequest{{"minisign", "-G", "-W", "-p", keys.public_file.string(), "-s", keys.secret_file.string()},
-                           std::nullopt, true});
+                           std::nullopt,
+                           true});
         EXPECT_FALSE(outcome.is_error()) << outcome.error();
         if (!outcome.is_error()) {
             EXPECT_EQ(outcome.value().exit_code, 0);
@@ -45,8 +46,8 @@ struct MinisignKeys {
     // Signs `file` (prehashed unless `legacy`) and answers the signature file's text.
     std::string sign(std::filesystem::path const& file, std::string const& trusted_comment, bool legacy = false) const {
         auto signature = file.string() + ".minisig";
-        std::vector<std::string> argv{"minisign", "-S", "-s", secret_file.string(), "-m", file.string(),
-                                      "-x", signature, "-t", trusted_comment};
+        std::vector<std::string> argv{"minisign", "-S",      "-s", secret_file.string(), "-m", file.string(),
+                                      "-x",       signature, "-t", trusted_comment};
         if (legacy) argv.push_back("-l");
         auto outcome = spawn_runner(process_env())(ProcessRequest{argv, std::nullopt, true});
         EXPECT_FALSE(outcome.is_error()) << outcome.error();

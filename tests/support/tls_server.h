@@ -4,10 +4,10 @@
 
 #include "minisign_keys.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <chrono>
 #include <filesystem>
@@ -33,12 +33,13 @@ public:
         write_text(m_dir / "server.ext",
                    "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
         std::string const d = m_dir.string() + "/";
-        bool made = openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                             "-keyout", d + "ca.key", "-out", d + "ca.pem", "-days", "2", "-subj", "/CN=Lumetta Test CA"}) &&
-                    openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                             d + "server.key", "-out", d + "server.csr", "-subj", "/CN=127.0.0.1"}) &&
-                    openssl({"x509", "-req", "-in", d + "server.csr", "-CA", d + "ca.pem", "-CAkey", d + "ca.key",
-                             "-CAcreateserial", "-out", d + "server.pem", "-days", "2", "-extfile", d + "server.ext"});
+        bool made =
+            openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                     d + "ca.key", "-out", d + "ca.pem", "-days", "2", "-subj", "/CN=Lumetta Test CA"}) &&
+            openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                     d + "server.key", "-out", d + "server.csr", "-subj", "/CN=127.0.0.1"}) &&
+            openssl({"x509", "-req", "-in", d + "server.csr", "-CA", d + "ca.pem", "-CAkey", d + "ca.key",
+                     "-CAcreateserial", "-out", d + "server.pem", "-days", "2", "-extfile", d + "server.ext"});
         if (!made) return;
         start();
     }
@@ -54,22 +55,25 @@ public:
     bool running() const { return m_port > 0; }
     std::filesystem::path ca_file() const { return m_dir / "ca.pem"; }
     std::filesystem::path docroot() const { return m_dir / "www"; }
-    std::string url(std::string const& name) const { return "https://127.0.0.1:" + std::to_string(m_port) + "/" + name; }
+    std::string url(std::string const& name) const {
+        return "https://127.0.0.1:" + std::to_string(m_port) + "/" + name;
+    }
     int port() const { return m_port; }
 
     // Serves `body` at /name with `status` ("200 OK") and extra header lines.
     void serve(std::string const& name, std::string const& status, std::string const& body,
                std::string const& headers = "") const {
-        write_text(docroot() / name, "HTTP/1.0 " + status + "\r\n" + headers + "Content-Length: " +
-                                         std::to_string(body.size()) + "\r\n\r\n" + body);
+        write_text(docroot() / name, "HTTP/1.0 " + status + "\r\n" + headers +
+                                         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     }
 
 private:
     void start() {
         auto log = m_dir / "s_server.log";
         std::string const d = m_dir.string() + "/";
-        std::vector<std::string> args{"openssl", "s_server", "-HTTP", "-http_server_binmode", "-accept",
-                                      "127.0.0.1:0", "-cert", d + "server.pem", "-key", d + "server.key"};
+        std::vector<std::string> args{"openssl", "s_server",      "-HTTP", "-http_server_binmode",
+                                      "-accept", "127.0.0.1:0",   "-cert", d + "server.pem",
+                                      "-key",    d + "server.key"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

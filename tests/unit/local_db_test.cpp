@@ -38,7 +38,9 @@ protected:
     Result<Json> query(std::string const& sql, std::string const& params = "[]", std::string const& key = "alice") {
         return call("local_db_query", {{"identityPublicKey", key}, {"sql", sql}, {"paramsJson", params}});
     }
-    std::string error_of(Result<Json> const& r) { return r.is_error() ? r.error() : "(no error: " + r.value().dump() + ")"; }
+    std::string error_of(Result<Json> const& r) {
+        return r.is_error() ? r.error() : "(no error: " + r.value().dump() + ")";
+    }
 
     testing::ScratchDir scratch;
     HostState state;
@@ -106,8 +108,8 @@ TEST_F(LocalDb, ColumnValuesMapToJson) {
         {"7", 7},
         {"-2.5", -2.5},
         {"'x'", "x"},
-        {"x'00ff'", nullptr},     // a BLOB
-        {"9e999", nullptr},       // infinity
+        {"x'00ff'", nullptr},  // a BLOB
+        {"9e999", nullptr},    // infinity
         {"-9e999", nullptr},
         {"CAST(x'61ff62' AS TEXT)", "a\uFFFDb"},
         {"CAST(x'610062' AS TEXT)", std::string("a\0b", 3)},
@@ -130,13 +132,15 @@ TEST_F(LocalDb, InvalidUtf8BecomesOneReplacementPerMaximalSubpart) {
         {"\xE2\x82\xAC\xF0\x9F\x98\x80", "\u20AC\U0001F600"},
         {"\x80", r},
         {"\xBF\x80", r + r},
-        {"\xC2", r},                        // truncated two-byte form
-        {"\xE2\x82", r},                    // truncated three-byte form
-        {"\xF0\x9F\x98", r},                // truncated four-byte form
-        {"\xF0\x9F\x98" "A", r + "A"},
-        {"\xC0\xAF", r + r},                // overlong lead bytes start nothing
-        {"\xE0\x80\x80", r + r + r},        // overlong: E0 needs A0..BF next
-        {"\xED\xA0\x80", r + r + r},        // a surrogate
+        {"\xC2", r},          // truncated two-byte form
+        {"\xE2\x82", r},      // truncated three-byte form
+        {"\xF0\x9F\x98", r},  // truncated four-byte form
+        {"\xF0\x9F\x98"
+         "A",
+         r + "A"},
+        {"\xC0\xAF", r + r},                  // overlong lead bytes start nothing
+        {"\xE0\x80\x80", r + r + r},          // overlong: E0 needs A0..BF next
+        {"\xED\xA0\x80", r + r + r},          // a surrogate
         {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
         {"\xF5\xFF", r + r},
         {"\xE2\x82\xAC\x80", "\u20AC" + r},
@@ -163,7 +167,8 @@ TEST_F(LocalDb, RowKeysAreOrderedByNameAndTheLaterDuplicateWins) {
     auto rows = query("SELECT 1 AS b, 2 AS a, 3 AS x, 4 AS x");
     ASSERT_FALSE(rows.is_error());
     EXPECT_EQ(rows.value().dump(), "[{\"a\":2,\"b\":1,\"x\":4}]");
-    ASSERT_FALSE(exec("CREATE TABLE m(id INTEGER, body TEXT); INSERT INTO m VALUES (2,'b'),(1,'a'),(3,'c')").is_error());
+    ASSERT_FALSE(
+        exec("CREATE TABLE m(id INTEGER, body TEXT); INSERT INTO m VALUES (2,'b'),(1,'a'),(3,'c')").is_error());
     rows = query("SELECT id FROM m WHERE id >= ? ORDER BY id DESC", "[2]");
     ASSERT_FALSE(rows.is_error());
     EXPECT_EQ(rows.value().dump(), "[{\"id\":3},{\"id\":2}]");
@@ -180,7 +185,8 @@ TEST_F(LocalDb, RunRefusesRowsAndWrongParameterCounts) {
     Case const cases[] = {
         {"SELECT 1", "[]", "Execute returned results - did you mean to call query?"},
         {"INSERT INTO t VALUES (?, ?)", "[1, 2, 3]", "Wrong number of parameters passed to query. Got 3, needed 2"},
-        {"INSERT INTO t VALUES (?, ?)", "[1, 2, 3, 4, 5]", "Wrong number of parameters passed to query. Got 3, needed 2"},
+        {"INSERT INTO t VALUES (?, ?)", "[1, 2, 3, 4, 5]",
+         "Wrong number of parameters passed to query. Got 3, needed 2"},
         {"INSERT INTO t VALUES (?, ?)", "[1]", "Wrong number of parameters passed to query. Got 1, needed 2"},
         {"INSERT INTO t VALUES (1, 2)", "[1]", "Wrong number of parameters passed to query. Got 1, needed 0"},
         {"INSERT INTO nope VALUES (1)", "[]", "no such table: nope"},
@@ -242,7 +248,7 @@ TEST_F(LocalDb, KeysAreSanitisedPerCharacter) {
     };
     Case const cases[] = {
         {"Ab3-x_Z9", "Ab3_x_Z9"},
-        {"\u00e9t\u00e9", "_t_"},               // one "_" per letter, not per byte
+        {"\u00e9t\u00e9", "_t_"},  // one "_" per letter, not per byte
         {"\U0001F600", "_"},
         {"../../etc/passwd", "______etc_passwd"},
         {"a/b\\c d.e%2F", "a_b_c_d_e_2F"},
@@ -272,9 +278,9 @@ TEST_F(LocalDb, ALockedFileGivesAnErrorAfterTheBusyTimeout) {
     auto file = data() / "cache_alice.db";
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "CREATE TABLE t(a); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1)", nullptr, nullptr,
-                           nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(holder, "CREATE TABLE t(a); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     // The same connection setup with a short wait, so the test need not sit through five seconds.
     auto waiter = open_cache(file, 300);
     ASSERT_FALSE(waiter.is_error()) << waiter.error();

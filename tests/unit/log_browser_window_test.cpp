@@ -21,7 +21,8 @@ protected:
         if (!std::getenv("LUMETTA_E2E_INNER")) GTEST_SKIP() << "runs under the end-to-end display";
         ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
         config = config::build_app_config();
-        commands.emplace(CommandContext{state, page_app, pool, testing::env_of({{"XDG_DATA_HOME", scratch.path().string()}})});
+        commands.emplace(
+            CommandContext{state, page_app, pool, testing::env_of({{"XDG_DATA_HOME", scratch.path().string()}})});
         shell.emplace(config, *commands, scratch / "data");
         // A hidden main window, so closing the log browser does not end the shell.
         WindowSpec main{"main", "index.html", "Lumetta", 400, 300};

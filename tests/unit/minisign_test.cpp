@@ -61,7 +61,8 @@ TEST_F(Minisign, AcceptsWhatTheToolSigned) {
         {"file texts", pub, signature},
         {"both as base64, as the configuration and the manifest carry them", base64(pub), base64(signature)},
         {"the bare key line", pub.substr(pub.find('\n') + 1, 56), signature},
-        {"CRLF line ends", pub, [&] {
+        {"CRLF line ends", pub,
+         [&] {
              std::string crlf;
              for (char c : signature) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
              return crlf;
@@ -102,11 +103,11 @@ TEST_F(Minisign, RejectsTamperingAndOtherKeys) {
         {"tampered file", minisign_verify(pub, signature, tampered), "the signature does not match the file"},
         {"truncated file", minisign_verify(pub, signature, contents.substr(0, contents.size() - 1)),
          "the signature does not match the file"},
-        {"signed by another key",
-         minisign_verify(pub, by_other, contents),
+        {"signed by another key", minisign_verify(pub, by_other, contents),
          "the signature was made with key " + minisign_key_id_text(parse_minisign_signature(by_other).value().key_id) +
              ", not with the trusted key " + minisign_key_id_text(key.key_id)},
-        {"another key under this key's id", minisign_verify(other_key, parse_minisign_signature(signature).value(), contents),
+        {"another key under this key's id",
+         minisign_verify(other_key, parse_minisign_signature(signature).value(), contents),
          "the signature does not match the file"},
         {"edited trusted comment", minisign_verify(pub, sig_lines, contents),
          "the signature's trusted comment does not verify"},

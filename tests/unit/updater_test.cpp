@@ -21,8 +21,8 @@ std::string base64(std::string const& text) {
     return out;
 }
 
-std::string const kDeb = std::string("!<arch>\ndebian-binary   1700000000  0     0     100644  4         `\n2.0\n") +
-                         std::string(2048, 'd');
+std::string const kDeb =
+    std::string("!<arch>\ndebian-binary   1700000000  0     0     100644  4         `\n2.0\n") + std::string(2048, 'd');
 
 struct JournalLine {
     std::string level, event;
@@ -60,10 +60,10 @@ struct FakeUpdater {
 
 TEST(UpdaterVersion, SemanticVersionOrder) {
     // Each version is lower than the next.
-    char const* const ascending[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
-                                     "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",      "1.0.0",
-                                     "4.11.99",      "4.12.0-rc.1",   "4.12.0",          "4.12.1",
-                                     "4.13.0-beta.1", "4.13.0",       "10.0.0"};
+    char const* const ascending[] = {
+        "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",
+        "1.0.0",       "4.11.99",       "4.12.0-rc.1",      "4.12.0",     "4.12.1",       "4.13.0-beta.1", "4.13.0",
+        "10.0.0"};
     for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
         auto lower = parse_version(ascending[i]), higher = parse_version(ascending[i + 1]);
         ASSERT_TRUE(lower && higher) << ascending[i] << " / " << ascending[i + 1];
@@ -83,7 +83,8 @@ TEST(UpdaterVersion, SemanticVersionOrder) {
 
 TEST(UpdaterCheck, StatusCodesAndVersions) {
     std::string const a = "https://a.example/latest.json", b = "https://b.example/latest.json";
-    std::string const manifest_for = R"({"version":"%V%","platforms":{"linux-x86_64":{"url":"https://a.example/p","signature":"s"}}})";
+    std::string const manifest_for =
+        R"({"version":"%V%","platforms":{"linux-x86_64":{"url":"https://a.example/p","signature":"s"}}})";
     auto manifest = [&](std::string version) { return std::regex_replace(manifest_for, std::regex("%V%"), version); };
     struct Case {
         char const* what;
@@ -147,20 +148,24 @@ TEST(UpdaterCheck, ManifestErrors) {
          "invalid value for `version`: \"4.13\" is not a semantic version"},
         {"bad pub_date", R"({"version":"4.13.0","pub_date":"yesterday","url":"https://x/p","signature":"s"})",
          BundleKind::Unknown, "invalid value for `pub_date`: "},
-        {"impossible pub_date", R"({"version":"4.13.0","pub_date":"2023-02-29T10:00:00Z","url":"https://x/p","signature":"s"})",
+        {"impossible pub_date",
+         R"({"version":"4.13.0","pub_date":"2023-02-29T10:00:00Z","url":"https://x/p","signature":"s"})",
          BundleKind::Unknown, "invalid value for `pub_date`: "},
         {"no url", R"({"version":"4.13.0","signature":"s"})", BundleKind::Unknown,
          "the `url` field was not set on the updater response"},
         {"no signature", R"({"version":"4.13.0","url":"https://x/p"})", BundleKind::Unknown,
          "the `signature` field was not set on the updater response"},
-        {"other platform only", R"({"version":"4.13.0","platforms":{"windows-x86_64":{"url":"https://x/p","signature":"s"}}})",
+        {"other platform only",
+         R"({"version":"4.13.0","platforms":{"windows-x86_64":{"url":"https://x/p","signature":"s"}}})",
          BundleKind::Unknown, "the platform `linux-x86_64` was not found in the response `platforms` object"},
-        {"other platform only, packaged", R"({"version":"4.13.0","platforms":{"darwin-aarch64":{"url":"https://x/p","signature":"s"}}})",
+        {"other platform only, packaged",
+         R"({"version":"4.13.0","platforms":{"darwin-aarch64":{"url":"https://x/p","signature":"s"}}})",
          BundleKind::Deb,
          "None of the fallback platforms `[\"linux-x86_64-deb\", \"linux-x86_64\"]` were found in the response "
          "`platforms` object"},
-        {"platform entry without signature", R"({"version":"4.13.0","platforms":{"linux-x86_64":{"url":"https://x/p"}}})",
-         BundleKind::Unknown, "missing field `signature` in platform `linux-x86_64`"},
+        {"platform entry without signature",
+         R"({"version":"4.13.0","platforms":{"linux-x86_64":{"url":"https://x/p"}}})", BundleKind::Unknown,
+         "missing field `signature` in platform `linux-x86_64`"},
     };
     for (auto const& c : cases) {
         FakeUpdater fake;
@@ -200,8 +205,9 @@ TEST(UpdaterCheck, PlaceholdersAreFilledIn) {
     EXPECT_EQ(endpoint_address("https://u/{{target}}/{{arch}}/{{current_version}}?b={{bundle_type}}", "4.12.0",
                                BundleKind::Deb),
               "https://u/linux/x86_64/4.12.0?b=deb");
-    EXPECT_EQ(endpoint_address("https://u/%7B%7Bcurrent_version%7D%7D/%7b%7btarget%7d%7d", "4.12.0", BundleKind::Unknown),
-              "https://u/4.12.0/linux");
+    EXPECT_EQ(
+        endpoint_address("https://u/%7B%7Bcurrent_version%7D%7D/%7b%7btarget%7d%7d", "4.12.0", BundleKind::Unknown),
+        "https://u/4.12.0/linux");
     EXPECT_EQ(endpoint_address("https://u/latest.json", "4.12.0", BundleKind::Rpm), "https://u/latest.json");
 }
 
@@ -230,7 +236,9 @@ TEST(UpdaterInstall, TheCompiledInUpdaterIsUsable) {
 // Programs that stand in for the system's installers: each records its argv (and input) in a log.
 class FakePrograms {
 public:
-    explicit FakePrograms(std::filesystem::path dir) : m_dir(std::move(dir)) { std::filesystem::create_directories(bin()); }
+    explicit FakePrograms(std::filesystem::path dir) : m_dir(std::move(dir)) {
+        std::filesystem::create_directories(bin());
+    }
 
     std::filesystem::path bin() const { return m_dir / "bin"; }
     std::filesystem::path log() const { return m_dir / "argv.log"; }
@@ -288,7 +296,8 @@ TEST_F(UpdaterPrograms, WhenPkexecFailsSudoGetsThePasswordFromADialog) {
     std::stringstream lines(programs.log_text());
     std::vector<std::string> got;
     for (std::string line; std::getline(lines, line);) got.push_back(line.substr(0, line.find(" /")));
-    EXPECT_EQ(got, (std::vector<std::string>{"pkexec dpkg -i", "zenity --password --title=Authentication Required "
+    EXPECT_EQ(got, (std::vector<std::string>{"pkexec dpkg -i",
+                                             "zenity --password --title=Authentication Required "
                                              "--text=Enter your password to install the update:",
                                              "sudo -S dpkg -i", "input=hunter2"}));
 }
@@ -312,12 +321,24 @@ TEST_F(UpdaterPrograms, InstallFailuresAreReported) {
     };
     Case const cases[] = {
         {"not a deb", {{"pkexec", "exit 0"}}, "PK\x03\x04 a zip", "update is not a valid deb package", false, false},
-        {"no dialog", {{"pkexec", "exit 1"}, {"sudo", "exit 0"}}, kDeb,
-         "the update could not be installed: no password dialog (zenity or kdialog) was found", true, false},
-        {"dialog cancelled", {{"pkexec", "exit 1"}, {"zenity", "exit 1"}, {"sudo", "exit 0"}}, kDeb,
-         "the update was not installed: no password was given", true, false},
-        {"sudo refused", {{"pkexec", "exit 1"}, {"zenity", "echo pw"}, {"sudo", "cat >/dev/null; exit 1"}}, kDeb,
-         "the update could not be installed: dpkg exited with status 1", true, true},
+        {"no dialog",
+         {{"pkexec", "exit 1"}, {"sudo", "exit 0"}},
+         kDeb,
+         "the update could not be installed: no password dialog (zenity or kdialog) was found",
+         true,
+         false},
+        {"dialog cancelled",
+         {{"pkexec", "exit 1"}, {"zenity", "exit 1"}, {"sudo", "exit 0"}},
+         kDeb,
+         "the update was not installed: no password was given",
+         true,
+         false},
+        {"sudo refused",
+         {{"pkexec", "exit 1"}, {"zenity", "echo pw"}, {"sudo", "cat >/dev/null; exit 1"}},
+         kDeb,
+         "the update could not be installed: dpkg exited with status 1",
+         true,
+         true},
     };
     for (auto const& c : cases) {
         std::filesystem::remove_all(programs.bin());
@@ -344,8 +365,13 @@ TEST_F(UpdaterPrograms, AnAppImageIsReplacedInPlace) {
     auto t = target(BundleKind::AppImage, ":/usr/bin:/bin");
     t.appimage = image;
 
-    ASSERT_FALSE(install_package(t, "\x7f" "ELF new image").is_error());
-    EXPECT_EQ(testing::read_text(image), "\x7f" "ELF new image");
+    ASSERT_FALSE(install_package(t,
+                                 "\x7f"
+                                 "ELF new image")
+                     .is_error());
+    EXPECT_EQ(testing::read_text(image),
+              "\x7f"
+              "ELF new image");
     struct stat st {};
     ASSERT_EQ(::stat(image.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0751u);
@@ -355,8 +381,8 @@ TEST_F(UpdaterPrograms, AnAppImageIsReplacedInPlace) {
     std::filesystem::create_directories(staging / "Lumetta-4.13.0");
     testing::write_text(staging / "Lumetta-4.13.0" / "Lumetta.AppImage", "image from the archive");
     auto archive = scratch / "update.tar.gz";
-    auto packed = spawn_runner(process_env())(
-        ProcessRequest{{"tar", "-czf", archive.string(), "-C", staging.string(), "Lumetta-4.13.0"}, std::nullopt, false});
+    auto packed = spawn_runner(process_env())(ProcessRequest{
+        {"tar", "-czf", archive.string(), "-C", staging.string(), "Lumetta-4.13.0"}, std::nullopt, false});
     ASSERT_TRUE(!packed.is_error() && packed.value().exit_code == 0);
     ASSERT_FALSE(install_package(t, testing::read_text(archive)).is_error());
     EXPECT_EQ(testing::read_text(image), "image from the archive");
@@ -383,7 +409,9 @@ protected:
         delete server;
         delete scratch;
     }
-    void SetUp() override { ASSERT_TRUE(server->running()) << testing::read_text(*scratch / "server" / "s_server.log"); }
+    void SetUp() override {
+        ASSERT_TRUE(server->running()) << testing::read_text(*scratch / "server" / "s_server.log");
+    }
 
     UpdaterInputs inputs(std::string const& endpoint, BundleKind bundle = BundleKind::Unknown) {
         UpdaterInputs in;
@@ -407,11 +435,12 @@ protected:
         testing::write_text(file, signed_bytes);
         auto signature = signer.sign(file, "timestamp:1700000000\tfile:lumetta_4.13.0_amd64.deb");
         server->serve(manifest_name + ".deb", "200 OK", served, "Content-Type: application/octet-stream\r\n");
-        Json manifest = {{"version", "4.13.0"},
-                         {"notes", "Faster start"},
-                         {"pub_date", "2024-05-01T12:00:00Z"},
-                         {"platforms",
-                          {{"linux-x86_64-deb", {{"url", server->url(manifest_name + ".deb")}, {"signature", base64(signature)}}}}}};
+        Json manifest = {
+            {"version", "4.13.0"},
+            {"notes", "Faster start"},
+            {"pub_date", "2024-05-01T12:00:00Z"},
+            {"platforms",
+             {{"linux-x86_64-deb", {{"url", server->url(manifest_name + ".deb")}, {"signature", base64(signature)}}}}}};
         server->serve(manifest_name, "200 OK", manifest.dump(), "Content-Type: application/json\r\n");
     }
 
@@ -486,7 +515,8 @@ TEST_F(UpdaterHttps, NothingUnverifiedIsInstalled) {
     };
     Case const cases[] = {
         {"wrong key", other, kDeb, "the update's signature is not valid: the signature was made with key "},
-        {"tampered package", keys, tampered, "the update's signature is not valid: the signature does not match the file"},
+        {"tampered package", keys, tampered,
+         "the update's signature is not valid: the signature does not match the file"},
         {"truncated package", keys, kDeb.substr(0, 100),
          "the update's signature is not valid: the signature does not match the file"},
     };
