@@ -245,6 +245,9 @@ Window& Shell::build_window(config::WindowConfig const& config) {
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_media_stream(settings, TRUE);
     webkit_settings_set_enable_webaudio(settings, TRUE);
+    // The page's own dark background from the first frame: no white flash before it paints.
+    GdkRGBA background{0x0a / 255.0, 0x0a / 255.0, 0x0a / 255.0, 1.0};
+    webkit_web_view_set_background_color(view, &background);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this);
 

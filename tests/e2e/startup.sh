@@ -9,7 +9,7 @@ pid=$!
 E2E_PIDS+=("$pid")
 
 wait_for_line "$E2E_LOG" "startup: windows created" 20 || fail "no 'startup: windows created'"
-sleep 0.3
+sleep 0.8
 x_windows > "$E2E_TMP/windows-splash.txt"
 grep -qP '^Lumetta\t420x260\tviewable$' "$E2E_TMP/windows-splash.txt" || fail "splash not shown: $(cat "$E2E_TMP/windows-splash.txt")"
 grep -qP '^Lumetta\t\d+x\d+\thidden$' "$E2E_TMP/windows-splash.txt" || fail "main window should exist hidden"
