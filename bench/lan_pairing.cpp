@@ -89,7 +89,7 @@ int main() {
         loaded.push_back(pairing_ms(kSlowClients));
     }
     double const base = median(idle), busy = median(loaded);
-    std::printf("pairing to payload, median of %d: idle %.2f ms, with %d slow clients %.2f ms, ratio %.2f\n",
-                kRounds, base, kSlowClients, busy, busy / base);
+    std::printf("pairing to payload, median of %d: idle %.2f ms, with %d slow clients %.2f ms, ratio %.2f\n", kRounds,
+                base, kSlowClients, busy, busy / base);
     return 0;
 }

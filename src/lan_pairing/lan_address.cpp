@@ -35,8 +35,7 @@ Result<net::ip::address> outgoing_address(std::string const& target) {
 
 Result<net::ip::address_v4> find_lan_address(std::string const& target) {
     auto address = outgoing_address(target);
-    if (address.is_error() || !is_lan_address(address.value()))
-        return make_error("No local network connection found");
+    if (address.is_error() || !is_lan_address(address.value())) return make_error("No local network connection found");
     return address.value().to_v4();
 }
 

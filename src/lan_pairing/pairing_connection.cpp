@@ -65,8 +65,8 @@ private:
         auto const deadline = std::chrono::steady_clock::now() + m_timeout;
         pollfd fd{m_socket.native_handle(), POLLIN, 0};
         for (;;) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                              std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             int const ready = ::poll(&fd, 1, static_cast<int>(std::max<long>(left.count(), 0)));
             if (ready > 0) return true;
             if (ready == 0) {

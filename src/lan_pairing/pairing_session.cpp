@@ -68,7 +68,8 @@ struct Session {
         ++active;
         auto finished = std::make_shared<std::atomic<bool>>(false);
         std::thread thread([this, finished, peer = std::move(peer)]() mutable {
-            serve_connection(std::move(peer), shared, [this](std::string payload) { payloads.offer(std::move(payload)); });
+            serve_connection(std::move(peer), shared,
+                             [this](std::string payload) { payloads.offer(std::move(payload)); });
             --active;
             finished->store(true);
         });

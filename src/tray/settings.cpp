@@ -38,9 +38,7 @@ std::optional<bool> parse_settings(std::string_view text) {
     return it->get<bool>();
 }
 
-std::string serialize_settings(bool close_to_tray) {
-    return Json{{kMember, close_to_tray}}.dump(2);
-}
+std::string serialize_settings(bool close_to_tray) { return Json{{kMember, close_to_tray}}.dump(2); }
 
 bool read_close_to_tray(EnvReader const& env) {
     auto path = settings_path(env);

@@ -65,8 +65,7 @@ std::string default_icon_file() {
         auto dir = std::filesystem::path(g_get_user_runtime_dir()) / kAppIdentifier;
         auto file = dir / "tray-icon.png";
         GError* error = nullptr;
-        if (!ensure_private_dir(dir).is_error() &&
-            gdk_pixbuf_save(largest, file.c_str(), "png", &error, nullptr))
+        if (!ensure_private_dir(dir).is_error() && gdk_pixbuf_save(largest, file.c_str(), "png", &error, nullptr))
             path = file.string();
         if (error) g_error_free(error);
     }

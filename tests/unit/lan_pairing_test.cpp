@@ -1,7 +1,9 @@
 #include "lan_pairing/lan_address.h"
 #include "lan_pairing/pairing_connection.h"
 #include "lan_pairing/pairing_session.h"
+#include "lib/commands.h"
 #include "pairing_client.h"
+#include "recording_app.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -112,16 +114,27 @@ TEST(LanAddress, OnlyPrivateIpv4AddressesQualify) {
         bool lan;
     };
     Case const cases[] = {
-        {"192.168.1.20", true},    {"192.168.255.255", true}, {"10.0.0.1", true},
-        {"10.255.255.254", true},  {"172.16.0.1", true},      {"172.31.255.255", true},
-        {"169.254.7.9", true},     {"172.15.255.255", false}, {"172.32.0.1", false},
-        {"100.64.3.4", false},     {"8.8.4.4", false},        {"192.169.0.1", false},
-        {"0.0.0.0", false},        {"127.0.0.1", false},      {"127.10.0.5", false},
-        {"::1", false},            {"fe80::1", false},        {"fd00::5", false},
+        {"192.168.1.20", true},
+        {"192.168.255.255", true},
+        {"10.0.0.1", true},
+        {"10.255.255.254", true},
+        {"172.16.0.1", true},
+        {"172.31.255.255", true},
+        {"169.254.7.9", true},
+        {"172.15.255.255", false},
+        {"172.32.0.1", false},
+        {"100.64.3.4", false},
+        {"8.8.4.4", false},
+        {"192.169.0.1", false},
+        {"0.0.0.0", false},
+        {"127.0.0.1", false},
+        {"127.10.0.5", false},
+        {"::1", false},
+        {"fe80::1", false},
+        {"fd00::5", false},
         {"::ffff:192.168.1.2", false},
     };
-    for (auto const& c : cases)
-        EXPECT_EQ(is_lan_address(boost::asio::ip::make_address(c.address)), c.lan) << c.address;
+    for (auto const& c : cases) EXPECT_EQ(is_lan_address(boost::asio::ip::make_address(c.address)), c.lan) << c.address;
 }
 
 TEST(LanAddress, ProbeReportsTheOutgoingAddress) {
@@ -549,6 +562,25 @@ TEST(LanPairingMessage, ParsingIsStrict) {
     EXPECT_TRUE(parse_message("").is_discarded());
     EXPECT_TRUE(parse_message(std::string(129, '[') + std::string(129, ']')).is_discarded());
     EXPECT_FALSE(parse_message(std::string(128, '[') + std::string(128, ']')).is_discarded());
+}
+
+TEST(LanPairingCommands, AnswerThroughTheBridge) {
+    HostState state;
+    testing_support::RecordingApp app;
+    TaskPool pool(1);
+    CommandContext ctx{state, app, pool, process_env()};
+    auto call = [&](char const* name, Json const& args) {
+        std::optional<Result<Json>> answer;
+        EXPECT_TRUE(dispatch_command(name, args, ctx, [&](Result<Json> r) { answer = std::move(r); }));
+        return std::move(answer).value();
+    };
+    auto short_token = call("lan_pairing_start", {{"token", "fifteen-bytes.."}});
+    ASSERT_TRUE(short_token.is_error());
+    EXPECT_EQ(short_token.error(), "Pairing token is too short");
+    auto stopped = call("lan_pairing_stop", Json::object());
+    ASSERT_FALSE(stopped.is_error());
+    EXPECT_TRUE(stopped.value().is_null());
+    EXPECT_EQ(state.lan_pairing.stop, nullptr);
 }
 
 }  // namespace

@@ -57,9 +57,7 @@ public:
         m_ws.write(net::buffer(bytes), ec);
         return ec;
     }
-    error_code pair(std::string const& token) {
-        return send_text(R"({"type":"PAIR","token":")" + token + R"("})");
-    }
+    error_code pair(std::string const& token) { return send_text(R"({"type":"PAIR","token":")" + token + R"("})"); }
     Reply read() {
         Reply reply;
         beast::flat_buffer buffer;

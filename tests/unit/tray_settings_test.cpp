@@ -191,7 +191,8 @@ TEST(TraySettings, AFailedWriteChangesNothing) {
 
     // The settings directory cannot be made.
     write_text(tmp.path() / "plain-file", "x");
-    auto no_dir = set_close_to_tray(state.tray, env_of({{"LUMETTA_SETTINGS_DIR", (tmp.path() / "plain-file/sub").string()}}), true);
+    auto no_dir = set_close_to_tray(state.tray,
+                                    env_of({{"LUMETTA_SETTINGS_DIR", (tmp.path() / "plain-file/sub").string()}}), true);
     EXPECT_TRUE(no_dir.is_error());
     EXPECT_FALSE(state.tray.close_to_tray);
 }
@@ -218,8 +219,8 @@ TEST(TraySettings, CommandsAnswerFromTheState) {
     ASSERT_FALSE(set.is_error()) << set.error();
     EXPECT_TRUE(set.value().is_null());
     Json answer;
-    ASSERT_TRUE(dispatch_command("get_close_to_tray", Json::object(), ctx,
-                                 [&](Result<Json> r) { answer = r.value(); }));
+    ASSERT_TRUE(
+        dispatch_command("get_close_to_tray", Json::object(), ctx, [&](Result<Json> r) { answer = r.value(); }));
     EXPECT_EQ(answer, Json(true));
 }
 
