@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import type { ChatMessage } from "../../core/store/appStore";
-import { at, msg, ME, OTHER, pending } from "./testing/fixtures";
+import { at, msg, ME, pending } from "./testing/fixtures";
 import { mergeLatest, reconcile } from "./reconcile";
 
 const mine = (id: number, content: string, seconds = id, extra: Partial<ChatMessage> = {}) =>

@@ -1,0 +1,180 @@
+// A message's text as the reader sees it: chips for mentions, formatted timestamps, custom
+// emoji, markdown, links that ask before opening, copy buttons, and the cards and media below.
+import { Fragment, useMemo, type ReactNode } from "react";
+import { emojiAddress, memberLabel, useMessageRender, type MessageRenderContextValue } from "../renderContext";
+import { isEmojiOnly } from "./emojiOnly";
+import { GithubCardView, SpotifyCard, YoutubeCard } from "./LinkCards";
+import { CopyLinkButton, useOpenLink } from "./LinkActions";
+import { MarkdownText } from "./Markdown";
+import { MessagePicture, MessageVideo } from "./Media";
+import { standardEmojiFor } from "./standardEmoji";
+import { formatTimestampToken } from "./timestamp";
+import { tokenize, type Piece } from "./tokenize";
+
+const MARKDOWN_CHARS = /[*_`~#[>\\]/;
+
+const chipStyle = {
+  borderRadius: 4,
+  padding: "0 3px",
+  fontWeight: 600,
+  cursor: "pointer",
+  background: "rgba(88, 101, 242, 0.2)",
+  color: "var(--mentionColor, #c9cdfb)",
+} as const;
+
+/** The pieces of a message's text under the view's roles, bots and mode. */
+export function usePieces(content: string): Piece[] {
+  const { roles, bots, directMessage } = useMessageRender();
+  return useMemo(() => tokenize(content, { roles, bots, directMessage }), [content, roles, bots, directMessage]);
+}
+
+const translucent = (color: string | undefined) => (color && /^#[0-9a-f]{6}$/i.test(color) ? `${color}33` : "rgba(88, 101, 242, 0.2)");
+
+function InlinePiece({ piece, large, render }: { piece: Piece; large: boolean; render: MessageRenderContextValue }) {
+  const openLink = useOpenLink();
+  switch (piece.kind) {
+    case "break":
+      return <br />;
+    case "code":
+      return <MarkdownText text={piece.text} onOpenLink={openLink} />;
+    case "text":
+      return MARKDOWN_CHARS.test(piece.text) ? (
+        <MarkdownText
+          text={piece.text}
+          onOpenLink={openLink}
+          picturesAsText={render.directMessage}
+          renderPicture={(address, alt) => <MessagePicture serverUrl={render.serverUrl} address={address} alt={alt} onOpen={render.openImage} />}
+        />
+      ) : (
+        <span style={{ whiteSpace: "pre-wrap", overflowWrap: "anywhere" }}>{piece.text}</span>
+      );
+    case "userMention":
+      return (
+        <span
+          className="mention mention-user"
+          style={chipStyle}
+          onClick={(event) => render.openProfile?.(piece.key, event.currentTarget.getBoundingClientRect())}
+        >
+          @{memberLabel(render.members, piece.key)}
+        </span>
+      );
+    case "everyone":
+      return (
+        <span className="mention mention-everyone" style={chipStyle}>
+          @everyone
+        </span>
+      );
+    case "roleMention":
+      return (
+        <span
+          className="mention mention-role"
+          style={{ ...chipStyle, color: piece.role.color ?? chipStyle.color, background: translucent(piece.role.color) }}
+        >
+          @{piece.role.name}
+        </span>
+      );
+    case "botMention":
+      return (
+        <span className="mention mention-bot" style={chipStyle} onClick={() => render.openBot?.(piece.bot.id)}>
+          @{piece.bot.name}
+        </span>
+      );
+    case "timestamp": {
+      const shown = formatTimestampToken(piece.seconds, piece.style);
+      return shown === null ? <span>{piece.raw}</span> : <span className="timestamp-token" title={piece.raw}>{shown}</span>;
+    }
+    case "emoji": {
+      const custom = render.directMessage ? undefined : render.customEmoji.get(piece.name);
+      const size = large ? 56 : 20;
+      if (custom) {
+        return (
+          <img
+            className="custom-emoji"
+            src={emojiAddress(render.serverUrl, custom)}
+            alt={piece.raw}
+            title={piece.raw}
+            width={size}
+            height={size}
+            style={{ verticalAlign: "middle", objectFit: "contain" }}
+          />
+        );
+      }
+      return <span>{standardEmojiFor(piece.name) ?? piece.raw}</span>;
+    }
+    case "link":
+    case "labelledLink":
+      return (
+        <a
+          href={piece.url}
+          onClick={(event) => {
+            event.preventDefault();
+            openLink(piece.url);
+          }}
+          style={{ color: "var(--accentColor, #7aa2ff)", textDecoration: "underline", overflowWrap: "anywhere" }}
+        >
+          {piece.kind === "labelledLink" ? piece.label : piece.url}
+        </a>
+      );
+  }
+}
+
+const isShownAsLink = (piece: Piece) =>
+  piece.kind === "labelledLink" || (piece.kind === "link" && piece.linkClass !== "picture" && piece.linkClass !== "video");
+
+export interface MessageContentProps {
+  content: string;
+  pieces?: Piece[];
+  /** Inline (a system message without line breaks). */
+  inline?: boolean;
+}
+
+export function MessageContent({ content, pieces: given, inline }: MessageContentProps) {
+  const render = useMessageRender();
+  const openLink = useOpenLink();
+  const own = usePieces(given ? "" : content);
+  const pieces = given ?? own;
+  const large = useMemo(() => isEmojiOnly(pieces, (name) => render.customEmoji.has(name) && !render.directMessage), [pieces, render]);
+
+  const links = pieces.filter(isShownAsLink) as Extract<Piece, { kind: "link" | "labelledLink" }>[];
+  const soleLink = links.length === 1 ? links[0] : undefined;
+  const media = pieces.filter((p): p is Extract<Piece, { kind: "link" }> => p.kind === "link" && p.linkClass !== "link");
+  const distinct = (kind: string) => [...new Set(media.filter((p) => p.linkClass === kind).map((p) => p.url))];
+
+  const body: ReactNode[] = pieces.map((piece, index) => {
+    if (piece.kind === "link" && (piece.linkClass === "picture" || piece.linkClass === "video")) return null;
+    return (
+      <Fragment key={index}>
+        <InlinePiece piece={piece} large={large} render={render} />
+        {piece === soleLink && <CopyLinkButton address={piece.url} />}
+      </Fragment>
+    );
+  });
+
+  const Wrapper = inline ? "span" : "div";
+  const cards = [
+    ...distinct("youtube").map((url) => <YoutubeCard key={`y${url}`} url={url} onOpen={openLink} />),
+    ...distinct("spotify").map((url) => <SpotifyCard key={`s${url}`} url={url} onOpen={openLink} />),
+    ...distinct("github").map((url) => <GithubCardView key={`g${url}`} url={url} onOpen={openLink} />),
+    ...distinct("picture").map((url) => <MessagePicture key={`p${url}`} serverUrl={render.serverUrl} address={url} onOpen={render.openImage} />),
+    ...distinct("video").map((url) => <MessageVideo key={`v${url}`} serverUrl={render.serverUrl} address={url} />),
+  ];
+  return (
+    <Wrapper className="message-content" style={{ overflowWrap: "anywhere" }}>
+      <Wrapper className={large ? "message-text emoji-only" : "message-text"} style={large ? { fontSize: 48, lineHeight: "56px" } : undefined}>
+        {body}
+      </Wrapper>
+      {links.length > 1 && (
+        <div className="copy-links" style={{ display: "flex", flexWrap: "wrap", gap: 4, marginTop: 2 }}>
+          {links.map((link, index) => (
+            <CopyLinkButton key={index} address={link.url} />
+          ))}
+        </div>
+      )}
+      {cards.length > 0 && (
+        <div className="media-row" style={{ display: "flex", flexWrap: "wrap", gap: 8, marginTop: 4 }}>
+          {cards}
+        </div>
+      )}
+    </Wrapper>
+  );
+}
