@@ -1,0 +1,54 @@
+// Drives the outbox flush of every usable server: at once, every 15 s, and when the window
+// regains focus or the network returns. Only where the desktop host keeps an outbox.
+import { useEffect, useRef } from "react";
+import { useIdentity } from "../../identity/identityContext";
+import type { ServerEntry } from "../../identity/identityRecord";
+import { sendDeps } from "./deps";
+import { flushOutbox } from "./flushOutbox";
+import type { Sender } from "./payload";
+
+export const FLUSH_INTERVAL_MS = 15_000;
+
+export interface OutboxFlusherOptions {
+  enabled?: boolean;
+  flush?: (sender: Sender, serverUrl: string) => Promise<void>;
+}
+
+export function useOutboxFlusher(
+  sender: Sender,
+  servers: readonly ServerEntry[],
+  { enabled = sendDeps().outbox, flush = flushOutbox }: OutboxFlusherOptions = {},
+): void {
+  const latest = useRef({ sender, flush });
+  useEffect(() => {
+    latest.current = { sender, flush };
+  });
+  const urls = servers.filter((s) => !s.pending && !s.kicked).map((s) => s.url);
+  // Restart only when the identity or the list of servers really changes.
+  const serverList = JSON.stringify(urls);
+
+  useEffect(() => {
+    if (!enabled) return;
+    const targets: string[] = JSON.parse(serverList);
+    const flushAll = () => {
+      const { sender: current, flush: run } = latest.current;
+      for (const url of targets) void run(current, url).catch(() => undefined);
+    };
+    flushAll();
+    const timer = setInterval(flushAll, FLUSH_INTERVAL_MS);
+    window.addEventListener("online", flushAll);
+    window.addEventListener("focus", flushAll);
+    return () => {
+      clearInterval(timer);
+      window.removeEventListener("online", flushAll);
+      window.removeEventListener("focus", flushAll);
+    };
+  }, [enabled, sender.publicKey, serverList]);
+}
+
+/** Mounted once by the main screen. */
+export function OutboxFlusher(props: OutboxFlusherOptions = {}) {
+  const { identity } = useIdentity();
+  useOutboxFlusher(identity, identity.servers, props);
+  return null;
+}
