@@ -70,7 +70,8 @@ Result<void> bind_all(sqlite3* db, sqlite3_stmt* stmt, std::vector<SqlValue> con
             rc = sqlite3_bind_double(stmt, index, *real);
         } else {
             auto const& text = std::get<std::string>(value);
-            rc = sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            // The values outlive the statement's use: bindings are cleared before the caller's values go.
+            rc = sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
         }
         if (rc != SQLITE_OK) return sqlite_error(db);
     }
