@@ -8,7 +8,7 @@ setup:
 	@scripts/setup
 
 page: setup
-	@cd page && npm run --silent build >/dev/null
+	@cd page && npm run --silent build > ../.page-build.log 2>&1 || { cat ../.page-build.log; exit 1; }
 
 build: page
 	@cmake -S . -B $(BUILD) -DLUMETTA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
