@@ -1,6 +1,7 @@
 // The attempts of the phone-sync screen with a scripted host session: phases, the run number
 // against late callbacks, and what is stopped or only detached.
 import { describe, expect, test } from "vitest";
+import { journal } from "../core/journal";
 import type { Identity } from "./identityRecord";
 import type { LanPairingCallbacks, LanPairingSession } from "./lanPairing";
 import { PAYLOAD_UNREADABLE, START_FAILED, createLanPairingFlow, type LanPairingView } from "./lanPairingFlow";
@@ -83,6 +84,9 @@ describe("LAN pairing attempts", () => {
     attempts[0].callbacks.onPayload("garbage");
     await settle();
     expect(view()).toMatchObject({ phase: "ended", error: PAYLOAD_UNREADABLE, identity: null });
+    // The journal learns that a payload was refused, nothing of what it held.
+    expect(journal.recent().at(-1)).toMatchObject({ ev: "lan_pairing.payload_refused" });
+    expect(JSON.stringify(journal.recent())).not.toContain("garbage");
   });
 
   test("expiry drops the QR code and ends without an error", async () => {

@@ -1,6 +1,7 @@
 // The attempts of the phone-sync screen. Each attempt has a run number; a callback of an
 // older attempt (a late expiry, a host answer after "Back") finds its number out of date
 // and does nothing.
+import { errorInfo, journal } from "../core/journal";
 import { messageOr } from "./onboarding/onboardingTexts";
 import type { Identity } from "./identityRecord";
 import { qrDataUrl } from "./qrImage";
@@ -65,6 +66,8 @@ export function createLanPairingFlow(options: LanPairingFlowOptions): LanPairing
       const identity = await readPayload(text, token);
       if (myRun === run) set({ identity, phase: "confirm" });
     } catch {
+      // Nothing of the payload is recorded: it carries the sealed keys.
+      journal.warn("lan_pairing.payload_refused");
       if (myRun === run) set({ error: PAYLOAD_UNREADABLE, phase: "ended" });
     }
   }
@@ -88,6 +91,7 @@ export function createLanPairingFlow(options: LanPairingFlowOptions): LanPairing
       const image = await renderQr(pairingQrContent(pairing.session));
       if (current() && view.phase === "starting") set({ qrImage: image, phase: "waiting" });
     } catch (failure) {
+      journal.warn("lan_pairing.start_failed", errorInfo(failure));
       if (current()) set({ error: messageOr(failure, START_FAILED), phase: "ended" });
     }
   }
