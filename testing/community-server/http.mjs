@@ -1,6 +1,6 @@
 // Routing, JSON bodies and CORS for the route families.
 
-const MAX_BODY_BYTES = 1 << 20;
+export const MAX_BODY_BYTES = 1 << 20;
 
 export class HttpError extends Error {
   constructor(status, message) {
@@ -15,20 +15,20 @@ export function sendJson(res, status, value, headers = {}) {
   res.end(body);
 }
 
-export async function readBody(req) {
+export async function readBody(req, maxBytes = MAX_BODY_BYTES) {
   const chunks = [];
   let size = 0;
   for await (const chunk of req) {
     size += chunk.length;
-    if (size > MAX_BODY_BYTES) throw new HttpError(413, "Request body too large");
+    if (size > maxBytes) throw new HttpError(413, "Request body too large");
     chunks.push(chunk);
   }
   return Buffer.concat(chunks);
 }
 
 // JSON bodies are parsed; any other body (multipart uploads) is left to its route as `raw`.
-export async function readRequest(req) {
-  const raw = req.method === "GET" || req.method === "HEAD" ? Buffer.alloc(0) : await readBody(req);
+export async function readRequest(req, maxBytes = MAX_BODY_BYTES) {
+  const raw = req.method === "GET" || req.method === "HEAD" ? Buffer.alloc(0) : await readBody(req, maxBytes);
   const type = req.headers["content-type"] ?? "";
   if (raw.length === 0 || !type.startsWith("application/json")) return { body: {}, raw };
   try {
@@ -80,8 +80,9 @@ export function createRouter() {
   const routes = [];
   return {
     // `auth: false` only for the sign-in family; every other path needs a bearer token.
-    add(method, path, handler, { auth = true } = {}) {
-      routes.push({ method, match: compile(path), handler, auth });
+    // `maxBodyBytes` raises the body limit for routes that take files.
+    add(method, path, handler, { auth = true, maxBodyBytes = MAX_BODY_BYTES } = {}) {
+      routes.push({ method, match: compile(path), handler, auth, maxBodyBytes });
     },
     find(method, pathname) {
       let pathKnown = false;

@@ -13,7 +13,7 @@ export interface RouteContext {
 export type RouteHandler = (context: RouteContext) => Promise<[number, unknown]>;
 
 export interface Router {
-  add(method: string, path: string, handler: RouteHandler, options?: { auth?: boolean }): void;
+  add(method: string, path: string, handler: RouteHandler, options?: { auth?: boolean; maxBodyBytes?: number }): void;
 }
 
 export interface ForceOptions {

@@ -9,6 +9,7 @@ import { createRealtime } from "./realtime.mjs";
 import { registeredFamilies } from "./families.mjs";
 // Route families: one import line each; the module registers itself.
 import "./chat-structure.mjs";
+import "./chat-send.mjs";
 
 export async function startCommunityServer({
   port = 0,
@@ -76,7 +77,7 @@ export async function startCommunityServer({
     const publicKey = auth.tokenOwner(bearer);
     if (found.route.auth && !publicKey) return answer(401, { error: "Unauthorized" });
 
-    const { body, raw } = await readRequest(req);
+    const { body, raw } = await readRequest(req, found.route.maxBodyBytes);
     const [status, value] = await found.route.handler({ req, url, params: found.params, body, raw, publicKey });
     answer(status, value);
   }

@@ -7,8 +7,6 @@ import { asNewEntry, type Sender, type SendEntry, type SendPayload } from "./pay
 import { withTimeout } from "./timeout";
 import { uploadAttachment } from "./uploadAttachment";
 
-export const POST_TIMEOUT_MS = 30_000;
-
 /** The entry an attempt works on; after uploads it holds the payload that carries their URLs. */
 export interface SendJob {
   entry: SendEntry;
@@ -56,7 +54,7 @@ async function post(sender: Sender, payload: SendPayload, serverUrl: string): Pr
   const deps = sendDeps();
   const signature = await deps.sign(sender.privateKeyBytes, payload.content, String(payload.roomId), payload.timestamp);
   const body = JSON.stringify({ ...payload, userId: sender.publicKey, senderName: sender.username, signature });
-  const response = await withTimeout(POST_TIMEOUT_MS, (signal) =>
+  const response = await withTimeout(deps.postTimeoutMs, (signal) =>
     deps.fetch(serverUrl, "/messages", { method: "POST", body, signal }),
   );
   if (!response.ok) {

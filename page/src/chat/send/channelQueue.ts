@@ -16,3 +16,7 @@ export function enqueueForChannel<T>(key: string, task: () => Promise<T>): Promi
 }
 
 export const queuedChannels = () => tails.size;
+
+export function clearChannelQueues(): void {
+  tails.clear();
+}

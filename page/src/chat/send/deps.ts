@@ -14,6 +14,9 @@ export interface SendDeps {
   now: () => number;
   /** Reads a file back from its local object address. */
   readLocalFile: (uri: string) => Promise<Blob>;
+  /** How long a message post and an upload may take before they count as failed. */
+  postTimeoutMs: number;
+  uploadTimeoutMs: number;
 }
 
 const defaults: SendDeps = {
@@ -27,6 +30,8 @@ const defaults: SendDeps = {
     if (!response.ok) throw new Error(`HTTP ${response.status}`);
     return response.blob();
   },
+  postTimeoutMs: 30_000,
+  uploadTimeoutMs: 300_000,
 };
 
 let current: SendDeps = defaults;

@@ -1,7 +1,7 @@
 // The channel message send path: pending copies, the outbox, uploads, retries and flushing.
 export { sendMessage, sendGif, type SendTarget } from "./sendMessage";
-export { sendMessageViaOutbox, POST_TIMEOUT_MS } from "./attempt";
-export { uploadAttachment, ATTACHMENT_GONE, UPLOAD_TIMEOUT_MS } from "./uploadAttachment";
+export { sendMessageViaOutbox } from "./attempt";
+export { uploadAttachment, ATTACHMENT_GONE } from "./uploadAttachment";
 export { flushOutbox } from "./flushOutbox";
 export { OutboxFlusher, useOutboxFlusher, FLUSH_INTERVAL_MS } from "./OutboxFlusher";
 export { useChannelSend, type ChannelSend } from "./useChannelSend";

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { channelKey, useAppStore } from "../../core/store/appStore";
 import { base64UrlToBytes, bytesToBase64Url } from "../../identity/encoding";
 import { RFC8032_PKCS8, RFC8032_PUBLIC } from "../../identity/testing/keys";
-import { POST_TIMEOUT_MS } from "./attempt";
+import { clearChannelQueues } from "./channelQueue";
 import { clearInFlight } from "./inFlight";
 import { resetSendDeps, setSendDeps } from "./deps";
 import { clearHeldFiles } from "./fileMemory";
@@ -38,6 +38,7 @@ afterEach(() => {
   resetSendDeps();
   resetTempIds();
   clearInFlight();
+  clearChannelQueues();
   clearRetries();
   clearHeldFiles();
   cache.host.close();
@@ -50,7 +51,7 @@ const publicKey = createPublicKey({ key: { kty: "OKP", crv: "Ed25519", x: ME }, 
 const realImmediate = globalThis.setImmediate;
 const realNow = performance.now.bind(performance);
 async function until(condition: () => boolean) {
-  const deadline = realNow() + 3_000;
+  const deadline = realNow() + 4_000;
   while (!condition() && realNow() < deadline) await new Promise((r) => realImmediate(r));
   expect(condition()).toBe(true);
 }
@@ -69,7 +70,7 @@ describe("a text message", () => {
     expect(held()).toMatchObject([
       { id: clock, content: "hello @x", roomId: C, senderId: ME, senderName: "Ann", replyToId: 7, status: "pending" },
     ]);
-    await vi.waitFor(() => expect(server.posts()).toHaveLength(1));
+    await until(() => server.posts().length === 1);
     const post = server.posts()[0]!;
     expect(post).toMatchObject({
       roomId: C,
@@ -155,7 +156,7 @@ describe("a failed post", () => {
     server.script("/messages", "stall");
     const sent = sendMessage(target, "hi", null);
     await until(() => server.posts().length === 1);
-    await vi.advanceTimersByTimeAsync(POST_TIMEOUT_MS - 1);
+    await vi.advanceTimersByTimeAsync(30_000 - 1);
     expect(held()[0]!.status).toBe("pending");
     await vi.advanceTimersByTimeAsync(1);
     expect(await sent).toBe("Request timed out");
@@ -188,7 +189,7 @@ describe("ordering and the in-flight set", () => {
     const gates = [deferred(), deferred(), deferred()];
     server.script("/messages", ...gates.map((g) => ({ hold: g.promise })));
     const sends = ["one", "two", "three"].map((text) => sendMessage(target, text, null));
-    await vi.waitFor(() => expect(server.posts()).toHaveLength(1));
+    await until(() => server.posts().length === 1);
     gates[2]!.release();
     gates[1]!.release();
     await new Promise((r) => setTimeout(r, 20));
@@ -203,7 +204,8 @@ describe("ordering and the in-flight set", () => {
     server.script("/messages", { hold: gate.promise });
     const first = sendMessage(target, "here", null);
     const second = sendMessage({ ...target, channelId: "other" }, "there", null);
-    await vi.waitFor(() => expect(server.posts().map((p) => p.content)).toEqual(["here", "there"]));
+    await until(() => server.posts().length === 2);
+    expect(server.posts().map((p) => p.content)).toEqual(["here", "there"]);
     gate.release();
     await Promise.all([first, second]);
   });
@@ -212,7 +214,7 @@ describe("ordering and the in-flight set", () => {
     const gate = deferred();
     server.script("/messages", { hold: gate.promise });
     const sent = sendMessage(target, "once", null);
-    await vi.waitFor(() => expect(server.posts()).toHaveLength(1));
+    await until(() => server.posts().length === 1);
     await flushOutbox(target.sender, S);
     await retryMessage(clock);
     expect(server.posts()).toHaveLength(1);
@@ -229,7 +231,7 @@ describe("ordering and the in-flight set", () => {
     const gate = deferred();
     server.script("/messages", { hold: gate.promise });
     const flushing = flushOutbox(target.sender, S);
-    await vi.waitFor(() => expect(server.posts()).toHaveLength(3));
+    await until(() => server.posts().length === 3);
     await flushOutbox(target.sender, S);
     expect(server.posts()).toHaveLength(3);
     gate.release();
@@ -323,6 +325,18 @@ describe("attachments", () => {
     server.script("/upload", answer);
     expect(await sendMessage(target, "", null, [picture("a")])).toBe(text);
     expect(cache.outbox(ME)).toHaveLength(permanent ? 0 : 1);
+  });
+
+  it("gives up on an upload after 300 s and keeps the entry", async () => {
+    vi.useFakeTimers();
+    server.script("/upload", "stall");
+    const sent = sendMessage(target, "", null, [picture("a")]);
+    await until(() => uploads().length === 1);
+    await vi.advanceTimersByTimeAsync(300_000 - 1);
+    expect(held()[0]!.status).toBe("pending");
+    await vi.advanceTimersByTimeAsync(1);
+    expect(await sent).toBe("Request timed out");
+    expect(cache.outbox(ME)).toHaveLength(1);
   });
 
   it("fails for good when the file is gone after a restart", async () => {

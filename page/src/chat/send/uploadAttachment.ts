@@ -6,7 +6,6 @@ import { dropFile, heldFile } from "./fileMemory";
 import type { PayloadAttachment } from "./payload";
 import { withTimeout } from "./timeout";
 
-export const UPLOAD_TIMEOUT_MS = 300_000;
 export const ATTACHMENT_GONE = "The attachment is no longer available. Attach it again.";
 
 async function fileOf(attachment: PayloadAttachment): Promise<Blob> {
@@ -24,7 +23,7 @@ export async function uploadAttachment(serverUrl: string, attachment: PayloadAtt
   const form = new FormData();
   form.append("file", file, attachment.name);
 
-  const response = await withTimeout(UPLOAD_TIMEOUT_MS, (signal) =>
+  const response = await withTimeout(sendDeps().uploadTimeoutMs, (signal) =>
     sendDeps().fetch(serverUrl, "/upload", { method: "POST", body: form, signal }),
   );
   if (!response.ok) {
