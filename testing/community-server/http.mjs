@@ -9,7 +9,20 @@ export class HttpError extends Error {
   }
 }
 
+/** An answer that is not JSON (stored media): its bytes and content type. */
+export class RawBody {
+  constructor(data, type) {
+    this.data = data;
+    this.type = type;
+  }
+}
+
 export function sendJson(res, status, value, headers = {}) {
+  if (value instanceof RawBody) {
+    res.writeHead(status, { ...headers, "Content-Type": value.type, "Content-Length": value.data.length });
+    res.end(value.data);
+    return;
+  }
   const body = value === undefined ? "" : JSON.stringify(value);
   res.writeHead(status, { ...headers, ...(body ? { "Content-Type": "application/json" } : {}) });
   res.end(body);

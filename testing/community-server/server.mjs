@@ -10,6 +10,7 @@ import { registeredFamilies } from "./families.mjs";
 // Route families: one import line each; the module registers itself.
 import "./chat-structure.mjs";
 import "./chat-send.mjs";
+import "./chat-history.mjs";
 
 export async function startCommunityServer({
   port = 0,

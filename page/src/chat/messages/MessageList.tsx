@@ -1,0 +1,324 @@
+// The scrolling list of a channel's messages. It renders a window of the newest messages,
+// widens it as the user scrolls up, keeps the view still when rows are put above, follows new
+// messages while at the bottom, and places a jump target in the middle of the view.
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import type { ChatMessage } from "../../core/store/appStore";
+import type { GifResult } from "../../identity/identityRecord";
+import { MessageRow, type RowPermissions } from "./row/MessageRow";
+import type { SelfInfo } from "./senderProfile";
+import { useShiftHeld } from "./timeLabel";
+import { includeInWindow, initialWindow, settleWindow, widenWindow, windowStart, type WindowState } from "./windowing";
+
+export const BOTTOM_SLACK_PX = 80;
+export const WIDEN_WITHIN_PX = 1_200;
+export const FETCH_OLDER_WITHIN_PX = 800;
+export const GROUP_GAP_MS = 300_000;
+export const PLACEHOLDER_ROWS = 14;
+export const TARGET_REPEAT_MS = 120;
+export const TARGET_GIVE_UP_MS = 5_000;
+export const TARGET_SETTLED_MS = 700;
+const TARGET_TOP_MARGIN_PX = 12;
+
+export interface MessageListProps {
+  messages: readonly ChatMessage[];
+  viewingHistory: boolean;
+  newMessagesWhileAway: number;
+  loading: boolean;
+  loadingOlder: boolean;
+  hasMoreHistory: boolean;
+  scrollTarget: number | null;
+  targetSeq: number;
+  highlightId: number | null;
+  replyingTo: number | null;
+  editingId: number | null;
+  typingName: string | null;
+  permissions: RowPermissions;
+  showDeleted: boolean;
+  self: SelfInfo | null;
+  ownRoleNames: ReadonlySet<string>;
+  favouriteGifIds?: ReadonlySet<string>;
+  onToggleFavouriteGif?: (gif: GifResult, add: boolean) => void;
+  onFetchOlder: () => void;
+  onFetchNewer: () => void;
+  onReturnToPresent: () => void;
+  onJump: (id: number) => void;
+  onReply: (id: number) => void;
+  onEdit: (id: number | null) => void;
+  /** Shown in the line under the list when nobody is typing (the bots that read the channel). */
+  idleLine?: ReactNode;
+}
+
+/** A header starts a group: the first message, another sender, or 5 minutes after the previous one. */
+export function startsGroup(message: ChatMessage, previous: ChatMessage | undefined): boolean {
+  if (!previous) return true;
+  if (previous.senderId !== message.senderId) return true;
+  const gap = Date.parse(message.timestamp) - Date.parse(previous.timestamp);
+  return !(gap <= GROUP_GAP_MS);
+}
+
+function Placeholders() {
+  return (
+    <div className="message-placeholders" aria-hidden>
+      {Array.from({ length: PLACEHOLDER_ROWS }, (_, i) => (
+        <div key={i} className="message-placeholder" style={{ display: "flex", gap: 16, padding: "8px 16px" }}>
+          <div style={{ width: 40, height: 40, borderRadius: "50%", background: "var(--color3, #1c1c1c)" }} />
+          <div style={{ flex: 1 }}>
+            <div style={{ width: 120 + ((i * 37) % 80), height: 12, borderRadius: 4, background: "var(--color3, #1c1c1c)", marginBottom: 8 }} />
+            <div style={{ width: `${40 + ((i * 53) % 50)}%`, height: 12, borderRadius: 4, background: "var(--color3, #1c1c1c)" }} />
+          </div>
+        </div>
+      ))}
+    </div>
+  );
+}
+
+interface Anchor {
+  id: number;
+  top: number;
+}
+
+const rowSelector = (id: number) => `[data-message-id="${id}"]`;
+
+export function MessageList(props: MessageListProps) {
+  const { messages, viewingHistory, hasMoreHistory, loadingOlder, scrollTarget, targetSeq } = props;
+  const scroller = useRef<HTMLDivElement>(null);
+  const content = useRef<HTMLDivElement>(null);
+  const [windowState, setWindowState] = useState<WindowState>(initialWindow);
+  const [placing, setPlacing] = useState(false);
+  const atBottom = useRef(true);
+  const shownOnce = useRef(false);
+  const anchor = useRef<Anchor | null>(null);
+  const lastId = useRef<number | null>(null);
+  const placingRef = useRef(false);
+  const shiftHeld = useShiftHeld(0);
+  const preciseTimes = useShiftHeld();
+  const latest = useRef(props);
+  latest.current = props;
+
+  const ids = useMemo(() => messages.map((m) => m.id), [messages]);
+  const start = windowStart(ids, windowState);
+  const rendered = messages.slice(start);
+  const byId = useMemo(() => new Map(messages.map((m) => [m.id, m])), [messages]);
+
+  const measureAnchor = useCallback(() => {
+    const element = scroller.current;
+    if (!element) return;
+    const rows = element.querySelectorAll<HTMLElement>("[data-message-id]");
+    for (const row of rows) {
+      if (row.offsetTop + row.offsetHeight > element.scrollTop) {
+        anchor.current = { id: Number(row.dataset.messageId), top: row.offsetTop - element.scrollTop };
+        return;
+      }
+    }
+    anchor.current = null;
+  }, []);
+
+  const toEnd = useCallback(() => {
+    const element = scroller.current;
+    if (!element) return;
+    element.scrollTop = element.scrollHeight;
+    atBottom.current = true;
+  }, []);
+
+  // The window keeps its first message from now on.
+  useLayoutEffect(() => {
+    setWindowState((state) => settleWindow(ids, state));
+  }, [ids, start]);
+
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    if (!element) return;
+    const first = rendered[0]?.id ?? null;
+    const newest = ids.length ? ids[ids.length - 1]! : null;
+    const saved = anchor.current;
+    // Rows put above the anchor: keep the same messages where they were.
+    if (saved && !placingRef.current && first !== null) {
+      const row = element.querySelector<HTMLElement>(rowSelector(saved.id));
+      if (row) {
+        const drift = row.offsetTop - element.scrollTop - saved.top;
+        if (drift !== 0) element.scrollTop += drift;
+      }
+    }
+    if (!shownOnce.current && rendered.length > 0) {
+      shownOnce.current = true;
+      if (scrollTarget === null) toEnd();
+    } else if (newest !== null && newest !== lastId.current && lastId.current !== null && !placingRef.current) {
+      const arrived = byId.get(newest);
+      const ownMessage = arrived !== undefined && latest.current.self !== null && arrived.senderId === latest.current.self.publicKey;
+      const appended = ids.indexOf(lastId.current) !== -1 && ids.indexOf(lastId.current) < ids.length - 1;
+      if (appended && (atBottom.current || ownMessage)) toEnd();
+    }
+    lastId.current = newest;
+    measureAnchor();
+  });
+
+  // Content that grows (pictures loading) keeps the list at the end while it is there.
+  useEffect(() => {
+    const element = content.current;
+    if (!element || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => {
+      const current = latest.current;
+      if (atBottom.current && !current.viewingHistory && !current.loading && !placingRef.current) toEnd();
+      else measureAnchor();
+    });
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [toEnd, measureAnchor]);
+
+  const onScroll = useCallback(() => {
+    const element = scroller.current;
+    if (!element) return;
+    atBottom.current = element.scrollHeight - element.scrollTop - element.clientHeight <= BOTTOM_SLACK_PX;
+    measureAnchor();
+    const current = latest.current;
+    const currentIds = current.messages.map((m) => m.id);
+    if (element.scrollTop < WIDEN_WITHIN_PX) {
+      setWindowState((state) => (windowStart(currentIds, state) > 0 ? widenWindow(currentIds, state) : state));
+    }
+    if (
+      element.scrollTop < FETCH_OLDER_WITHIN_PX &&
+      windowStart(currentIds, windowStateRef.current) === 0 &&
+      current.hasMoreHistory &&
+      !current.loadingOlder
+    ) {
+      current.onFetchOlder();
+    }
+    if (current.viewingHistory && atBottom.current) current.onFetchNewer();
+  }, [measureAnchor]);
+  const windowStateRef = useRef(windowState);
+  windowStateRef.current = windowState;
+
+  // Placing a jump target: repeated while rows settle, ended by time or by the user.
+  useEffect(() => {
+    if (scrollTarget === null) return;
+    setWindowState((state) => includeInWindow(latest.current.messages.map((m) => m.id), state, scrollTarget));
+    placingRef.current = true;
+    setPlacing(true);
+    const began = Date.now();
+    let placedAt: number | null = null;
+    let changedAt = began;
+    let done = false;
+    const finish = () => {
+      if (done) return;
+      done = true;
+      clearInterval(timer);
+      for (const [name, handler] of listeners) scroller.current?.removeEventListener(name, handler);
+      window.removeEventListener("keydown", finish);
+      placingRef.current = false;
+      setPlacing(false);
+      measureAnchor();
+    };
+    const place = () => {
+      const element = scroller.current;
+      const now = Date.now();
+      if (now - began >= TARGET_GIVE_UP_MS) return finish();
+      const row = element?.querySelector<HTMLElement>(rowSelector(scrollTarget));
+      if (element && row) {
+        const height = row.offsetHeight;
+        const wanted = height > element.clientHeight
+          ? row.offsetTop - TARGET_TOP_MARGIN_PX
+          : row.offsetTop - (element.clientHeight - height) / 2;
+        const before = element.scrollTop;
+        element.scrollTop = Math.max(0, wanted);
+        if (element.scrollTop !== before) changedAt = now;
+        if (placedAt === null) {
+          placedAt = now;
+          setPlacing(false);
+        }
+        atBottom.current = element.scrollHeight - element.scrollTop - element.clientHeight <= BOTTOM_SLACK_PX;
+      }
+      if (placedAt !== null && now - changedAt >= TARGET_SETTLED_MS) finish();
+    };
+    const timer = setInterval(place, TARGET_REPEAT_MS);
+    const listeners: [string, () => void][] = [["wheel", finish], ["touchstart", finish], ["pointerdown", finish]];
+    for (const [name, handler] of listeners) scroller.current?.addEventListener(name, handler, { passive: true });
+    window.addEventListener("keydown", finish);
+    requestAnimationFrame(place);
+    return finish;
+  }, [scrollTarget, targetSeq, measureAnchor]);
+
+  const nothingYet = messages.length === 0;
+  const showPlaceholders = (props.loading && nothingYet) || placing;
+
+  let line: ReactNode = null;
+  if (viewingHistory) {
+    const count = props.newMessagesWhileAway;
+    line = (
+      <div className="list-line history" style={{ display: "flex", gap: 12, alignItems: "center" }}>
+        <button type="button" onClick={props.onReturnToPresent} style={{ all: "unset", cursor: "pointer", fontWeight: 600 }}>
+          Jump to Present
+        </button>
+        {count > 0 && (
+          <button type="button" onClick={props.onReturnToPresent} style={{ all: "unset", cursor: "pointer" }}>
+            {`${count} New ${count === 1 ? "Message" : "Messages"}`}
+          </button>
+        )}
+      </div>
+    );
+  } else if (props.typingName) {
+    line = <div className="list-line typing">{`${props.typingName} is typing...`}</div>;
+  } else if (props.idleLine) {
+    line = props.idleLine;
+  }
+
+  return (
+    <div className="message-list" style={{ display: "flex", flexDirection: "column", flex: 1, minHeight: 0, position: "relative" }}>
+      <div
+        ref={scroller}
+        className="message-scroller"
+        data-testid="message-scroller"
+        onScroll={onScroll}
+        style={{ flex: 1, overflowY: "auto", position: "relative", overflowAnchor: "none", visibility: placing ? "hidden" : "visible" }}
+      >
+        <div ref={content} className="message-content-column" style={{ paddingBottom: 8 }}>
+          {!nothingYet && start === 0 && (
+            <div className="list-top" style={{ padding: "16px 16px 8px", opacity: 0.7, fontSize: 13 }}>
+              {loadingOlder ? (
+                <div className="spinner" role="status" aria-label="Loading older messages">…</div>
+              ) : !hasMoreHistory ? (
+                "This is the beginning of the conversation"
+              ) : null}
+            </div>
+          )}
+          {rendered.map((message, index) => {
+            const position = start + index;
+            const replied =
+              typeof message.replyToId === "number"
+                ? byId.get(message.replyToId) ?? ((message.replyTo as ChatMessage | undefined) || null)
+                : null;
+            return (
+              <MessageRow
+                key={message.id}
+                message={message}
+                showHeader={startsGroup(message, messages[position - 1])}
+                replied={replied}
+                highlighted={props.highlightId === message.id}
+                replyingTo={props.replyingTo === message.id}
+                editing={props.editingId === message.id}
+                permissions={props.permissions}
+                showDeleted={props.showDeleted}
+                preciseTimes={preciseTimes}
+                shiftHeld={shiftHeld}
+                self={props.self}
+                ownRoleNames={props.ownRoleNames}
+                favouriteGif={props.favouriteGifIds?.has(String(message.gifFullUrl ?? message.gifUrl ?? ""))}
+                onToggleFavouriteGif={props.onToggleFavouriteGif}
+                onReply={props.onReply}
+                onEdit={props.onEdit}
+                onJump={props.onJump}
+              />
+            );
+          })}
+        </div>
+      </div>
+      {showPlaceholders && (
+        <div style={{ position: "absolute", inset: 0, bottom: 24, overflow: "hidden" }}>
+          <Placeholders />
+        </div>
+      )}
+      <div className="list-footer" style={{ height: 24, flex: "none", padding: "0 16px", fontSize: 12, display: "flex", alignItems: "center", overflow: "hidden" }}>
+        {line}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,194 @@
+// One message in the list: header or continuation, reply preview, content, state, reactions,
+// and the actions offered on hover.
+import { memo, useMemo, useState } from "react";
+import type { ChatMessage } from "../../../core/store/appStore";
+import type { GifResult } from "../../../identity/identityRecord";
+import { normalizeEmbed } from "../content/embed";
+import { EmbedCard } from "../content/EmbedCard";
+import { MessageContent, usePieces } from "../content/MessageContent";
+import { mentionsIn } from "../content/tokenize";
+import { deleteMessage, editMessage, reactToMessage, type EarlierVersion } from "../messageActions";
+import { useMessageRender } from "../renderContext";
+import type { SelfInfo } from "../senderProfile";
+import { timeLabel } from "../timeLabel";
+import { EditedMark } from "./EditHistory";
+import { GifView } from "./GifView";
+import { HoverBar } from "./HoverBar";
+import { InlineEditor } from "./InlineEditor";
+import { ReactionChips, ReactionPicker } from "./Reactions";
+import { ReplyPreview } from "./ReplyPreview";
+import { LocalAttachments, SendStatus } from "./SendStatus";
+import { senderKind, useSenderParts } from "./SenderLine";
+
+export interface RowPermissions {
+  canPost: boolean;
+  canReact: boolean;
+  canDeleteAny: boolean;
+}
+
+export interface MessageRowProps {
+  message: ChatMessage;
+  showHeader: boolean;
+  /** The replied message, held or as the server included it. */
+  replied: ChatMessage | null;
+  highlighted: boolean;
+  replyingTo: boolean;
+  editing: boolean;
+  permissions: RowPermissions;
+  showDeleted: boolean;
+  preciseTimes: boolean;
+  shiftHeld: boolean;
+  self: SelfInfo | null;
+  /** The user's built-in and custom role names, lower case: mentions of them highlight. */
+  ownRoleNames: ReadonlySet<string>;
+  favouriteGif?: boolean;
+  onToggleFavouriteGif?: (gif: GifResult, add: boolean) => void;
+  onReply: (id: number) => void;
+  onEdit: (id: number | null) => void;
+  onJump: (id: number) => void;
+  now?: number;
+}
+
+const MENTION_STYLE = { background: "rgba(250, 166, 26, 0.1)", boxShadow: "inset 2px 0 0 #faa61a" } as const;
+
+function DeletedContent({ message, showDeleted }: { message: ChatMessage; showDeleted: boolean }) {
+  const render = useMessageRender();
+  const [revealed, setRevealed] = useState(false);
+  if (!showDeleted || render.directMessage) {
+    return <div className="message-deleted" style={{ fontStyle: "italic", opacity: 0.6 }}>This message was deleted.</div>;
+  }
+  if (!revealed) {
+    return (
+      <div className="message-deleted" style={{ fontStyle: "italic", opacity: 0.6 }}>
+        This message was deleted.{" "}
+        <button type="button" onClick={() => setRevealed(true)} style={{ all: "unset", cursor: "pointer", textDecoration: "underline" }}>
+          Click to view
+        </button>
+      </div>
+    );
+  }
+  return (
+    <div className="message-deleted revealed" onClick={() => setRevealed(false)} style={{ cursor: "pointer", opacity: 0.75 }}>
+      <MessageContent content={message.content ?? ""} />
+      <span style={{ fontSize: 11, fontStyle: "italic" }}>(deleted — click to hide)</span>
+    </div>
+  );
+}
+
+function MessageRowBase(props: MessageRowProps) {
+  const { message, showHeader, permissions, self, preciseTimes } = props;
+  const render = useMessageRender();
+  const [hovered, setHovered] = useState(false);
+  const [pickerAnchor, setPickerAnchor] = useState<HTMLElement | null>(null);
+  const pieces = usePieces(message.content ?? "");
+  const kind = senderKind(message.senderId ?? "");
+  const now = props.now ?? Date.now();
+  const time = timeLabel(message.timestamp, now, preciseTimes);
+  const sender = useSenderParts({ senderId: message.senderId ?? "", senderName: message.senderName, timeText: time, self });
+  const embed = useMemo(() => normalizeEmbed(message.embed), [message.embed]);
+
+  const deleted = Boolean(message.deletedAt);
+  const isGif = message.type === "gif";
+  const own = self !== null && message.senderId === self.publicKey;
+  const unsent = message.status === "pending" || message.status === "failed";
+  const actionable = !deleted && !props.editing && !message.actionsUnavailable && !unsent;
+
+  const mentionsMe = useMemo(() => {
+    if (deleted || isGif || !self) return false;
+    const found = mentionsIn(pieces);
+    return found.keys.has(self.publicKey) || found.everyone || [...found.roleNames].some((name) => props.ownRoleNames.has(name));
+  }, [deleted, isGif, self, pieces, props.ownRoleNames]);
+
+  if (kind === "system") {
+    const multiline = (message.content ?? "").includes("\n");
+    return (
+      <div className="message-row system" data-message-id={message.id} style={{ display: "flex", gap: 8, padding: "2px 16px 2px 72px", fontSize: 13, opacity: 0.8 }}>
+        <MessageContent content={message.content ?? ""} pieces={pieces} inline={!multiline} />
+        <span className="message-time" style={{ fontSize: 11, opacity: 0.6 }}>{time}</span>
+      </div>
+    );
+  }
+
+  const toggleReaction = (emoji: string) => void reactToMessage(render.serverUrl, message.id, emoji);
+  const save = (text: string) => {
+    props.onEdit(null);
+    if (text === "") void deleteMessage(render.serverUrl, message.id);
+    else if (text !== message.content) void editMessage(render.serverUrl, message.id, text);
+  };
+
+  let body;
+  if (props.editing) body = <InlineEditor initial={message.content ?? ""} onSave={save} onCancel={() => props.onEdit(null)} />;
+  else if (deleted) body = <DeletedContent message={message} showDeleted={props.showDeleted} />;
+  else if (embed) body = <EmbedCard embed={embed} serverUrl={render.serverUrl} />;
+  else if (isGif) body = <GifView message={message} favourite={props.favouriteGif ?? false} onToggleFavourite={props.onToggleFavouriteGif} onOpen={render.openImage} />;
+  else body = <MessageContent content={message.content ?? ""} pieces={pieces} />;
+
+  const background = props.highlighted
+    ? { background: "rgba(88, 101, 242, 0.22)" }
+    : mentionsMe
+      ? MENTION_STYLE
+      : props.replyingTo
+        ? { background: "rgba(88, 101, 242, 0.08)" }
+        : hovered
+          ? { background: "var(--backgroundHover, rgba(255,255,255,0.03))" }
+          : undefined;
+
+  return (
+    <div
+      className={`message-row${showHeader ? " with-header" : ""}${mentionsMe ? " mentions-me" : ""}${props.highlighted ? " highlighted" : ""}`}
+      data-message-id={message.id}
+      onMouseEnter={() => setHovered(true)}
+      onMouseLeave={() => setHovered(false)}
+      style={{ position: "relative", display: "flex", gap: 16, padding: showHeader ? "8px 16px 2px" : "1px 16px", transition: "background 0.3s", ...background }}
+    >
+      <div style={{ width: 40, flex: "none" }}>{showHeader && sender.avatar}</div>
+      <div style={{ minWidth: 0, flex: 1, opacity: message.status === "pending" ? 0.7 : 1 }}>
+        {typeof message.replyToId === "number" && (
+          <ReplyPreview replyToId={message.replyToId} replied={props.replied} showDeleted={props.showDeleted} onJump={props.onJump} />
+        )}
+        {showHeader && <div className="message-header">{sender.name}</div>}
+        {body}
+        {message.editedAt && !deleted && !props.editing && (
+          <EditedMark
+            serverUrl={render.serverUrl}
+            messageId={message.id}
+            editedAt={message.editedAt}
+            localEditHistory={message.localEditHistory as EarlierVersion[] | undefined}
+            precise={preciseTimes}
+          />
+        )}
+        {unsent && Array.isArray(message.localAttachments) && message.localAttachments.length > 0 && (
+          <LocalAttachments attachments={message.localAttachments} />
+        )}
+        {unsent && <SendStatus id={message.id} status={message.status!} />}
+        {!deleted && message.reactions && (
+          <ReactionChips reactions={message.reactions} canReact={permissions.canReact && !unsent} onToggle={toggleReaction} />
+        )}
+      </div>
+      {(hovered || pickerAnchor !== null) && actionable && (
+        <HoverBar
+          canReact={permissions.canReact}
+          canReply={permissions.canPost}
+          canEdit={own && permissions.canPost}
+          canDelete={props.shiftHeld && (own || (permissions.canDeleteAny && !render.directMessage))}
+          onReact={setPickerAnchor}
+          onReply={() => props.onReply(message.id)}
+          onEdit={() => props.onEdit(message.id)}
+          onDelete={() => void deleteMessage(render.serverUrl, message.id)}
+        />
+      )}
+      {pickerAnchor && (
+        <ReactionPicker
+          anchor={pickerAnchor}
+          onClose={() => setPickerAnchor(null)}
+          onPick={(emoji) => {
+            setPickerAnchor(null);
+            toggleReaction(emoji);
+          }}
+        />
+      )}
+    </div>
+  );
+}
+
+export const MessageRow = memo(MessageRowBase);

@@ -1,0 +1,143 @@
+// Reaction chips under a message, and the picker that adds one.
+import { autoUpdate, flip, offset, shift, size, useFloating } from "@floating-ui/react";
+import { useEffect, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import type { Reaction } from "../../../core/store/appStore";
+import { STANDARD_EMOJI } from "../content/standardEmoji";
+import { emojiAddress, useMessageRender } from "../renderContext";
+
+const CUSTOM_TOKEN = /^:([a-z0-9_]{1,32}):$/;
+
+export function ReactionEmoji({ emoji }: { emoji: string }) {
+  const render = useMessageRender();
+  const name = CUSTOM_TOKEN.exec(emoji)?.[1];
+  const custom = name ? render.customEmoji.get(name) : undefined;
+  if (custom) return <img src={emojiAddress(render.serverUrl, custom)} alt={emoji} width={16} height={16} style={{ verticalAlign: "middle" }} />;
+  return <span>{emoji}</span>;
+}
+
+function reactorName(render: ReturnType<typeof useMessageRender>, key: string): string {
+  const member = render.members.get(key);
+  return member?.nickname || member?.username || `${key.slice(0, 8)}…`;
+}
+
+export interface ReactionChipsProps {
+  reactions: readonly Reaction[];
+  canReact: boolean;
+  onToggle: (emoji: string) => void;
+}
+
+export function ReactionChips({ reactions, canReact, onToggle }: ReactionChipsProps) {
+  const render = useMessageRender();
+  if (reactions.length === 0) return null;
+  return (
+    <div className="reactions" style={{ display: "flex", flexWrap: "wrap", gap: 4, marginTop: 4 }}>
+      {reactions.map((reaction) => {
+        const mine = reaction.users.includes(render.selfKey);
+        return (
+          <button
+            key={reaction.emoji}
+            type="button"
+            className={mine ? "reaction-chip mine" : "reaction-chip"}
+            aria-pressed={mine}
+            disabled={!canReact}
+            title={`${reaction.users.map((key) => reactorName(render, key)).join(", ")} reacted with ${reaction.emoji}`}
+            onClick={() => canReact && onToggle(reaction.emoji)}
+            style={{
+              display: "inline-flex",
+              alignItems: "center",
+              gap: 4,
+              padding: "1px 6px",
+              borderRadius: 8,
+              fontSize: 13,
+              cursor: canReact ? "pointer" : "default",
+              border: `1px solid ${mine ? "var(--accentBackground, #5865f2)" : "var(--borderColor, #2e2e2e)"}`,
+              background: mine ? "rgba(88, 101, 242, 0.15)" : "var(--color2, #141414)",
+              color: "inherit",
+            }}
+          >
+            <ReactionEmoji emoji={reaction.emoji} />
+            <span>{reaction.count}</span>
+          </button>
+        );
+      })}
+    </div>
+  );
+}
+
+export const PICKER_WIDTH = 332;
+export const PICKER_MAX_HEIGHT = 380;
+
+export interface ReactionPickerProps {
+  anchor: HTMLElement;
+  onPick: (emoji: string) => void;
+  onClose: () => void;
+}
+
+/** A floating panel above or below its button, wherever there is room, kept on screen. */
+export function ReactionPicker({ anchor, onPick, onClose }: ReactionPickerProps) {
+  const render = useMessageRender();
+  const { refs, floatingStyles } = useFloating({
+    elements: { reference: anchor },
+    placement: "top-end",
+    whileElementsMounted: autoUpdate,
+    middleware: [
+      offset(6),
+      flip({ fallbackPlacements: ["bottom-end", "top-start", "bottom-start"] }),
+      shift({ padding: 8 }),
+      size({
+        padding: 8,
+        apply({ availableHeight, elements }) {
+          elements.floating.style.maxHeight = `${Math.max(120, Math.min(PICKER_MAX_HEIGHT, availableHeight))}px`;
+        },
+      }),
+    ],
+  });
+  useEffect(() => {
+    const away = (event: MouseEvent) => {
+      const floating = refs.floating.current;
+      if (floating && !floating.contains(event.target as Node) && !anchor.contains(event.target as Node)) onClose();
+    };
+    const escape = (event: KeyboardEvent) => event.key === "Escape" && onClose();
+    document.addEventListener("mousedown", away);
+    document.addEventListener("keydown", escape);
+    return () => {
+      document.removeEventListener("mousedown", away);
+      document.removeEventListener("keydown", escape);
+    };
+  }, [anchor, onClose, refs.floating]);
+
+  const standard = [...new Set(Object.values(STANDARD_EMOJI))];
+  const custom = render.directMessage ? [] : [...render.customEmoji.values()];
+  const cell = (key: string, content: ReactNode, value: string) => (
+    <button key={key} type="button" title={value} onClick={() => onPick(value)} style={{ all: "unset", cursor: "pointer", width: 32, height: 32, display: "flex", alignItems: "center", justifyContent: "center", fontSize: 20 }}>
+      {content}
+    </button>
+  );
+  return createPortal(
+    <div
+      ref={refs.setFloating}
+      role="dialog"
+      aria-label="Add reaction"
+      style={{
+        ...floatingStyles,
+        width: PICKER_WIDTH,
+        maxHeight: PICKER_MAX_HEIGHT,
+        overflowY: "auto",
+        zIndex: 105001,
+        padding: 8,
+        boxSizing: "border-box",
+        borderRadius: 8,
+        background: "var(--background, #1a1a1a)",
+        border: "1px solid var(--borderColor, #333)",
+        display: "flex",
+        flexWrap: "wrap",
+        gap: 2,
+      }}
+    >
+      {custom.map((emoji) => cell(`c${emoji.id}`, <img src={emojiAddress(render.serverUrl, emoji)} alt={`:${emoji.name}:`} width={24} height={24} />, `:${emoji.name}:`))}
+      {standard.map((emoji) => cell(emoji, emoji, emoji))}
+    </div>,
+    document.body,
+  );
+}

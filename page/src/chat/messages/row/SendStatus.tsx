@@ -1,0 +1,45 @@
+// The state of one of the user's unsent messages, and its local attachments.
+import { useEffect, useState } from "react";
+import type { LocalAttachment } from "../../../core/store/appStore";
+import { retryMessage, useRetryAvailable } from "../../send";
+
+export const SENDING_LABEL_DELAY_MS = 300;
+
+export function LocalAttachments({ attachments }: { attachments: readonly LocalAttachment[] }) {
+  return (
+    <div className="local-attachments" style={{ display: "flex", gap: 6, flexWrap: "wrap", marginTop: 4 }}>
+      {attachments.map((attachment, index) =>
+        attachment.kind === "image" ? (
+          <img key={index} src={attachment.uri} alt="" width={120} height={120} style={{ objectFit: "cover", borderRadius: 6, opacity: 0.7 }} />
+        ) : (
+          <div key={index} style={{ width: 120, height: 120, borderRadius: 6, display: "flex", alignItems: "center", justifyContent: "center", background: "var(--color4, #242424)" }}>
+            Video
+          </div>
+        ),
+      )}
+    </div>
+  );
+}
+
+export function SendStatus({ id, status }: { id: number; status: "pending" | "failed" }) {
+  const [late, setLate] = useState(false);
+  const retryable = useRetryAvailable(id);
+  useEffect(() => {
+    if (status !== "pending") return;
+    setLate(false);
+    const timer = setTimeout(() => setLate(true), SENDING_LABEL_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [status]);
+  if (status === "pending") return late ? <div className="send-status" style={{ fontSize: 11, opacity: 0.6 }}>Sending...</div> : null;
+  if (!retryable) return <div className="send-status failed" style={{ fontSize: 11, color: "#ed4245" }}>Failed to send</div>;
+  return (
+    <button
+      type="button"
+      className="send-status failed"
+      onClick={() => void retryMessage(id)}
+      style={{ all: "unset", cursor: "pointer", fontSize: 11, color: "#ed4245" }}
+    >
+      Failed to send. Tap to retry
+    </button>
+  );
+}
