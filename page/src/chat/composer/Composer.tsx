@@ -1,0 +1,442 @@
+// The channel composer: text with mention and emoji completion, attachments, a reply bar, the
+// length counter and TYPING. Sending hands the text and files to the view's send operations.
+import { useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState, type ReactNode, type Ref } from "react";
+import { Paperclip, SendHorizontal, Smile } from "lucide-react";
+import { sendSocketMessage } from "../../core/realtime";
+import { channelKey, useAppStore, type ChatMessage, type CustomEmoji, type Member, type Role } from "../../core/store/appStore";
+import { useIdentity } from "../../identity/identityContext";
+import type { GifResult } from "../../identity/identityRecord";
+import type { OutgoingAttachment } from "../send";
+import { AttachmentPreviews } from "./AttachmentPreviews";
+import {
+  describeRejected,
+  FILE_CHOOSER_ACCEPT,
+  outgoing,
+  pendingAttachment,
+  sortDroppedFiles,
+  type PendingAttachment,
+} from "./attachments";
+import { CompletionList } from "./CompletionList";
+import { guardEcho, NO_RECENT_SENDS, rememberSend } from "./echoGuard";
+import { defaultShortcodeSuggestions, emojiCandidates, withoutEmojiTokenBefore, type ShortcodeSuggest } from "./emojiCompletion";
+import { canSend, MAX_MESSAGE_LENGTH, remainingCount } from "./limits";
+import { convertMentions, mentionCandidates, withoutMentionBefore, type ComposerBot } from "./mentions";
+import { completionQuery, replaceTail } from "./queries";
+import { ReplyBar } from "./ReplyBar";
+import { createTypingNotifier } from "./typing";
+import { insertAt, useComposerField } from "./useComposerField";
+import { useInputRedirect } from "./useInputRedirect";
+
+export interface ComposerHandle {
+  /** Files dropped on the message view. */
+  addFiles(files: readonly File[]): void;
+  focus(): void;
+}
+
+export interface PickerProps<T> {
+  onPick(value: T): void;
+  onClose(): void;
+}
+
+export interface ComposerProps {
+  serverUrl: string;
+  channelId: string | number;
+  onSend(text: string, attachments: OutgoingAttachment[]): void;
+  onSendGif?(gif: GifResult): void;
+  gifEnabled?: boolean;
+  /** Who may be mentioned; for a private channel only its members. The server's members by default. */
+  members?: readonly Member[];
+  /** The held messages, for editing the newest own one. The channel's messages by default. */
+  messages?: readonly ChatMessage[];
+  onRequestEdit?(messageId: number): void;
+  replyTo?: ChatMessage | null;
+  onCancelReply?(): void;
+  bots?: readonly ComposerBot[];
+  roles?: readonly Role[];
+  customEmoji?: readonly CustomEmoji[];
+  shortcodeSuggestions?: ShortcodeSuggest;
+  renderGifPicker?(props: PickerProps<GifResult>): ReactNode;
+  /** The emoji picker; it hands back the text to insert. */
+  renderEmojiPicker?(props: PickerProps<string> & { standardOnly: boolean }): ReactNode;
+  placeholder?: string;
+  ref?: Ref<ComposerHandle>;
+}
+
+const NO_MEMBERS: readonly Member[] = [];
+const NO_MESSAGES: readonly ChatMessage[] = [];
+const NO_ROLES: readonly Role[] = [];
+const NO_EMOJI: readonly CustomEmoji[] = [];
+const NO_BOTS: readonly ComposerBot[] = [];
+
+const iconButton = {
+  background: "none",
+  border: "none",
+  color: "inherit",
+  cursor: "pointer",
+  padding: 6,
+  display: "flex",
+  alignItems: "center",
+} as const;
+
+/** The composer of one channel; another channel starts with an empty one. */
+export function Composer(props: ComposerProps) {
+  return <ChannelComposer key={channelKey(props.serverUrl, String(props.channelId))} {...props} />;
+}
+
+function ChannelComposer(props: ComposerProps) {
+  const { serverUrl, onSend, onSendGif, gifEnabled, onRequestEdit, replyTo, onCancelReply } = props;
+  const channelId = String(props.channelId);
+  const key = channelKey(serverUrl, channelId);
+  const { identity } = useIdentity();
+
+  const storeMembers = useAppStore((s) => s.members[serverUrl]) ?? NO_MEMBERS;
+  const storeMessages = useAppStore((s) => s.messageCache[key]?.messages) ?? NO_MESSAGES;
+  const storeRoles = useAppStore((s) => s.roles[serverUrl]) ?? NO_ROLES;
+  const storeEmoji = useAppStore((s) => s.customEmojis[serverUrl]?.list) ?? NO_EMOJI;
+  const members = props.members ?? storeMembers;
+  const messages = props.messages ?? storeMessages;
+  const roles = props.roles ?? storeRoles;
+  const customEmoji = props.customEmoji ?? storeEmoji;
+  const bots = props.bots ?? NO_BOTS;
+  const suggest = props.shortcodeSuggestions ?? defaultShortcodeSuggestions;
+
+  const [text, setText] = useState("");
+  const [attachments, setAttachments] = useState<PendingAttachment[]>([]);
+  const [rejection, setRejection] = useState<string | null>(null);
+  const [selected, setSelected] = useState(0);
+  const [dismissed, setDismissed] = useState<string | null>(null);
+  const [picker, setPicker] = useState<"gif" | "emoji" | null>(null);
+  const recent = useRef(NO_RECENT_SENDS);
+  const mentionMap = useRef(new Map<string, string>());
+  const handingOver = useRef(new Set<string>());
+  const held = useRef<PendingAttachment[]>([]);
+  held.current = attachments;
+  const fileInput = useRef<HTMLInputElement>(null);
+  const field = useComposerField(text, key);
+
+  const latestName = useRef(identity.username);
+  latestName.current = identity.username;
+  const typing = useMemo(
+    () => createTypingNotifier(() => sendSocketMessage(serverUrl, { type: "TYPING", username: latestName.current, channelId })),
+    [serverUrl, channelId],
+  );
+
+  // Previews still in the composer are released with it.
+  useEffect(
+    () => () => {
+      for (const a of held.current) if (!handingOver.current.has(a.id)) URL.revokeObjectURL?.(a.uri);
+    },
+    [],
+  );
+
+  const query = completionQuery(text);
+  const open = query !== null && dismissed !== text ? query : null;
+  const mentions = useMemo(
+    () => (open?.kind === "mention" ? mentionCandidates(open.query, { roles, members, bots, channelId }) : []),
+    [open?.kind, open?.query, roles, members, bots, channelId],
+  );
+  const emoji = useMemo(
+    () => (open?.kind === "emoji" ? emojiCandidates(open.query, customEmoji, suggest) : []),
+    [open?.kind, open?.query, customEmoji, suggest],
+  );
+  const listLength = open?.kind === "mention" ? mentions.length : emoji.length;
+  const highlighted = Math.min(selected, Math.max(0, listLength - 1));
+
+  const changeText = useCallback(
+    (next: string, caret?: number) => {
+      setText(next);
+      setSelected(0);
+      if (caret !== undefined) field.placeCaret(caret);
+    },
+    [field],
+  );
+
+  const addFiles = useCallback((files: readonly File[]) => {
+    const inComposer = held.current.filter((a) => !handingOver.current.has(a.id)).length;
+    const { accepted, rejected } = sortDroppedFiles(files, inComposer);
+    const text = describeRejected(rejected);
+    if (text) setRejection(text);
+    if (accepted.length === 0) return;
+    const added = accepted.map(pendingAttachment);
+    held.current = [...held.current, ...added];
+    setAttachments(held.current);
+  }, []);
+
+  const removeAttachment = (id: string) => {
+    const gone = held.current.find((a) => a.id === id);
+    if (gone) URL.revokeObjectURL?.(gone.uri);
+    held.current = held.current.filter((a) => a.id !== id);
+    setAttachments(held.current);
+  };
+
+  useImperativeHandle(props.ref, () => ({ addFiles, focus: field.focus }), [addFiles, field.focus]);
+
+  const textNow = useRef(text);
+  textNow.current = text;
+  // Redirected typing and pasting land at the end, within the length limit.
+  const appendText = (addition: string) => {
+    const current = textNow.current;
+    const room = Math.max(0, MAX_MESSAGE_LENGTH - current.length);
+    const next = current + addition.slice(0, room);
+    textNow.current = next;
+    changeText(next, next.length);
+    field.focus();
+  };
+
+  useInputRedirect({
+    onCharacter: (character) => {
+      appendText(character);
+      typing.keystroke();
+    },
+    onPaste: (paste) => {
+      if (paste.image) addFiles([paste.image]);
+      else if (paste.text) appendText(paste.text);
+      field.focus();
+    },
+  });
+
+  function takeText(): string {
+    const trimmed = text.trim();
+    const sent = convertMentions(trimmed, mentionMap.current);
+    setText("");
+    setSelected(0);
+    mentionMap.current = new Map();
+    if (trimmed !== "") recent.current = rememberSend(recent.current, trimmed, Date.now());
+    return sent;
+  }
+
+  function send() {
+    if (!canSend(text, attachments.length)) return;
+    setRejection(null);
+    if (held.current.length === 0) {
+      const taken = takeText();
+      if (taken !== "") onSend(taken, []);
+      return;
+    }
+    const handed = held.current.filter((a) => !handingOver.current.has(a.id));
+    for (const a of handed) handingOver.current.add(a.id);
+    const taken = takeText();
+    held.current = [];
+    setAttachments([]);
+    if (handed.length > 0 || taken !== "") onSend(taken, handed.map(outgoing));
+  }
+
+  function insertMention(index: number) {
+    const candidate = mentions[index];
+    if (!candidate || open?.kind !== "mention") return;
+    mentionMap.current.set(candidate.label, candidate.value);
+    const next = replaceTail(text, "@", open.query, candidate.label);
+    changeText(next, next.length);
+  }
+
+  function insertEmoji(index: number) {
+    const candidate = emoji[index];
+    if (!candidate || open?.kind !== "emoji") return;
+    const next = replaceTail(text, ":", open.query, `${candidate.name}:`);
+    changeText(next, next.length);
+  }
+
+  function onKeyDown(event: React.KeyboardEvent<HTMLTextAreaElement>) {
+    const native = event.nativeEvent;
+    if (native.isComposing) return;
+    if (open && listLength > 0) {
+      const wraps = open.kind === "mention";
+      if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+        event.preventDefault();
+        const step = event.key === "ArrowDown" ? 1 : -1;
+        const next = highlighted + step;
+        setSelected(wraps ? (next + listLength) % listLength : Math.min(listLength - 1, Math.max(0, next)));
+        return;
+      }
+      if (event.key === "Enter" || event.key === "Tab") {
+        event.preventDefault();
+        if (open.kind === "mention") insertMention(highlighted);
+        else insertEmoji(highlighted);
+        return;
+      }
+      if (event.key === "Escape") {
+        event.preventDefault();
+        setDismissed(text);
+        return;
+      }
+    }
+    const target = event.currentTarget;
+    const collapsed = target.selectionStart === target.selectionEnd;
+    if (event.key === "Backspace" && collapsed) {
+      const caret = target.selectionStart;
+      const before = text.slice(0, caret);
+      const shortened =
+        event.ctrlKey || event.metaKey ? withoutEmojiTokenBefore(before) : withoutMentionBefore(before, mentionMap.current);
+      if (shortened !== null) {
+        event.preventDefault();
+        changeText(shortened + text.slice(caret), shortened.length);
+        return;
+      }
+    }
+    if (event.key === "ArrowUp" && text === "") {
+      const own = [...messages].reverse().find((m) => m.senderId === identity.publicKey && !m.deletedAt && !m.status);
+      if (own && onRequestEdit) {
+        event.preventDefault();
+        onRequestEdit(own.id);
+      }
+      return;
+    }
+    if (event.key === "Enter" && !event.shiftKey) {
+      event.preventDefault();
+      send();
+    }
+  }
+
+  function onChange(event: React.ChangeEvent<HTMLTextAreaElement>) {
+    const guarded = guardEcho(recent.current, event.target.value, Date.now());
+    recent.current = guarded.memory;
+    const removed = event.target.value.length - guarded.text.length;
+    changeText(guarded.text, removed > 0 ? Math.max(0, event.target.selectionStart - removed) : undefined);
+    typing.keystroke();
+  }
+
+  function onPaste(event: React.ClipboardEvent<HTMLTextAreaElement>) {
+    const image = Array.from(event.clipboardData?.items ?? []).find((item) => item.type.startsWith("image/"));
+    const file = image?.getAsFile();
+    if (!file) return;
+    event.preventDefault();
+    addFiles([file]);
+  }
+
+  function insertPicked(token: string) {
+    const { text: next, caret } = insertAt(text, token, field.selection.current);
+    changeText(next, caret);
+    field.selection.current = { start: caret, end: caret };
+    setPicker(null);
+    field.focus();
+  }
+
+  const remaining = remainingCount(text);
+  const sendable = canSend(text, attachments.length);
+
+  return (
+    <div data-testid="channel-composer" style={{ position: "relative", padding: "0 16px 16px" }}>
+      {open?.kind === "mention" && mentions.length > 0 ? (
+        <CompletionList
+          label="Mentions"
+          items={mentions}
+          selected={highlighted}
+          onPick={insertMention}
+          render={(c) => (
+            <>
+              <span style={{ color: c.color || undefined, fontWeight: 600 }}>@{c.label}</span>
+              {c.detail ? <span style={{ opacity: 0.6, fontSize: 12 }}>{c.detail}</span> : null}
+            </>
+          )}
+        />
+      ) : null}
+      {open?.kind === "emoji" && emoji.length > 0 ? (
+        <CompletionList
+          label="Emoji"
+          items={emoji}
+          selected={highlighted}
+          onPick={insertEmoji}
+          render={(c) => (
+            <>
+              {c.kind === "custom" ? (
+                <img src={serverUrl + c.url} alt="" width={20} height={20} />
+              ) : (
+                <span style={{ width: 20, textAlign: "center" }}>{c.emoji}</span>
+              )}
+              <span>:{c.name}:</span>
+            </>
+          )}
+        />
+      ) : null}
+      {picker === "gif" && props.renderGifPicker
+        ? props.renderGifPicker({
+            onPick: (gif) => {
+              setPicker(null);
+              onSendGif?.(gif);
+            },
+            onClose: () => setPicker(null),
+          })
+        : null}
+      {picker === "emoji" && props.renderEmojiPicker
+        ? props.renderEmojiPicker({ onPick: insertPicked, onClose: () => setPicker(null), standardOnly: false })
+        : null}
+
+      <div style={{ background: "var(--color3, #383a40)", borderRadius: 8 }}>
+        {replyTo ? <ReplyBar message={replyTo} members={members} onCancel={onCancelReply} /> : null}
+        <AttachmentPreviews attachments={attachments} onRemove={removeAttachment} />
+        <div style={{ display: "flex", alignItems: "flex-end", gap: 4, padding: "0 6px" }}>
+          <button type="button" aria-label="Attach files" onClick={() => fileInput.current?.click()} style={iconButton}>
+            <Paperclip size={18} />
+          </button>
+          <input
+            ref={fileInput}
+            type="file"
+            accept={FILE_CHOOSER_ACCEPT}
+            multiple
+            hidden
+            data-testid="composer-file-input"
+            onChange={(event) => {
+              addFiles(Array.from(event.target.files ?? []));
+              event.target.value = "";
+            }}
+          />
+          <textarea
+            ref={field.ref}
+            aria-label="Message"
+            placeholder={props.placeholder}
+            value={text}
+            maxLength={MAX_MESSAGE_LENGTH}
+            rows={1}
+            onChange={onChange}
+            onKeyDown={onKeyDown}
+            onPaste={onPaste}
+            onSelect={field.remember}
+            onBlur={field.remember}
+            style={{
+              flex: 1,
+              minHeight: 40,
+              maxHeight: 120,
+              resize: "none",
+              border: "none",
+              outline: "none",
+              background: "transparent",
+              color: "inherit",
+              font: "inherit",
+              padding: "10px 4px",
+              caretColor: identity.caretColor || undefined,
+            }}
+          />
+          {remaining !== null ? (
+            <span data-testid="composer-counter" style={{ alignSelf: "center", fontSize: 12, color: remaining <= 0 ? "#e5484d" : undefined }}>
+              {remaining}
+            </span>
+          ) : null}
+          {gifEnabled && props.renderGifPicker ? (
+            <button type="button" title="Send a GIF" onClick={() => setPicker(picker === "gif" ? null : "gif")} style={{ ...iconButton, fontWeight: 700, fontSize: 12 }}>
+              GIF
+            </button>
+          ) : null}
+          {props.renderEmojiPicker ? (
+            <button
+              type="button"
+              aria-label="Emoji"
+              onMouseDown={field.remember}
+              onClick={() => setPicker(picker === "emoji" ? null : "emoji")}
+              style={iconButton}
+            >
+              <Smile size={18} />
+            </button>
+          ) : null}
+          <button type="button" aria-label="Send message" disabled={!sendable} onClick={send} style={{ ...iconButton, opacity: sendable ? 1 : 0.4 }}>
+            <SendHorizontal size={18} />
+          </button>
+        </div>
+      </div>
+      {rejection ? (
+        <div role="status" data-testid="attachment-rejection" style={{ marginTop: 6, fontSize: 12, color: "#e5484d" }}>
+          {rejection}
+        </div>
+      ) : null}
+    </div>
+  );
+}

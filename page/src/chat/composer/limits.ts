@@ -1,0 +1,12 @@
+// The length limit of a message and when the composer shows what is left of it.
+export const MAX_MESSAGE_LENGTH = 1_024;
+const COUNTER_FROM = 200;
+
+/** Characters left, or null while more than 200 remain. */
+export function remainingCount(text: string): number | null {
+  const left = MAX_MESSAGE_LENGTH - text.length;
+  return left <= COUNTER_FROM ? left : null;
+}
+
+export const canSend = (text: string, attachmentCount: number) =>
+  (text.trim() !== "" || attachmentCount > 0) && text.length <= MAX_MESSAGE_LENGTH;
