@@ -3,6 +3,8 @@ import { createRoot } from "react-dom/client";
 import { installUserCache } from "./core/api";
 import { hydrateCache, writeCache } from "./core/cache/kvCache";
 import { RootLayout } from "./core/RootLayout";
+// Registers how direct-message history is cleaned before it is cached.
+import "./chat/dm";
 
 // User profiles persist through the page's key/value cache.
 installUserCache({ read: hydrateCache, write: writeCache });
