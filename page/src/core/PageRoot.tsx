@@ -4,6 +4,7 @@
 import { Suspense, useEffect, useState } from "react";
 import { LogBrowser } from "../admin/LogBrowser";
 import { MainScreen } from "../chat/MainScreen";
+import { UserInteractionProvider } from "../chat/UserInteractionProvider";
 import { IdentityGate } from "../identity/IdentityGate";
 import { currentWindowLabel } from "./hostBridge";
 
@@ -11,7 +12,9 @@ export function AppRoot() {
   return (
     <div data-testid="app-root" className="app-root" style={{ display: "flex", flexDirection: "column", flex: 1, minHeight: 0 }}>
       <IdentityGate>
-        <MainScreen active />
+        <UserInteractionProvider>
+          <MainScreen active />
+        </UserInteractionProvider>
       </IdentityGate>
     </div>
   );

@@ -2,6 +2,7 @@
 import type { CountedIds } from "./countedIds";
 
 export interface NewMessageFields {
+  [field: string]: unknown;
   channelId?: unknown;
   id?: unknown;
   senderId?: unknown;

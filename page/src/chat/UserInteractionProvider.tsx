@@ -1,0 +1,77 @@
+// One profile card and one user menu for the whole main screen; rows of people open them
+// through `useUserInteraction`.
+import { createContext, useCallback, useContext, useMemo, useState, type MouseEvent, type ReactNode } from "react";
+import type { Member } from "../core/store/appStore";
+import { ContextMenu, type MenuOption } from "../core/widgets";
+import { ProfileCard, type CardAnchor } from "./placeholders/ProfileCard";
+
+interface Target {
+  publicKey: string;
+  serverUrl: string | null;
+  user: Member;
+}
+
+interface InteractionControls {
+  openCard(target: Target, anchor: CardAnchor): void;
+  openMenu(target: Target, position: { x: number; y: number }): void;
+}
+
+const InteractionContext = createContext<InteractionControls | null>(null);
+
+export const OUTSIDE_PROVIDER = "useUserInteraction must be used within a UserInteractionProvider (mounted once in screen)";
+
+function userMenu(target: Target, openProfile: () => void): MenuOption[] {
+  return [
+    { label: "Profile", action: openProfile },
+    { label: "Copy Public Key", action: () => void navigator.clipboard?.writeText(target.publicKey).catch(() => {}) },
+  ];
+}
+
+export function UserInteractionProvider({ children }: { children?: ReactNode }) {
+  const [card, setCard] = useState<{ target: Target; anchor: CardAnchor } | null>(null);
+  const [menu, setMenu] = useState<{ target: Target; position: { x: number; y: number } } | null>(null);
+  const controls = useMemo<InteractionControls>(
+    () => ({
+      openCard: (target, anchor) => setCard({ target, anchor }),
+      openMenu: (target, position) => setMenu({ target, position }),
+    }),
+    [],
+  );
+  return (
+    <InteractionContext.Provider value={controls}>
+      {children}
+      {card && <ProfileCard user={card.target.user} anchor={card.anchor} onClose={() => setCard(null)} />}
+      {menu && (
+        <ContextMenu
+          position={menu.position}
+          options={userMenu(menu.target, () => {
+            const { x, y } = menu.position;
+            setCard({ target: menu.target, anchor: { left: x, right: x, top: y, bottom: y } });
+          })}
+          onClose={() => setMenu(null)}
+        />
+      )}
+    </InteractionContext.Provider>
+  );
+}
+
+export function useUserInteraction(publicKey: string | null | undefined, serverUrl: string | null, user: Member | null | undefined) {
+  const controls = useContext(InteractionContext);
+  if (!controls) throw new Error(OUTSIDE_PROVIDER);
+  const openProfile = useCallback(
+    (anchor: CardAnchor) => {
+      if (user && publicKey) controls.openCard({ publicKey, serverUrl, user }, anchor);
+    },
+    [controls, publicKey, serverUrl, user],
+  );
+  const onContextMenu = useCallback(
+    (event: MouseEvent) => {
+      if (!user || !publicKey) return;
+      event.preventDefault();
+      event.stopPropagation();
+      controls.openMenu({ publicKey, serverUrl, user }, { x: event.clientX, y: event.clientY });
+    },
+    [controls, publicKey, serverUrl, user],
+  );
+  return { openProfile, onContextMenu };
+}

@@ -1,0 +1,82 @@
+// Renaming and deleting a channel. The list itself changes through the real-time messages.
+import { useState } from "react";
+import type { Channel } from "../../core/store/appStore";
+import { ModalDialog } from "../../core/widgets";
+import { ButtonRow, ErrorLine, fieldStyle, PrimaryButton } from "../servers/dialogParts";
+import { deleteChannel, renameChannel, sameNamedChannel } from "./channelRequests";
+
+export function RenameChannelDialog(props: { serverUrl: string | null; channel: Channel; channels: readonly Channel[]; onClose: () => void }) {
+  const [name, setName] = useState(props.channel.name);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const id = String(props.channel.id);
+  const twin = sameNamedChannel(props.channels, id, name);
+
+  const save = async () => {
+    setBusy(true);
+    setError(null);
+    const failure = await renameChannel(props.serverUrl, id, name.trim());
+    setBusy(false);
+    if (failure) setError(failure);
+    else props.onClose();
+  };
+
+  return (
+    <ModalDialog open onClose={props.onClose} title="Rename Channel">
+      <label style={{ display: "flex", flexDirection: "column", gap: 6, fontSize: 13 }}>
+        Channel name
+        <input
+          style={fieldStyle}
+          aria-label="Channel name"
+          value={name}
+          autoFocus
+          onChange={(event) => setName(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key === "Enter" && name.trim() && !busy) void save();
+          }}
+        />
+      </label>
+      {twin && (
+        <div style={{ fontSize: 13, color: "var(--yellow10, #f5d90a)" }}>
+          {`Another channel is already called “${name.trim()}”. That’s allowed — they’ll just look alike in the sidebar.`}
+        </div>
+      )}
+      <ErrorLine text={error} />
+      <ButtonRow>
+        <ModalDialog.Cancel onPress={props.onClose} />
+        <PrimaryButton disabled={!name.trim() || busy} onPress={() => void save()}>
+          {busy ? "Saving…" : "Rename"}
+        </PrimaryButton>
+      </ButtonRow>
+    </ModalDialog>
+  );
+}
+
+export function DeleteChannelDialog(props: { serverUrl: string | null; channel: Channel; onClose: () => void }) {
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const remove = async () => {
+    setBusy(true);
+    setError(null);
+    const failure = await deleteChannel(props.serverUrl, String(props.channel.id));
+    setBusy(false);
+    if (failure) setError(failure);
+    else props.onClose();
+  };
+  return (
+    <ModalDialog
+      open
+      onClose={props.onClose}
+      title={`Delete #${props.channel.name}?`}
+      description="The channel disappears for everyone, but nothing is destroyed — its messages are kept and an admin can restore it from Server Settings → Channels."
+    >
+      <ErrorLine text={error} />
+      <ButtonRow>
+        <ModalDialog.Cancel onPress={props.onClose} />
+        <PrimaryButton danger disabled={busy} onPress={() => void remove()}>
+          {busy ? "Deleting…" : "Delete Channel"}
+        </PrimaryButton>
+      </ButtonRow>
+    </ModalDialog>
+  );
+}

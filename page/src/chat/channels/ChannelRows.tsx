@@ -1,0 +1,289 @@
+// One row of the channel list: a group header, a channel, or a voice channel with its people.
+import { useRef, type CSSProperties, type ReactNode } from "react";
+import { Clapperboard, Eye, Globe, Hash, HeadphoneOff, Images, Lock, MicOff, Plus, Volume2, ChevronDown, ChevronRight } from "lucide-react";
+import type { Channel, ChannelGroup, Member, VoiceMuteState } from "../../core/store/appStore";
+import { RoleGatedMenu, showToast } from "../../core/widgets";
+import { useUserInteraction } from "../UserInteractionProvider";
+import { displayName } from "../members/memberRecords";
+import { callsSupported, NO_CALLS_TEXT } from "../placeholders/voiceCall";
+import { countText } from "../servers/railBadges";
+import { accessLabel, canJoinVoice, CHANNEL_KIND_LABELS, type ChannelKind } from "./channelRules";
+
+export const DOUBLE_PRESS_MS = 350;
+export const VIEW_ONLY_VOICE = "View only: you can see who is connected, but not join.";
+
+const KIND_ICONS: Record<ChannelKind, ReactNode> = {
+  text: <Hash size={16} />,
+  voice: <Volume2 size={16} />,
+  canvas: <Images size={16} />,
+  embed: <Globe size={16} />,
+  watch: <Clapperboard size={16} />,
+};
+
+const rowStyle = (selected: boolean): CSSProperties => ({
+  display: "flex",
+  alignItems: "center",
+  gap: 6,
+  width: "100%",
+  padding: "6px 8px",
+  border: "none",
+  borderRadius: 6,
+  background: selected ? "var(--color4, #242424)" : "transparent",
+  color: "inherit",
+  cursor: "pointer",
+  textAlign: "left",
+  fontSize: 14,
+});
+
+export function GroupHeader(props: { group: ChannelGroup; collapsed: boolean; onToggle: () => void; onCreate: (kind: ChannelKind) => void }) {
+  const name = props.group.name;
+  const kinds = Object.keys(CHANNEL_KIND_LABELS) as ChannelKind[];
+  const labels: Record<ChannelKind, string> = {
+    text: "Text Channel",
+    voice: "Voice Channel",
+    canvas: "Canvas",
+    embed: "Web Page",
+    watch: "Watch Together",
+  };
+  return (
+    <div data-testid="group-header" style={{ display: "flex", alignItems: "center", padding: "12px 4px 4px", gap: 2 }}>
+      <button
+        type="button"
+        aria-expanded={!props.collapsed}
+        onClick={props.onToggle}
+        style={{
+          flex: 1,
+          display: "flex",
+          alignItems: "center",
+          gap: 2,
+          border: "none",
+          background: "transparent",
+          color: "var(--color10, #999)",
+          fontSize: 12,
+          fontWeight: 700,
+          letterSpacing: 0.4,
+          cursor: "pointer",
+          padding: 0,
+          textAlign: "left",
+        }}
+      >
+        {props.collapsed ? <ChevronRight size={12} /> : <ChevronDown size={12} />}
+        {name.toUpperCase()}
+      </button>
+      <RoleGatedMenu
+        options={kinds.map((kind) => ({ label: labels[kind], action: () => props.onCreate(kind) }))}
+        trigger={({ toggle }) => (
+          <button
+            type="button"
+            aria-label={`Add channel to ${name}`}
+            title={`Add channel to ${name}`}
+            onClick={toggle}
+            style={{ border: "none", background: "transparent", color: "var(--color10, #999)", cursor: "pointer", padding: 2 }}
+          >
+            <Plus size={14} />
+          </button>
+        )}
+      />
+    </div>
+  );
+}
+
+function CountBadge({ count }: { count: number }) {
+  return (
+    <span
+      data-testid="mention-badge"
+      style={{
+        marginLeft: "auto",
+        minWidth: 18,
+        height: 18,
+        padding: "0 5px",
+        boxSizing: "border-box",
+        borderRadius: 9,
+        background: "var(--red9, #e5484d)",
+        color: "#fff",
+        fontSize: 11,
+        fontWeight: 700,
+        display: "inline-flex",
+        alignItems: "center",
+        justifyContent: "center",
+      }}
+    >
+      {countText(count)}
+    </span>
+  );
+}
+
+export interface ChannelRowProps {
+  channel: Channel;
+  selected: boolean;
+  unread: boolean;
+  mentionCount: number;
+  muted: boolean;
+  onSelect: () => void;
+}
+
+export function ChannelRow({ channel, selected, unread, mentionCount, muted, onSelect }: ChannelRowProps) {
+  const access = accessLabel(channel);
+  const showDot = unread && !muted && !selected;
+  const showBadge = mentionCount > 0 && !selected;
+  return (
+    <button
+      type="button"
+      data-testid="channel-row"
+      data-channel-id={String(channel.id)}
+      aria-current={selected ? "true" : undefined}
+      onClick={onSelect}
+      style={{ ...rowStyle(selected), opacity: muted && !selected ? 0.55 : 1 }}
+    >
+      <span style={{ color: "var(--color10, #999)", display: "flex" }}>{KIND_ICONS[channel.type] ?? KIND_ICONS.text}</span>
+      <span
+        style={{
+          overflow: "hidden",
+          textOverflow: "ellipsis",
+          whiteSpace: "nowrap",
+          fontWeight: selected || unread ? 700 : 400,
+          color: selected || unread ? "var(--color12, #f2f2f2)" : "var(--color10, #999)",
+        }}
+      >
+        {channel.name}
+      </span>
+      {channel.visibility === "private" && (
+        <span title="Private channel" aria-label="Private channel" style={{ display: "flex", color: "var(--color9, #7a7a7a)" }}>
+          <Lock size={12} />
+        </span>
+      )}
+      {access && (
+        <span title={access} aria-label={access} style={{ display: "flex", color: "var(--color9, #7a7a7a)" }}>
+          <Eye size={12} />
+        </span>
+      )}
+      {showBadge ? (
+        <CountBadge count={mentionCount} />
+      ) : (
+        showDot && (
+          <span
+            data-testid="unread-dot"
+            style={{ marginLeft: "auto", width: 8, height: 8, borderRadius: 4, background: "var(--color12, #f2f2f2)" }}
+          />
+        )
+      )}
+    </button>
+  );
+}
+
+function Participant(props: { serverUrl: string; identity: string; member: Member | undefined; mute: VoiceMuteState | undefined }) {
+  const { serverUrl, identity, member, mute } = props;
+  const name = member ? displayName(member) : identity.slice(0, 8);
+  const { openProfile, onContextMenu } = useUserInteraction(identity, serverUrl, member ?? null);
+  const serverMuted = member?.serverMuted === true;
+  const serverDeafened = member?.serverDeafened === true;
+  const red = "var(--red10, #ef5f64)";
+  return (
+    <div
+      data-testid="voice-participant"
+      onContextMenu={onContextMenu}
+      onClick={(event) => openProfile(event.currentTarget.getBoundingClientRect())}
+      style={{ display: "flex", alignItems: "center", gap: 6, padding: "2px 8px 2px 28px", fontSize: 13, cursor: "pointer" }}
+    >
+      {member?.avatarUrl ? (
+        <img src={member.avatarUrl} alt="" width={20} height={20} style={{ borderRadius: 10 }} />
+      ) : (
+        <span
+          style={{ width: 20, height: 20, borderRadius: 10, background: "var(--color5, #2e2e2e)", fontSize: 11, display: "flex", alignItems: "center", justifyContent: "center" }}
+        >
+          {[...name][0]?.toUpperCase()}
+        </span>
+      )}
+      <span style={{ overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>{name}</span>
+      {(mute?.muted || serverMuted) && (
+        <span aria-label="Muted" style={{ display: "flex", color: serverMuted || serverDeafened ? red : undefined }}>
+          <MicOff size={12} />
+        </span>
+      )}
+      {(mute?.deafened || serverDeafened) && (
+        <span aria-label="Deafened" style={{ display: "flex", color: serverDeafened ? red : undefined }}>
+          <HeadphoneOff size={12} />
+        </span>
+      )}
+    </div>
+  );
+}
+
+export interface VoiceRowProps {
+  serverUrl: string;
+  channel: Channel;
+  selected: boolean;
+  participants: readonly string[];
+  members: readonly Member[];
+  muteState: Record<string, VoiceMuteState> | undefined;
+  onSelect: () => void;
+  onJoin: () => void;
+  now?: () => number;
+}
+
+export function VoiceChannelRow(props: VoiceRowProps) {
+  const lastPress = useRef<number | null>(null);
+  const now = props.now ?? Date.now;
+  const access = accessLabel(props.channel);
+  const byKey = new Map(props.members.map((m) => [m.publicKey, m]));
+  const people = [...props.participants].sort((a, b) => {
+    const nameOf = (key: string) => {
+      const member = byKey.get(key);
+      return member ? displayName(member) : key;
+    };
+    return nameOf(a).localeCompare(nameOf(b), undefined, { sensitivity: "base" });
+  });
+
+  const press = () => {
+    const at = now();
+    const second = lastPress.current !== null && at - lastPress.current <= DOUBLE_PRESS_MS;
+    lastPress.current = second ? null : at;
+    props.onSelect();
+    if (!second) return;
+    if (!canJoinVoice(props.channel)) showToast(VIEW_ONLY_VOICE);
+    else if (!callsSupported()) showToast(NO_CALLS_TEXT);
+    else props.onJoin();
+  };
+
+  return (
+    <div>
+      <button
+        type="button"
+        data-testid="channel-row"
+        data-channel-id={String(props.channel.id)}
+        aria-current={props.selected ? "true" : undefined}
+        onClick={press}
+        style={rowStyle(props.selected)}
+      >
+        <span style={{ color: "var(--color10, #999)", display: "flex" }}>{KIND_ICONS.voice}</span>
+        <span style={{ overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap", fontWeight: props.selected ? 700 : 400 }}>
+          {props.channel.name}
+        </span>
+        {props.channel.visibility === "private" && (
+          <span title="Private channel" aria-label="Private channel" style={{ display: "flex" }}>
+            <Lock size={12} />
+          </span>
+        )}
+        {access && (
+          <span title={access} aria-label={access} style={{ display: "flex" }}>
+            <Eye size={12} />
+          </span>
+        )}
+      </button>
+      {!callsSupported() && (
+        <div data-testid="no-calls-note" style={{ padding: "0 8px 2px 28px", fontSize: 11, color: "var(--color9, #7a7a7a)" }}>
+          Calls cannot be placed from this window (no WebRTC).
+        </div>
+      )}
+      {people.map((identity) => (
+        <Participant
+          key={identity}
+          serverUrl={props.serverUrl}
+          identity={identity}
+          member={byKey.get(identity)}
+          mute={props.muteState?.[identity]}
+        />
+      ))}
+    </div>
+  );
+}

@@ -1,0 +1,251 @@
+// The left rail: direct messages, one bubble per server in the identity's order (drag to
+// reorder), and the add-server button.
+import { useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { Plus } from "lucide-react";
+import { useAppStore } from "../../core/store/appStore";
+import { ContextMenuArea, type MenuOption } from "../../core/widgets";
+import { useIdentity, type ServerEntry } from "../../identity";
+import { useNotificationPrefsStore } from "../placeholders/notificationPrefs";
+import { SETTINGS_PERMISSIONS, ServerSettingsDialog } from "../placeholders/ServerSettingsDialog";
+import { postChannelRead } from "./serverLoads";
+import { AddServerDialog } from "./AddServerDialog";
+import { pushEncryptionKey } from "./encryptionKeyPush";
+import { countText, directMessageBadge, movedServers, serverBadge, serverInitials, serverTooltip } from "./railBadges";
+import { KickedDialog, PendingDialog } from "./ServerStateDialogs";
+import { useLeaveServer } from "./useLeaveServer";
+
+export const RAIL_WIDTH = 60;
+const DRAG_THRESHOLD = 5;
+
+function Badge({ text, dot }: { text?: string; dot?: boolean }) {
+  return (
+    <span
+      data-testid={dot ? "rail-dot" : "rail-badge"}
+      style={{
+        position: "absolute",
+        right: -2,
+        bottom: -2,
+        minWidth: dot ? 10 : 18,
+        height: dot ? 10 : 18,
+        padding: dot ? 0 : "0 4px",
+        boxSizing: "border-box",
+        borderRadius: 9,
+        background: dot ? "var(--color12, #eee)" : "var(--red9, #e5484d)",
+        color: "#fff",
+        fontSize: 10,
+        fontWeight: 700,
+        display: "flex",
+        alignItems: "center",
+        justifyContent: "center",
+        border: "2px solid var(--chrome, #050505)",
+      }}
+    >
+      {text}
+    </span>
+  );
+}
+
+function Bubble(props: {
+  label: string;
+  tooltip: string;
+  active: boolean;
+  dimmed?: "pending" | "kicked";
+  dropTarget?: boolean;
+  badge?: { text?: string; dot?: boolean } | null;
+  onPress: () => void;
+  pointer?: {
+    onPointerDown: (event: ReactPointerEvent<HTMLButtonElement>) => void;
+    onPointerMove: (event: ReactPointerEvent<HTMLButtonElement>) => void;
+    onPointerUp: (event: ReactPointerEvent<HTMLButtonElement>) => void;
+  };
+  index?: number;
+  children?: React.ReactNode;
+}) {
+  const dashed = props.dimmed !== undefined;
+  return (
+    <button
+      type="button"
+      title={props.tooltip}
+      aria-label={props.tooltip}
+      aria-pressed={props.active}
+      data-rail-index={props.index}
+      onClick={props.onPress}
+      {...props.pointer}
+      style={{
+        position: "relative",
+        width: 44,
+        height: 44,
+        flexShrink: 0,
+        borderRadius: props.active ? 14 : 22,
+        border: dashed ? `2px dashed ${props.dimmed === "kicked" ? "var(--red9, #e5484d)" : "var(--color8, #606060)"}` : "none",
+        outline: props.dropTarget ? "2px solid var(--accentBackground, #5865f2)" : "none",
+        background: props.active ? "var(--accentBackground, #5865f2)" : "var(--color3, #1c1c1c)",
+        color: "var(--color, #eee)",
+        opacity: dashed ? 0.45 : 1,
+        fontWeight: 700,
+        fontSize: 14,
+        cursor: "pointer",
+        touchAction: "none",
+      }}
+    >
+      {props.children ?? props.label}
+      {props.badge && <Badge {...props.badge} />}
+    </button>
+  );
+}
+
+interface Drag {
+  pointerId: number;
+  from: number;
+  startY: number;
+  dragging: boolean;
+  over: number;
+}
+
+export function ServerRail(props: { onOpenServer: (entry: ServerEntry) => void }) {
+  const { servers, reorderServers, identity } = useIdentity();
+  const activeUrl = useAppStore((s) => s.activeServerUrl);
+  const readState = useAppStore((s) => s.readState);
+  const myPermissions = useAppStore((s) => s.myPermissions);
+  const myRole = useAppStore((s) => s.myRole);
+  const bottomPanelHeight = useAppStore((s) => s.bottomPanelHeight);
+  const dmBadge = useAppStore((s) => directMessageBadge(s.incomingFriendRequests, s.dmUnread));
+  useNotificationPrefsStore((s) => s.byServer);
+  useNotificationPrefsStore((s) => s.legacyMuted);
+  const prefs = useNotificationPrefsStore.getState();
+
+  const [adding, setAdding] = useState(false);
+  const [kicked, setKicked] = useState<ServerEntry | null>(null);
+  const [pending, setPending] = useState<ServerEntry | null>(null);
+  const [settingsFor, setSettingsFor] = useState<string | null>(null);
+  const [dropIndex, setDropIndex] = useState<number | null>(null);
+  const drag = useRef<Drag | null>(null);
+  const endedDrag = useRef(false);
+  const { leave, dialog: leaveDialog } = useLeaveServer();
+
+  const open = (entry: ServerEntry) => {
+    if (entry.kicked) return setKicked(entry);
+    if (entry.pending) return setPending(entry);
+    pushEncryptionKey(entry.url, identity.encryptionPublicKey);
+    props.onOpenServer(entry);
+  };
+
+  const markRead = (entry: ServerEntry) => {
+    const store = useAppStore.getState();
+    for (const [channelId, state] of Object.entries(store.readState[entry.url] ?? {})) {
+      if (!state.unread && state.mentionCount === 0) continue;
+      store.markChannelRead(entry.url, channelId);
+      if (!entry.pending && !entry.kicked) postChannelRead(entry.url, channelId);
+    }
+  };
+
+  const menuFor = (entry: ServerEntry): MenuOption[] => {
+    const joined = !entry.pending && !entry.kicked;
+    const held = myPermissions[entry.url] ?? [];
+    const options: MenuOption[] = [
+      { label: "Mark as Read", action: () => markRead(entry) },
+      { label: "Copy URL", action: () => void navigator.clipboard?.writeText(entry.url).catch(() => {}) },
+    ];
+    if (joined && SETTINGS_PERMISSIONS.some((id) => held.includes(id))) {
+      options.push({ label: "Server Settings", action: () => setSettingsFor(entry.url) });
+    }
+    if (myRole[entry.url] !== "owner") options.push({ label: "Leave Server", destructive: true, action: () => void leave(entry) });
+    return options;
+  };
+
+  const indexUnder = (x: number, y: number): number | null => {
+    const element = document.elementFromPoint?.(x, y)?.closest?.("[data-rail-index]");
+    const value = element?.getAttribute("data-rail-index");
+    return value === null || value === undefined ? null : Number(value);
+  };
+
+  const pointerFor = (index: number) => ({
+    onPointerDown: (event: ReactPointerEvent<HTMLButtonElement>) => {
+      if (event.pointerType === "mouse" && event.button !== 0) return;
+      event.currentTarget.setPointerCapture?.(event.pointerId);
+      drag.current = { pointerId: event.pointerId, from: index, startY: event.clientY, dragging: false, over: index };
+    },
+    onPointerMove: (event: ReactPointerEvent<HTMLButtonElement>) => {
+      const current = drag.current;
+      if (!current || current.pointerId !== event.pointerId) return;
+      if (!current.dragging && Math.abs(event.clientY - current.startY) >= DRAG_THRESHOLD) current.dragging = true;
+      if (!current.dragging) return;
+      const over = indexUnder(event.clientX, event.clientY);
+      if (over !== null) current.over = over;
+      setDropIndex(current.over);
+    },
+    onPointerUp: (event: ReactPointerEvent<HTMLButtonElement>) => {
+      const current = drag.current;
+      drag.current = null;
+      setDropIndex(null);
+      if (!current || current.pointerId !== event.pointerId || !current.dragging) return;
+      endedDrag.current = true;
+      if (current.over !== current.from) reorderServers(movedServers(servers, current.from, current.over));
+    },
+  });
+
+  const press = (entry: ServerEntry) => {
+    // The click that follows the release of a drag does not select.
+    if (endedDrag.current) {
+      endedDrag.current = false;
+      return;
+    }
+    open(entry);
+  };
+
+  return (
+    <nav
+      data-testid="server-rail"
+      aria-label="Servers"
+      style={{
+        width: RAIL_WIDTH,
+        flexShrink: 0,
+        display: "flex",
+        flexDirection: "column",
+        alignItems: "center",
+        gap: 8,
+        padding: "8px 0",
+        paddingBottom: bottomPanelHeight > 0 ? bottomPanelHeight + 8 : 8,
+        boxSizing: "border-box",
+        background: "var(--chrome, #050505)",
+        overflowY: "auto",
+      }}
+    >
+      <Bubble
+        label="DM"
+        tooltip="Direct Messages"
+        active={activeUrl === null}
+        badge={dmBadge > 0 ? { text: countText(dmBadge) } : null}
+        onPress={() => useAppStore.getState().setActiveServerUrl(null)}
+      />
+      <div style={{ width: 28, height: 2, background: "var(--color4, #242424)", borderRadius: 1 }} />
+      {servers.map((entry, index) => {
+        const isActive = entry.url === activeUrl;
+        const badge = serverBadge(entry, isActive, readState[entry.url], (id) => prefs.isMuted(entry.url, id));
+        return (
+          <ContextMenuArea key={entry.id} options={menuFor(entry)}>
+            <Bubble
+              index={index}
+              label={serverInitials(entry.name)}
+              tooltip={serverTooltip(entry, badge)}
+              active={isActive}
+              dimmed={entry.kicked ? "kicked" : entry.pending ? "pending" : undefined}
+              dropTarget={dropIndex === index && drag.current?.from !== index}
+              badge={badge?.kind === "mentions" ? { text: countText(badge.count) } : badge?.kind === "unread" ? { dot: true } : null}
+              onPress={() => press(entry)}
+              pointer={pointerFor(index)}
+            />
+          </ContextMenuArea>
+        );
+      })}
+      <Bubble label="+" tooltip="Add new server" active={false} onPress={() => setAdding(true)}>
+        <Plus size={20} />
+      </Bubble>
+      <AddServerDialog open={adding} onClose={() => setAdding(false)} onAdded={(entry) => !entry.pending && open(entry)} />
+      {kicked && <KickedDialog entry={kicked} onClose={() => setKicked(null)} onOpenServer={props.onOpenServer} />}
+      {pending && <PendingDialog entry={pending} onClose={() => setPending(null)} onOpenServer={props.onOpenServer} />}
+      {settingsFor && <ServerSettingsDialog open serverUrl={settingsFor} onClose={() => setSettingsFor(null)} />}
+      {leaveDialog}
+    </nav>
+  );
+}

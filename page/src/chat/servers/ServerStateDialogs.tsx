@@ -1,0 +1,116 @@
+// The dialogs of a server the user was removed from, and of one whose join waits for approval.
+import { useState } from "react";
+import { ModalDialog } from "../../core/widgets";
+import { useIdentity, type ServerEntry } from "../../identity";
+import { ButtonRow, ErrorLine, PrimaryButton } from "./dialogParts";
+import { approvalCheckOutcome, postJoin, rejoinOutcome } from "./joinServer";
+
+export function KickedDialog(props: { entry: ServerEntry; onClose: () => void; onOpenServer: (entry: ServerEntry) => void }) {
+  const { identity, updateServer, deleteServer } = useIdentity();
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const { entry } = props;
+
+  const rejoin = async () => {
+    setBusy(true);
+    setError(null);
+    const answer = await postJoin(entry.url, identity).catch(() => null);
+    setBusy(false);
+    const outcome = rejoinOutcome(answer);
+    if ("error" in outcome) {
+      setError(outcome.error);
+      return;
+    }
+    if (outcome.result === "active") {
+      updateServer(entry.id, { kicked: false, pending: false });
+      props.onClose();
+      props.onOpenServer({ ...entry, kicked: false, pending: false });
+    } else {
+      updateServer(entry.id, { kicked: false, pending: true });
+      props.onClose();
+    }
+  };
+
+  return (
+    <ModalDialog
+      open
+      onClose={props.onClose}
+      title="Removed from server"
+      description={`You were removed from ${entry.name}. You can ask to join again — an admin will need to approve the request.`}
+    >
+      <ErrorLine text={error} />
+      <ButtonRow>
+        <PrimaryButton
+          danger
+          onPress={() => {
+            deleteServer(entry.url);
+            props.onClose();
+          }}
+        >
+          Remove server
+        </PrimaryButton>
+        <ModalDialog.Cancel label="Dismiss" onPress={props.onClose} />
+        <PrimaryButton disabled={busy} onPress={() => void rejoin()}>
+          {busy ? "Sending…" : "Request to rejoin"}
+        </PrimaryButton>
+      </ButtonRow>
+    </ModalDialog>
+  );
+}
+
+export function PendingDialog(props: { entry: ServerEntry; onClose: () => void; onOpenServer: (entry: ServerEntry) => void }) {
+  const { identity, updateServer } = useIdentity();
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const { entry } = props;
+
+  const check = async () => {
+    setBusy(true);
+    setError(null);
+    const answer = await postJoin(entry.url, identity).catch(() => null);
+    setBusy(false);
+    const outcome = approvalCheckOutcome(answer);
+    if ("error" in outcome) {
+      setError(outcome.error);
+      return;
+    }
+    updateServer(entry.id, { pending: false });
+    props.onClose();
+    props.onOpenServer({ ...entry, pending: false });
+  };
+
+  return (
+    <ModalDialog
+      open
+      onClose={props.onClose}
+      title="Request Pending"
+      description={`Your join request for ${entry.name} is awaiting approval from an admin.`}
+    >
+      <ErrorLine text={error} />
+      <ButtonRow>
+        <ModalDialog.Cancel label="Dismiss" onPress={props.onClose} />
+        <PrimaryButton disabled={busy} onPress={() => void check()}>
+          {busy ? "Checking…" : "Check if approved"}
+        </PrimaryButton>
+      </ButtonRow>
+    </ModalDialog>
+  );
+}
+
+export function LeaveUnreachableDialog(props: { entry: ServerEntry; onAnswer: (remove: boolean) => void }) {
+  return (
+    <ModalDialog
+      open
+      onClose={() => props.onAnswer(false)}
+      title="Server unreachable"
+      description={`${props.entry.name} could not be reached, so it was not told that you left. Remove it from your list anyway?`}
+    >
+      <ButtonRow>
+        <ModalDialog.Cancel label="Keep it" onPress={() => props.onAnswer(false)} />
+        <PrimaryButton danger onPress={() => props.onAnswer(true)}>
+          Remove from list
+        </PrimaryButton>
+      </ButtonRow>
+    </ModalDialog>
+  );
+}
