@@ -61,7 +61,7 @@ describe("DiagnosticJournalRow", () => {
     });
     await renderRow(invoke);
     expect(
-      screen.getByText(
+      await screen.findByText(
         "The last run closed normally. Stored on this PC only; if something goes wrong, send the folder to whoever is helping.",
       ),
     ).toBeTruthy();
