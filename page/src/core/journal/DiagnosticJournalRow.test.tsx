@@ -69,6 +69,6 @@ describe("DiagnosticJournalRow", () => {
       fireEvent.click(screen.getByRole("button", { name: "Open folder" }));
     });
     expect(invoke).toHaveBeenCalledWith("journal_open_dir", {});
-    expect(screen.getByText("spawn xdg-open ENOENT")).toBeTruthy();
+    expect(await screen.findByText("spawn xdg-open ENOENT")).toBeTruthy();
   });
 });
