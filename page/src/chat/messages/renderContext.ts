@@ -18,8 +18,6 @@ export interface MessageRenderContextValue {
   roles: readonly NamedRole[];
   bots: readonly BotInfo[];
   customEmoji: ReadonlyMap<string, CustomEmoji>;
-  openProfile?: (publicKey: string, anchor: DOMRect) => void;
-  openUserMenu?: (publicKey: string, event: React.MouseEvent) => void;
   openBot?: (botId: string) => void;
   openWebhook?: (webhookId: string) => void;
   openImage?: (address: string, shownAs?: string) => void;

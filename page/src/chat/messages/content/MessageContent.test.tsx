@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { MessageRenderContext, EMPTY_RENDER_CONTEXT, type MessageRenderContextValue } from "../renderContext";
+import { UserInteractionProvider } from "../../UserInteractionProvider";
 import { ExternalLinkProvider } from "./LinkActions";
 import { MessageContent } from "./MessageContent";
 
@@ -18,11 +19,13 @@ const context: MessageRenderContextValue = {
 
 function show(content: string, overrides: Partial<MessageRenderContextValue> = {}) {
   return render(
-    <MessageRenderContext.Provider value={{ ...context, ...overrides }}>
-      <ExternalLinkProvider>
-        <MessageContent content={content} />
-      </ExternalLinkProvider>
-    </MessageRenderContext.Provider>,
+    <UserInteractionProvider>
+      <MessageRenderContext.Provider value={{ ...context, ...overrides }}>
+        <ExternalLinkProvider>
+          <MessageContent content={content} />
+        </ExternalLinkProvider>
+      </MessageRenderContext.Provider>
+    </UserInteractionProvider>,
   );
 }
 

@@ -1,6 +1,7 @@
 // A message's text as the reader sees it: chips for mentions, formatted timestamps, custom
 // emoji, markdown, links that ask before opening, copy buttons, and the cards and media below.
 import { Fragment, useMemo, type ReactNode } from "react";
+import { useUserInteraction } from "../../UserInteractionProvider";
 import { emojiAddress, memberLabel, useMessageRender, type MessageRenderContextValue } from "../renderContext";
 import { isEmojiOnly } from "./emojiOnly";
 import { GithubCardView, SpotifyCard, YoutubeCard } from "./LinkCards";
@@ -30,6 +31,16 @@ export function usePieces(content: string): Piece[] {
 
 const translucent = (color: string | undefined) => (color && /^#[0-9a-f]{6}$/i.test(color) ? `${color}33` : "rgba(88, 101, 242, 0.2)");
 
+function UserMention({ publicKey, render }: { publicKey: string; render: MessageRenderContextValue }) {
+  const member = render.members.get(publicKey) ?? null;
+  const { openProfile } = useUserInteraction(publicKey, render.serverUrl, member);
+  return (
+    <span className="mention mention-user" style={chipStyle} onClick={(event) => openProfile(event.currentTarget.getBoundingClientRect())}>
+      @{memberLabel(render.members, publicKey)}
+    </span>
+  );
+}
+
 function InlinePiece({ piece, large, render }: { piece: Piece; large: boolean; render: MessageRenderContextValue }) {
   const openLink = useOpenLink();
   switch (piece.kind) {
@@ -49,15 +60,7 @@ function InlinePiece({ piece, large, render }: { piece: Piece; large: boolean; r
         <span style={{ whiteSpace: "pre-wrap", overflowWrap: "anywhere" }}>{piece.text}</span>
       );
     case "userMention":
-      return (
-        <span
-          className="mention mention-user"
-          style={chipStyle}
-          onClick={(event) => render.openProfile?.(piece.key, event.currentTarget.getBoundingClientRect())}
-        >
-          @{memberLabel(render.members, piece.key)}
-        </span>
-      );
+      return <UserMention publicKey={piece.key} render={render} />;
     case "everyone":
       return (
         <span className="mention mention-everyone" style={chipStyle}>

@@ -1,6 +1,8 @@
 // Picture, name and time at the head of a group of messages.
 import { Bot, Webhook } from "lucide-react";
-import { useState } from "react";
+import { useMemo, useState } from "react";
+import type { Member } from "../../../core/store/appStore";
+import { useUserInteraction } from "../../UserInteractionProvider";
 import { useMessageRender } from "../renderContext";
 import { fallbackAvatarColor, useMemberProfile, type SelfInfo } from "../senderProfile";
 
@@ -52,6 +54,13 @@ export function useSenderParts({ senderId, senderName, timeText, self }: SenderL
   const render = useMessageRender();
   const kind = senderKind(senderId);
   const profile = useMemberProfile(render.serverUrl, senderId, self, kind !== "user" || render.directMessage);
+  // A sender who is no longer a member still opens a card with what their profile says.
+  const user = useMemo<Member | null>(() => {
+    if (kind !== "user") return null;
+    if (profile.member) return profile.member;
+    return { publicKey: senderId, username: profile.username ?? senderName ?? senderId.slice(0, 8), avatarUrl: profile.avatarUrl ?? undefined };
+  }, [kind, profile.member, profile.username, profile.avatarUrl, senderId, senderName]);
+  const interaction = useUserInteraction(kind === "user" ? senderId : null, render.directMessage ? null : render.serverUrl, user);
   const time = <span className="message-time" style={{ fontSize: 11, opacity: 0.6, marginLeft: 8 }}>{timeText}</span>;
 
   if (kind === "bot") {
@@ -104,12 +113,8 @@ export function useSenderParts({ senderId, senderName, timeText, self }: SenderL
     };
   }
   const name = profile.displayName || senderName || senderId.slice(0, 8);
-  const openProfile = (event: React.MouseEvent<HTMLElement>) => render.openProfile?.(senderId, event.currentTarget.getBoundingClientRect());
-  const menu = (event: React.MouseEvent) => {
-    if (!render.openUserMenu) return;
-    event.preventDefault();
-    render.openUserMenu(senderId, event);
-  };
+  const openProfile = (event: React.MouseEvent<HTMLElement>) => interaction.openProfile(event.currentTarget.getBoundingClientRect());
+  const menu = interaction.onContextMenu;
   return {
     avatar: (
       <button type="button" className="sender-avatar" onClick={openProfile} onContextMenu={menu} style={{ all: "unset", cursor: "pointer" }}>

@@ -1,0 +1,145 @@
+import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { configureApiClient } from "../../core/api";
+import { useAppStore, type Channel } from "../../core/store/appStore";
+import { claimInFlight, clearInFlight } from "../send/inFlight";
+import { ChannelMessages } from "./ChannelMessages";
+import { at, CHANNEL, KEY, ME, msg, OTHER, pending, range, resetStores, SERVER } from "./testing/fixtures";
+import { renderInApp, serveApi } from "./testing/viewHarness";
+
+beforeEach(() => resetStores());
+afterEach(() => {
+  vi.useRealTimers();
+  clearInFlight();
+  cleanup();
+  configureApiClient(null);
+  useAppStore.setState({ cache: {}, members: {}, myPermissions: {} });
+});
+
+const channel = (fields: Partial<Channel> = {}): Channel => ({ id: CHANNEL, name: "general", type: "text", position: 0, ...fields });
+const rows = () => document.querySelectorAll(".message-row");
+
+function mount(history = range(1, 3), channelFields?: Partial<Channel>) {
+  if (channelFields) useAppStore.getState().setChannels(SERVER, [channel(channelFields)]);
+  const calls = serveApi((_method, path) => (path.startsWith("/chat-history") ? history : {}));
+  renderInApp(<ChannelMessages serverUrl={SERVER} channelId={Number(CHANNEL)} />);
+  return calls;
+}
+
+describe("ChannelMessages", () => {
+  test("shows the latest page with grouped headers", async () => {
+    const list = [msg(1), msg(2), msg(400, { timestamp: at(400) }), msg(401, { senderId: ME, senderName: "me" })];
+    const calls = mount(list);
+    await waitFor(() => expect(rows()).toHaveLength(4));
+    expect(calls[0]).toEqual({ method: "GET", path: `/chat-history?channel=${CHANNEL}`, body: undefined });
+    const headers = [...rows()].map((row) => row.classList.contains("with-header"));
+    expect(headers).toEqual([true, false, true, true]);
+  });
+
+  test("renders at most 50 rows of a long channel", async () => {
+    useAppStore.getState().setChannelMessages(KEY, range(1, 500));
+    mount(range(401, 500));
+    await waitFor(() => expect(rows().length).toBe(50));
+  });
+
+  test("pending and failed messages show their state", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    // Being sent right now: the refresh leaves it pending.
+    claimInFlight(ME, 9_000_001);
+    useAppStore.getState().setChannelMessages(KEY, [msg(1), pending(9_000_001, "on its way"), pending(9_000_002, "refused", { status: "failed" })]);
+    mount([msg(1)]);
+    expect(screen.getByText("Failed to send")).toBeTruthy();
+    expect(screen.queryByText("Sending...")).toBeNull();
+    await act(async () => void vi.advanceTimersByTime(300));
+    expect(screen.getByText("Sending...")).toBeTruthy();
+  });
+
+  test("a read-only channel shows its notice instead of the composer", async () => {
+    mount([msg(1)], { access: "react" });
+    expect(await screen.findByText("You can read and react here, but not post.")).toBeTruthy();
+    cleanup();
+    resetStores();
+    mount([msg(1)], { access: "view" });
+    expect(await screen.findByText("You can read this channel but not post in it.")).toBeTruthy();
+  });
+
+  test("editing: Enter sends the trimmed text, an emptied text deletes", async () => {
+    const calls = mount([msg(1, { senderId: ME, content: "first" }), msg(2, { senderId: ME, content: "second" })]);
+    await waitFor(() => expect(rows()).toHaveLength(2));
+    fireEvent.mouseEnter(rows()[0]!);
+    fireEvent.click(screen.getByLabelText("Edit"));
+    const field = screen.getByDisplayValue("first");
+    fireEvent.change(field, { target: { value: "  changed  " } });
+    fireEvent.keyDown(field, { key: "Enter" });
+    await waitFor(() => expect(calls.some((c) => c.method === "PATCH")).toBe(true));
+    expect(calls.find((c) => c.method === "PATCH")).toEqual({ method: "PATCH", path: "/messages/1", body: { content: "changed" } });
+
+    fireEvent.mouseLeave(rows()[0]!);
+    fireEvent.mouseEnter(rows()[1]!);
+    fireEvent.click(screen.getByLabelText("Edit"));
+    const second = screen.getByDisplayValue("second");
+    fireEvent.change(second, { target: { value: "   " } });
+    fireEvent.keyDown(second, { key: "Enter" });
+    await waitFor(() => expect(calls.some((c) => c.method === "DELETE" && c.path === "/messages/2")).toBe(true));
+  });
+
+  test("Escape cancels an edit; others' messages offer no edit", async () => {
+    mount([msg(1, { senderId: ME, content: "mine" }), msg(2)]);
+    await waitFor(() => expect(rows()).toHaveLength(2));
+    fireEvent.mouseEnter(rows()[1]!);
+    expect(screen.queryByLabelText("Edit")).toBeNull();
+    expect(screen.getByLabelText("Reply")).toBeTruthy();
+    fireEvent.mouseLeave(rows()[1]!);
+    fireEvent.mouseEnter(rows()[0]!);
+    fireEvent.click(screen.getByLabelText("Edit"));
+    fireEvent.keyDown(screen.getByDisplayValue("mine"), { key: "Escape" });
+    expect(screen.queryByDisplayValue("mine")).toBeNull();
+    expect(screen.getByText("mine")).toBeTruthy();
+  });
+
+  test("a reaction chip toggles the user's reaction and names who reacted", async () => {
+    useAppStore.getState().setMembers(SERVER, [{ publicKey: OTHER, username: "ann", nickname: "Annie" }]);
+    const calls = mount([msg(1, { reactions: [{ emoji: "👍", count: 2, users: [OTHER, ME] }] })]);
+    const chip = await screen.findByRole("button", { pressed: true });
+    expect(chip.getAttribute("title")).toBe(`Annie, ${ME.slice(0, 8)}… reacted with 👍`);
+    fireEvent.click(chip);
+    await waitFor(() => expect(calls.find((c) => c.method === "POST")).toEqual({ method: "POST", path: "/messages/1/react", body: { emoji: "👍" } }));
+  });
+
+  test("deleted messages, and a reply to one", async () => {
+    mount([msg(1, { deletedAt: at(5) }), msg(2, { replyToId: 1 }), msg(3, { replyToId: 77 })]);
+    await waitFor(() => expect(rows()).toHaveLength(3));
+    expect(screen.getByText("This message was deleted.")).toBeTruthy();
+    expect(screen.getByText("Original message was deleted")).toBeTruthy();
+    expect(screen.getByText("Original message")).toBeTruthy();
+  });
+
+  test("mentions of the user, everyone or one of the user's roles highlight; the same in code does not", async () => {
+    useAppStore.getState().setRoles(SERVER, [{ id: "r1", name: "mods" }]);
+    useAppStore.getState().setMembers(SERVER, [{ publicKey: ME, username: "me", customRoles: [{ id: "r1", name: "Mods" }] }]);
+    mount([msg(1, { content: `hi @${ME}` }), msg(2, { content: "@everyone look" }), msg(3, { content: "@mods please" }), msg(4, { content: "`@everyone`" })]);
+    await waitFor(() => expect(rows()).toHaveLength(4));
+    expect([...rows()].map((row) => row.classList.contains("mentions-me"))).toEqual([true, true, true, false]);
+  });
+
+  test("a pending jump to a held message is taken and highlights it", async () => {
+    useAppStore.getState().setChannelMessages(KEY, range(1, 10));
+    mount(range(1, 10));
+    act(() => useAppStore.getState().setPendingJump({ serverUrl: SERVER, channelId: CHANNEL, messageId: 4 }));
+    await waitFor(() => expect(document.querySelector(".message-row.highlighted")?.getAttribute("data-message-id")).toBe("4"));
+    expect(useAppStore.getState().pendingJump).toBeNull();
+  });
+
+  test("typing line and the history line", async () => {
+    useAppStore.getState().setChannelMessages(KEY, range(1, 3));
+    mount(range(1, 3));
+    await waitFor(() => expect(rows()).toHaveLength(3));
+    act(() => {
+      useAppStore.getState().setViewingHistory(KEY, true);
+      useAppStore.getState().incrementNewMessagesWhileAway(KEY);
+    });
+    const footer = document.querySelector(".list-footer") as HTMLElement;
+    expect(within(footer).getByText("Jump to Present")).toBeTruthy();
+    expect(within(footer).getByText("1 New Message")).toBeTruthy();
+  });
+});
