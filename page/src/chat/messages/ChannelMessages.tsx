@@ -1,13 +1,15 @@
 // The message view of a text channel, as the main screen mounts it: the list of messages, the
 // line under it, and the composer or a read-only notice.
-import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
 import { useHasPermission } from "../../core/permissions";
-import { channelKey, useAppStore, type ChatMessage, type Channel } from "../../core/store/appStore";
+import { channelKey, useAppStore, type ChatMessage, type Channel, type Member } from "../../core/store/appStore";
 import { useIdentity } from "../../identity/identityContext";
 import type { GifResult } from "../../identity/identityRecord";
 import { accessOf, canPostIn } from "../channels/channelRules";
+import { BotsReadingLine, FileDropOverlay, useFileDrop, type ComposerBot, type ComposerHandle } from "../composer";
 import { ExternalLinkProvider } from "./content/LinkActions";
 import { ImageViewer, type CanvasChoice } from "./ImageViewer";
+import { fetchChannelMembers } from "./messageActions";
 import { MessageList } from "./MessageList";
 import { MessageRenderContext, type MessageRenderContextValue } from "./renderContext";
 import type { SelfInfo } from "./senderProfile";
@@ -27,6 +29,11 @@ export interface PostingAreaProps {
   replyingTo: ChatMessage | null;
   onCancelReply: () => void;
   onRequestEdit: (id: number) => void;
+  /** Give it to the composer: files dropped on the view go to its `addFiles`. */
+  composerRef: RefObject<ComposerHandle | null>;
+  /** Who may be mentioned: for a private channel only its members, else undefined (all members). */
+  mentionableMembers: readonly Member[] | undefined;
+  bots: readonly ComposerBot[];
 }
 
 export interface ChannelMessagesProps {
@@ -50,6 +57,26 @@ export function readOnlyNotice(channel: Channel | undefined): string {
     : "You can read this channel but not post in it.";
 }
 
+// A private channel limits who the composer offers to mention to the channel's members.
+function usePrivateChannelMembers(serverUrl: string, channelId: string, channel: Channel | undefined, members: readonly Member[]) {
+  const isPrivate = channel?.visibility === "private";
+  const [keys, setKeys] = useState<string[] | null>(null);
+  useEffect(() => {
+    setKeys(null);
+    if (!isPrivate) return;
+    let live = true;
+    fetchChannelMembers(serverUrl, channelId).then((answer) => live && setKeys(answer));
+    return () => {
+      live = false;
+    };
+  }, [serverUrl, channelId, isPrivate]);
+  return useMemo(() => {
+    if (!isPrivate || keys === null) return undefined;
+    const allowed = new Set(keys);
+    return members.filter((member) => allowed.has(member.publicKey));
+  }, [isPrivate, keys, members]);
+}
+
 export function ChannelMessages(props: ChannelMessagesProps) {
   const { serverUrl } = props;
   const channelId = String(props.channelId);
@@ -67,6 +94,8 @@ export function ChannelMessages(props: ChannelMessagesProps) {
   const people = useServerPeople(serverUrl, identity.publicKey);
   const [viewer, setViewer] = useState<{ address: string; shownAs?: string } | null>(null);
   const scope = useRef<HTMLDivElement>(null);
+  const composerRef = useRef<ComposerHandle | null>(null);
+  const mentionable = usePrivateChannelMembers(serverUrl, channelId, channel, people.memberList);
 
   // While the channel record is not loaded yet, posting and reacting are allowed.
   const permissions = useMemo(
@@ -113,6 +142,11 @@ export function ChannelMessages(props: ChannelMessagesProps) {
   );
 
   const replyingTo = view.replyingTo === null ? null : messages.find((m) => m.id === view.replyingTo) ?? null;
+  const dragging = useFileDrop(scope, (files) => composerRef.current?.addFiles(files), permissions.canPost);
+  const openBot = props.openBot;
+  const idleLine = props.idleLine ?? (
+    <BotsReadingLine bots={people.composerBots} channelId={channelId} onOpenBot={openBot ? (bot) => openBot(bot.id) : undefined} />
+  );
   const canvasChoices = useMemo(
     () => (canvases ?? []).filter((c) => c.type === "canvas").map((c) => ({ id: String(c.id), name: c.name })),
     [canvases],
@@ -148,7 +182,7 @@ export function ChannelMessages(props: ChannelMessagesProps) {
             onJump={onJump}
             onReply={onReply}
             onEdit={onEdit}
-            idleLine={props.idleLine}
+            idleLine={idleLine}
           />
           {permissions.canPost ? (
             props.renderComposer?.({
@@ -160,12 +194,16 @@ export function ChannelMessages(props: ChannelMessagesProps) {
               replyingTo,
               onCancelReply: () => patchView(key, { replyingTo: null }),
               onRequestEdit: (id) => patchView(key, { editingId: id }),
+              composerRef,
+              mentionableMembers: mentionable,
+              bots: people.composerBots,
             }) ?? null
           ) : (
             <div className="read-only-notice" style={{ padding: "12px 16px", fontSize: 13, opacity: 0.7 }}>
               {readOnlyNotice(channel)}
             </div>
           )}
+          {dragging && <FileDropOverlay channelName={channel?.name} />}
         </div>
         {viewer && (
           <ImageViewer

@@ -2,6 +2,7 @@
 // emoji, and the user's own role names (mentions of them highlight a message).
 import { useMemo } from "react";
 import { useAppStore, type CustomEmoji, type Member } from "../../core/store/appStore";
+import type { ComposerBot } from "../composer";
 import { useIntegrationsStore } from "../placeholders/integrations";
 import type { NamedRole } from "./content/tokenize";
 import type { BotInfo } from "./renderContext";
@@ -19,11 +20,29 @@ function botsOf(data: unknown): BotInfo[] {
   });
 }
 
+function composerBotsOf(data: unknown): ComposerBot[] {
+  const bots = (data as { bots?: unknown })?.bots;
+  if (!Array.isArray(bots)) return [];
+  return bots.flatMap((bot) => {
+    const { id, name, enabled, grants } = (bot ?? {}) as Record<string, unknown>;
+    if (typeof id !== "string" || typeof name !== "string" || name === "") return [];
+    const list = Array.isArray(grants)
+      ? grants.flatMap((grant) => {
+          const { channelId, level } = (grant ?? {}) as Record<string, unknown>;
+          if (typeof channelId !== "string" && typeof channelId !== "number") return [];
+          return [{ channelId: String(channelId), level: level === "read" || level === "write" ? level : "addressed" }];
+        })
+      : [];
+    return [{ id, name, enabled: enabled !== false, grants: list }];
+  });
+}
+
 export interface ServerPeople {
   members: ReadonlyMap<string, Member>;
   memberList: readonly Member[];
   roles: readonly NamedRole[];
   bots: readonly BotInfo[];
+  composerBots: readonly ComposerBot[];
   customEmoji: ReadonlyMap<string, CustomEmoji>;
   ownRoleNames: ReadonlySet<string>;
 }
@@ -41,6 +60,7 @@ export function useServerPeople(serverUrl: string, selfKey: string): ServerPeopl
     [storedRoles],
   );
   const bots = useMemo(() => botsOf(integrations), [integrations]);
+  const composerBots = useMemo(() => composerBotsOf(integrations), [integrations]);
   const customEmoji = useMemo(() => new Map(emojiList.map((emoji) => [emoji.name, emoji])), [emojiList]);
   const own = members.get(selfKey);
   const ownRoleNames = useMemo(() => {
@@ -50,5 +70,5 @@ export function useServerPeople(serverUrl: string, selfKey: string): ServerPeopl
     return names;
   }, [myRole, own?.customRoles]);
 
-  return { members, memberList, roles, bots, customEmoji, ownRoleNames };
+  return { members, memberList, roles, bots, composerBots, customEmoji, ownRoleNames };
 }
