@@ -72,9 +72,13 @@ const result = await session.executeAsync(`
     channel.port2.onmessage = () => wake();
     const local = await measure(() => new Promise((r) => { wake = r; channel.port1.postMessage(null); }));
     const promise = await measure(() => Promise.resolve(null));
-    done({ bridge, local, promise });
+    // The web view's own script-message round trip, which the host refuses at once: the floor under the bridge.
+    const handler = window.webkit.messageHandlers.lumetta;
+    const raw = await measure(() => handler.postMessage("x").catch(() => null));
+    done({ bridge, local, promise, raw });
   })();`);
 await session.close();
-const { bridge, local, promise } = result;
+const { bridge, local, promise, raw } = result;
 console.log(`bridge round trip (per call, batches of 100): median ${bridge.median.toFixed(3)} ms, p99 ${bridge.p99.toFixed(3)} ms`);
+console.log(`web view message round trip (no command): median ${raw.median.toFixed(3)} ms; ratio bridge/raw ${(bridge.median / Math.max(raw.median, 1e-6)).toFixed(2)}`);
 console.log(`page-internal: promise ${promise.median.toFixed(4)} ms, message-port hop ${local.median.toFixed(3)} ms; ratio bridge/message-port hop ${(bridge.median / Math.max(local.median, 1e-6)).toFixed(2)}`);
