@@ -194,7 +194,9 @@ function Participant(props: { serverUrl: string; identity: string; member: Membe
           {[...name][0]?.toUpperCase()}
         </span>
       )}
-      <span style={{ overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>{name}</span>
+      <span data-testid="participant-name" style={{ overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>
+        {name}
+      </span>
       {(mute?.muted || serverMuted) && (
         <span aria-label="Muted" style={{ display: "flex", color: serverMuted || serverDeafened ? red : undefined }}>
           <MicOff size={12} />

@@ -1,6 +1,6 @@
 // Measures the round-trip time to the server: the first answer after start is discarded,
 // then one at once and one every 30 s, each aborted after 5 s; a failure clears the value.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { smoothedLatency } from "./connectionQuality";
 
 export const PROBE_TIMEOUT_MS = 5_000;
@@ -20,9 +20,14 @@ async function measure(serverUrl: string, now: () => number): Promise<number | n
   }
 }
 
-export function useConnectionQuality(serverUrl: string | null, now: () => number = () => performance.now()): number | null {
+const monotonicNow = () => performance.now();
+
+export function useConnectionQuality(serverUrl: string | null, clock: () => number = monotonicNow): number | null {
   const [latency, setLatency] = useState<number | null>(null);
+  const latestClock = useRef(clock);
+  latestClock.current = clock;
   useEffect(() => {
+    const now = () => latestClock.current();
     setLatency(null);
     if (!serverUrl) return;
     let live = true;
@@ -45,6 +50,6 @@ export function useConnectionQuality(serverUrl: string | null, now: () => number
       live = false;
       if (timer) clearInterval(timer);
     };
-  }, [serverUrl, now]);
+  }, [serverUrl]);
   return latency;
 }

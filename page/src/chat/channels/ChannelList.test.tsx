@@ -1,0 +1,144 @@
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useAppStore, type Channel } from "../../core/store/appStore";
+import { currentToast } from "../../core/widgets/toast";
+import { UserInteractionProvider } from "../UserInteractionProvider";
+import { useNotificationPrefsStore } from "../placeholders/notificationPrefs";
+import { ChannelList } from "./ChannelList";
+import { VIEW_ONLY_VOICE } from "./ChannelRows";
+import { setHideMuted } from "./useHideMuted";
+
+const S = "https://list.example";
+const ch = (id: string, groupId: string, position: number, extra: Partial<Channel> = {}): Channel => ({
+  id,
+  name: `chan-${id}`,
+  type: "text",
+  position,
+  groupId,
+  ...extra,
+});
+
+function show(selectedId: string | null = null, onSelect = vi.fn()) {
+  render(
+    <UserInteractionProvider>
+      <ChannelList serverUrl={S} myKey="me" selectedId={selectedId} onSelect={onSelect} />
+    </UserInteractionProvider>,
+  );
+  return onSelect;
+}
+
+const rowIds = () => screen.queryAllByTestId("channel-row").map((row) => row.getAttribute("data-channel-id"));
+
+beforeEach(() => {
+  localStorage.clear();
+  const store = useAppStore.getState();
+  store.setChannels(S, [
+    ch("b2", "gb", 2),
+    ch("a1", "ga", 1, { visibility: "private" }),
+    ch("b1", "gb", 1, { access: "react" }),
+    ch("v1", "gb", 3, { type: "voice", access: "view" }),
+    ch("lost", "nowhere", 0),
+  ]);
+  store.setChannelGroups(S, [
+    { id: "gb", name: "Second", position: 2 },
+    { id: "ga", name: "First", position: 1 },
+  ]);
+  store.setReadState(S, { b1: { unread: true, mentionCount: 0 }, b2: { unread: true, mentionCount: 120 } });
+  useAppStore.setState({ collapsedGroupIds: {} });
+  useNotificationPrefsStore.setState({ byServer: {}, legacyMuted: {} });
+  setHideMuted(S, false);
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe("ChannelList", () => {
+  it("shows groups in order with their channels in order and leaves out channels of unknown groups", () => {
+    show();
+    expect(screen.getAllByTestId("group-header").map((h) => h.textContent)).toEqual(["FIRST", "SECOND"]);
+    expect(rowIds()).toEqual(["a1", "b1", "b2", "v1"]);
+  });
+
+  it("collapses a group from its header and remembers it per server", () => {
+    show();
+    fireEvent.click(screen.getByRole("button", { name: "SECOND" }));
+    expect(rowIds()).toEqual(["a1"]);
+    expect(useAppStore.getState().collapsedGroupIds[S]).toEqual(["gb"]);
+    expect(JSON.parse(localStorage.getItem("collapsed-group-ids")!)).toEqual({ [S]: ["gb"] });
+    fireEvent.click(screen.getByRole("button", { name: "SECOND" }));
+    expect(rowIds()).toEqual(["a1", "b1", "b2", "v1"]);
+  });
+
+  it("marks private and read-only channels", () => {
+    show();
+    expect(screen.getByLabelText("Private channel")).toBeTruthy();
+    expect(screen.getByLabelText("Read only, reactions allowed")).toBeTruthy();
+    expect(screen.getByLabelText("View only")).toBeTruthy();
+  });
+
+  it("shows the unread dot and the mention badge, but not on the selected channel", () => {
+    show("b1");
+    const row = (id: string) => screen.getAllByTestId("channel-row").find((r) => r.getAttribute("data-channel-id") === id)!;
+    expect(within(row("b1")).queryByTestId("unread-dot")).toBeNull();
+    expect(within(row("b2")).getByTestId("mention-badge").textContent).toBe("99+");
+  });
+
+  it("gives a muted channel with mentions the badge but no dot, and hides it with hide-muted on", () => {
+    localStorage.setItem(`muted_channels_${S}`, JSON.stringify(["b1", "b2"]));
+    useAppStore.getState().setReadState(S, { b1: { unread: true, mentionCount: 0 }, b2: { unread: true, mentionCount: 2 } });
+    show("a1");
+    const row = (id: string) => screen.getAllByTestId("channel-row").find((r) => r.getAttribute("data-channel-id") === id)!;
+    expect(within(row("b1")).queryByTestId("unread-dot")).toBeNull();
+    expect(within(row("b2")).getByTestId("mention-badge").textContent).toBe("2");
+    act(() => setHideMuted(S, true));
+    expect(rowIds()).toEqual(["a1", "v1"]);
+  });
+
+  it("selects on press", () => {
+    const onSelect = show();
+    fireEvent.click(screen.getAllByTestId("channel-row")[1]!);
+    expect(onSelect).toHaveBeenCalledWith("b1");
+  });
+
+  it("selects a view-only voice channel on a double press and says it cannot be joined", () => {
+    vi.useFakeTimers();
+    vi.setSystemTime(10_000);
+    const onSelect = show();
+    const voice = screen.getAllByTestId("channel-row").find((r) => r.getAttribute("data-channel-id") === "v1")!;
+    fireEvent.click(voice);
+    vi.setSystemTime(10_200);
+    fireEvent.click(voice);
+    expect(onSelect).toHaveBeenCalledTimes(2);
+    expect(currentToast()?.text).toBe(VIEW_ONLY_VOICE);
+    expect(useAppStore.getState().voiceConnection).toBeNull();
+  });
+
+  it("lists voice participants by name and says this window cannot place calls", () => {
+    useAppStore.getState().setMembers(S, [
+      { publicKey: "k1", username: "zoe" },
+      { publicKey: "k2", username: "Adam" },
+      { publicKey: "k3", username: "bea", nickname: "Bea" },
+    ]);
+    useAppStore.getState().setVoiceParticipants(S, "v1", ["k1", "k2", "k3"]);
+    useAppStore.getState().setVoiceMuteState(S, "k1", true, false);
+    show();
+    expect(screen.getAllByTestId("participant-name").map((p) => p.textContent)).toEqual(["Adam", "Bea", "zoe"]);
+    expect(within(screen.getAllByTestId("voice-participant")[2]!).getByLabelText("Muted")).toBeTruthy();
+    expect(screen.getByTestId("no-calls-note").textContent).toMatch(/cannot be placed/);
+  });
+
+  it("opens the create menu of a group with the five kinds", () => {
+    show();
+    fireEvent.click(screen.getByRole("button", { name: "Add channel to First" }));
+    const menu = screen.getByTestId("role-gated-menu");
+    expect(within(menu).getAllByRole("menuitem").map((item) => item.textContent)).toEqual([
+      "Text Channel",
+      "Voice Channel",
+      "Canvas",
+      "Web Page",
+      "Watch Together",
+    ]);
+  });
+});

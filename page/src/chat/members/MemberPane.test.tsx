@@ -1,0 +1,69 @@
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, expect, it } from "vitest";
+import { useAppStore } from "../../core/store/appStore";
+import { UserInteractionProvider } from "../UserInteractionProvider";
+import { MemberPane } from "./MemberPane";
+
+const S = "https://members.example";
+
+beforeEach(() => {
+  localStorage.clear();
+  window.innerWidth = 1400;
+  useAppStore.getState().setMembers(S, [
+    { publicKey: "k1", username: "zed" },
+    { publicKey: "k2", username: "amy" },
+    { publicKey: "k3", username: "off" },
+  ]);
+  useAppStore.getState().setPresences({ k1: "online", k2: "away" });
+});
+afterEach(cleanup);
+
+const show = () =>
+  render(
+    <UserInteractionProvider>
+      <MemberPane serverUrl={S} />
+    </UserInteractionProvider>,
+  );
+const width = () => screen.getByTestId("member-pane").style.width;
+
+it("groups online and offline members", () => {
+  show();
+  expect(screen.getAllByTestId("member-group").map((g) => g.firstElementChild?.textContent)).toEqual(["Online — 2", "Offline — 1"]);
+  expect(screen.getAllByTestId("member-row").map((r) => r.getAttribute("data-public-key"))).toEqual(["k2", "k1", "k3"]);
+});
+
+it.each([
+  ["10", "160px"],
+  ["9999", "420px"],
+  ["wide", "184px"],
+])("restores a stored width of %s as %s", (stored, shown) => {
+  localStorage.setItem("member-pane-width", stored);
+  show();
+  expect(width()).toBe(shown);
+});
+
+it("widens with the left arrow, narrows with the right, resets on double click, and stores the width", () => {
+  show();
+  const separator = screen.getByRole("separator", { name: "Resize member list" });
+  fireEvent.keyDown(separator, { key: "ArrowLeft" });
+  expect(width()).toBe("200px");
+  expect(localStorage.getItem("member-pane-width")).toBe("200");
+  fireEvent.keyDown(separator, { key: "ArrowRight" });
+  fireEvent.keyDown(separator, { key: "ArrowRight" });
+  expect(width()).toBe("168px");
+  fireEvent.doubleClick(separator);
+  expect(width()).toBe("184px");
+});
+
+it("never leaves less than 360 pixels of a narrow window", () => {
+  window.innerWidth = 600;
+  localStorage.setItem("member-pane-width", "400");
+  show();
+  expect(width()).toBe("240px");
+});
+
+it("opens the profile card of a member", () => {
+  show();
+  fireEvent.click(screen.getAllByTestId("member-row")[0]!);
+  expect(screen.getByTestId("profile-card").textContent).toContain("amy");
+});
