@@ -55,6 +55,7 @@ defineFamily("chat", ({ router, users, auth, realtime, now, shared, baseUrl, onS
     // "full", "react", "view", or null when the key cannot see the channel.
     accessOf: (key, id) => model.accessOf(key, model.liveChannel(String(id))),
     hasPermission: model.hasPermission,
+    encryptionKeyOf: (key) => model.members.get(key)?.encryptionPublicKey ?? null,
     // Sends a frame to every member who can see the channel.
     toChannel(id, frame) {
       const channel = model.liveChannel(String(id));
