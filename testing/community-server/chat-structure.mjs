@@ -51,6 +51,7 @@ defineFamily("chat", ({ router, users, auth, realtime, now, shared, baseUrl, onS
       const channel = model.liveChannel(String(id));
       return channel ? model.channelView(channel.createdBy ?? "", channel) : null;
     },
+    encryptionKeyOf: (key) => model.members.get(key)?.encryptionPublicKey ?? null,
     canSee: (key, id) => model.canSee(key, model.liveChannel(String(id))),
     // "full", "react", "view", or null when the key cannot see the channel.
     accessOf: (key, id) => model.accessOf(key, model.liveChannel(String(id))),
