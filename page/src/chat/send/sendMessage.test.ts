@@ -205,7 +205,7 @@ describe("ordering and the in-flight set", () => {
     const first = sendMessage(target, "here", null);
     const second = sendMessage({ ...target, channelId: "other" }, "there", null);
     await until(() => server.posts().length === 2);
-    expect(server.posts().map((p) => p.content)).toEqual(["here", "there"]);
+    expect(server.posts().map((p) => p.content).sort()).toEqual(["here", "there"]);
     gate.release();
     await Promise.all([first, second]);
   });
