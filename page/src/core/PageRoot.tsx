@@ -7,8 +7,11 @@ import { MainScreen } from "../chat/MainScreen";
 import { UserInteractionProvider } from "../chat/UserInteractionProvider";
 import { IdentityGate } from "../identity/IdentityGate";
 import { currentWindowLabel } from "./hostBridge";
+import { useBlockStrayFileDrops } from "../chat/composer";
 
 export function AppRoot() {
+  // A file dropped outside a drop area must not make the web view open it in place of the application.
+  useBlockStrayFileDrops();
   return (
     <div data-testid="app-root" className="app-root" style={{ display: "flex", flexDirection: "column", flex: 1, minHeight: 0 }}>
       <IdentityGate>
