@@ -42,6 +42,8 @@ defineFamily("chat", ({ router, users, auth, realtime, now, shared, baseUrl, onS
   }
 
   shared.structure = {
+    // The state itself, for the families that administer it (settings, logs, access).
+    model,
     isMember: (key) => model.members.has(key),
     member: (key) => {
       const member = model.members.get(key);

@@ -1,4 +1,118 @@
-// Placeholder until the log browser lands.
-export function LogBrowser() {
-  return <div data-testid="log-browser" style={{ flex: 1 }} />;
+// The log-browser window: pick a server where the viewer may browse its records, narrow
+// them by channel, user and filter, and read the timeline, messages and files.
+import { useEffect, useState } from "react";
+import { useIdentity } from "../identity";
+import { AllView } from "./logBrowser/AllView";
+import { useAccessibleServers } from "./logBrowser/accessibleServers";
+import { EMPTY_SCOPE, type LogScope } from "./logBrowser/logBrowserApi";
+import { LogBrowserTitleBar } from "./logBrowser/LogBrowserTitleBar";
+import { LogScopeBar } from "./logBrowser/LogScopeBar";
+import { FilesView, MessagesView, TimelineView } from "./logBrowser/PagedViews";
+import { Notice } from "./logBrowser/shared";
+
+export type LogView = "all" | "timeline" | "messages" | "files";
+
+const VIEWS: { id: LogView; label: string }[] = [
+  { id: "all", label: "All" },
+  { id: "timeline", label: "Timeline" },
+  { id: "messages", label: "Messages" },
+  { id: "files", label: "Files" },
+];
+
+export const NO_ACCESS_TEXT =
+  "No servers where you hold Access Log Browser — it's an owner-delegated permission, not granted by default.";
+
+function pillStyle(selected: boolean) {
+  return {
+    padding: "5px 12px",
+    borderRadius: 6,
+    border: "1px solid var(--borderColor, #333)",
+    background: selected ? "var(--accentColor, #3b82f6)" : "transparent",
+    color: selected ? "#fff" : "var(--color, #eee)",
+    cursor: "pointer",
+    fontSize: 13,
+  } as const;
 }
+
+export function LogBrowser() {
+  const { servers } = useIdentity();
+  const { accessible, checking } = useAccessibleServers(servers);
+  const [selectedUrl, setSelectedUrl] = useState<string | null>(null);
+  const [view, setView] = useState<LogView>("all");
+  const [scope, setScope] = useState<LogScope>(EMPTY_SCOPE);
+
+  const selected = accessible.find((server) => server.url === selectedUrl) ?? null;
+  useEffect(() => {
+    if (!selected && accessible.length > 0) {
+      setSelectedUrl(accessible[0].url);
+      setScope(EMPTY_SCOPE);
+    }
+  }, [selected, accessible]);
+
+  const choose = (url: string) => {
+    if (url === selectedUrl) return;
+    setSelectedUrl(url);
+    setScope(EMPTY_SCOPE);
+  };
+
+  let header;
+  if (accessible.length === 0) {
+    header = checking ? null : <span>{servers.length === 0 ? "No servers added yet." : NO_ACCESS_TEXT}</span>;
+  } else {
+    header = (
+      <>
+        {accessible.map((server) => (
+          <button key={server.url} type="button" aria-pressed={server.url === selected?.url} onClick={() => choose(server.url)} style={pillStyle(server.url === selected?.url)}>
+            {server.name}
+          </button>
+        ))}
+        <span style={{ width: 16 }} />
+        {VIEWS.map((item) => (
+          <button key={item.id} type="button" aria-pressed={view === item.id} onClick={() => setView(item.id)} style={pillStyle(view === item.id)}>
+            {item.label}
+          </button>
+        ))}
+      </>
+    );
+  }
+
+  return (
+    <div data-testid="log-browser" style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
+      <LogBrowserTitleBar />
+      <div style={{ display: "flex", alignItems: "center", gap: 8, flexWrap: "wrap", padding: "10px 16px", borderBottom: "1px solid var(--borderColor, #2a2a2a)" }}>
+        <span style={{ fontWeight: 600 }}>Server</span>
+        {checking && (
+          <span role="status" aria-label="Checking servers">
+            ◌
+          </span>
+        )}
+        {header}
+      </div>
+      {selected && <LogScopeBar serverUrl={selected.url} scope={scope} onChange={setScope} />}
+      <div style={{ flex: 1, minHeight: 0, overflowY: "auto" }}>
+        {selected ? (
+          <SelectedView serverUrl={selected.url} view={view} scope={scope} />
+        ) : servers.length > 0 || checking ? (
+          <Notice>Pick a server.</Notice>
+        ) : (
+          <Notice>Nothing to browse.</Notice>
+        )}
+      </div>
+    </div>
+  );
+}
+
+function SelectedView(props: { serverUrl: string; view: LogView; scope: LogScope }) {
+  const key = props.serverUrl;
+  switch (props.view) {
+    case "timeline":
+      return <TimelineView key={key} serverUrl={props.serverUrl} scope={props.scope} />;
+    case "messages":
+      return <MessagesView key={key} serverUrl={props.serverUrl} scope={props.scope} />;
+    case "files":
+      return <FilesView key={key} serverUrl={props.serverUrl} scope={props.scope} />;
+    default:
+      return <AllView key={key} serverUrl={props.serverUrl} scope={props.scope} />;
+  }
+}
+

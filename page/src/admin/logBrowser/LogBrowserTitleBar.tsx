@@ -1,0 +1,35 @@
+// The log-browser window's own bar: the host moves the window from it.
+import type { MouseEvent } from "react";
+import { currentWindowLabel, invokeHost, isDesktopHost } from "../../core/hostBridge";
+import { DRAG_REGION_ATTRIBUTE } from "../../core/widgets/TopBar";
+
+function startWindowDrag(event: MouseEvent<HTMLElement>) {
+  if (!isDesktopHost || event.button !== 0 || event.target !== event.currentTarget) return;
+  invokeHost("plugin:window|start_dragging", { label: currentWindowLabel() }).catch((error) =>
+    console.error("plugin:window|start_dragging failed:", error),
+  );
+}
+
+export function LogBrowserTitleBar() {
+  return (
+    <div
+      {...{ [DRAG_REGION_ATTRIBUTE]: "" }}
+      data-testid="log-browser-title-bar"
+      onMouseDown={startWindowDrag}
+      style={{
+        height: 32,
+        flexShrink: 0,
+        display: "flex",
+        alignItems: "center",
+        padding: "0 12px",
+        fontSize: 13,
+        fontWeight: 600,
+        color: "var(--color11, #bbb)",
+        borderBottom: "1px solid var(--borderColor, #2a2a2a)",
+        userSelect: "none",
+      }}
+    >
+      Lumetta — Log Browser
+    </div>
+  );
+}

@@ -1,0 +1,60 @@
+// The channel, user and filter that narrow every view of one server.
+import { useEffect, useState } from "react";
+import { fetchLogList, scopeIsSet, EMPTY_SCOPE, type LogChannel, type LogScope, type LogUser } from "./logBrowserApi";
+import { fieldStyle, LogPicker, type LogPickerOption } from "./LogPicker";
+
+const TYPE_MARKS: Record<string, string> = { voice: "🔊", canvas: "🖼", embed: "🌐", watch: "🎬" };
+
+export const FILTER_PLACEHOLDER = "Filter, e.g. activityName = 'kick' AND timestamp > '2026-01-01'";
+
+export function channelOptionLabel(channel: LogChannel): string {
+  const deleted = channel.deletedAt ? " (deleted)" : "";
+  return `${TYPE_MARKS[channel.type] ?? "#"} ${channel.name}${deleted} — ${channel.id}`;
+}
+
+export function userOptionLabel(user: LogUser): string {
+  return `${user.username || user.publicKey.slice(0, 8)} (${user.status}) — ${user.publicKey.slice(0, 12)}…`;
+}
+
+export function LogScopeBar(props: { serverUrl: string; scope: LogScope; onChange: (scope: LogScope) => void }) {
+  const [channels, setChannels] = useState<LogChannel[]>([]);
+  const [users, setUsers] = useState<LogUser[]>([]);
+  useEffect(() => {
+    let live = true;
+    setChannels([]);
+    setUsers([]);
+    void fetchLogList<LogChannel>(props.serverUrl, "/log-browser/channels").then((list) => live && setChannels(list));
+    void fetchLogList<LogUser>(props.serverUrl, "/log-browser/users").then((list) => live && setUsers(list));
+    return () => {
+      live = false;
+    };
+  }, [props.serverUrl]);
+
+  const channelOptions: LogPickerOption[] = [
+    { value: "", label: "All channels" },
+    ...channels.map((channel) => ({ value: String(channel.id), label: channelOptionLabel(channel) })),
+  ];
+  const userOptions: LogPickerOption[] = [
+    { value: "", label: "All users" },
+    ...users.map((user) => ({ value: user.publicKey, label: userOptionLabel(user) })),
+  ];
+  const { scope, onChange } = props;
+  return (
+    <div data-testid="log-scope-bar" style={{ display: "flex", gap: 8, alignItems: "center", flexWrap: "wrap", padding: "8px 16px" }}>
+      <LogPicker label="Channel" value={scope.channelId} options={channelOptions} placeholder="All channels" onChange={(channelId) => onChange({ ...scope, channelId })} />
+      <LogPicker label="User" value={scope.userKey} options={userOptions} placeholder="All users" onChange={(userKey) => onChange({ ...scope, userKey })} />
+      <input
+        aria-label="Filter"
+        value={scope.filter}
+        placeholder={FILTER_PLACEHOLDER}
+        onChange={(event) => onChange({ ...scope, filter: event.target.value })}
+        style={{ ...fieldStyle, flex: 1, minWidth: 240 }}
+      />
+      {scopeIsSet(scope) && (
+        <button type="button" onClick={() => onChange(EMPTY_SCOPE)} style={{ ...fieldStyle, cursor: "pointer" }}>
+          Clear
+        </button>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,30 @@
+// Types of the administration family's test controls (`server.adminExtra`).
+export interface AuditPersonRecord {
+  username?: string;
+  publicKey: string;
+}
+
+export interface AuditRecord {
+  id: string;
+  timestamp: string;
+  activityName: string;
+  actor: AuditPersonRecord;
+  target?: AuditPersonRecord;
+  reason?: string;
+  metadata?: Record<string, unknown>;
+}
+
+export interface LogMediaRecord {
+  id: string;
+  url: string;
+  mimeType: string;
+  sizeBytes: number;
+  uploaderKey: string;
+  createdAt: string;
+}
+
+export interface AdminExtraControls {
+  audit: { entries: AuditRecord[] };
+  record(entry: Omit<AuditRecord, "id" | "timestamp">): AuditRecord;
+  addMedia(row: Omit<LogMediaRecord, "id" | "createdAt"> & { createdAt?: string }): LogMediaRecord;
+}

@@ -1,0 +1,26 @@
+// Administration beyond settings, roles and moderation: the log browser's reads. Tests reach it
+// as `server.adminExtra`. It works on the structure family's state (`shared.structure.model`).
+import { defineFamily } from "./families.mjs";
+import { auditLog } from "./admin-extra/audit.mjs";
+import { registerLogRoutes } from "./admin-extra/logRoutes.mjs";
+
+defineFamily("adminExtra", ({ router, now, shared }) => {
+  const model = shared.structure?.model;
+  if (!model) throw new Error("the administration routes need the structure family first");
+  const audit = auditLog(shared, now);
+  const media = []; // { id, url, mimeType, sizeBytes, uploaderKey, createdAt }
+
+  registerLogRoutes(router, { model, shared, audit, media });
+
+  return {
+    audit,
+    /** Records an audit entry as if a member had acted: { activityName, actor, target, reason, metadata }. */
+    record: (entry) => audit.record(entry),
+    /** Lists a stored file in the log browser. */
+    addMedia(row) {
+      const file = { id: `f${media.length + 1}`, createdAt: new Date(now()).toISOString(), ...row };
+      media.push(file);
+      return file;
+    },
+  };
+});
