@@ -1,0 +1,95 @@
+// The log browser in headless Chromium, opened with "?view=log-browser" against the local
+// community server: the owner's server, the merged view, a narrowed message view and a filter
+// the server cannot read. The page is served from its sources by Vite.
+import { generateKeyPairSync } from "node:crypto";
+import { join } from "node:path";
+import { afterAll, beforeAll, expect, test } from "vitest";
+import { createServer, type ViteDevServer } from "vite";
+import type { Browser } from "playwright-core";
+import { startCommunityServer, type CommunityServer } from "../../../testing/community-server/server.mjs";
+import type { AdminExtraControls } from "../../../testing/community-server/admin-extra.mjs";
+import type { HistoryControls } from "../../../testing/community-server/chat-history.mjs";
+import { launchBrowser } from "./browser";
+
+let vite: ViteDevServer;
+let community: CommunityServer;
+let browser: Browser;
+let pageUrl: string;
+
+beforeAll(async () => {
+  community = await startCommunityServer({ port: 0 });
+  vite = await createServer({
+    root: join(__dirname, "../.."),
+    configFile: join(__dirname, "../../vite.config.ts"),
+    logLevel: "silent",
+    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
+  });
+  await vite.listen();
+  const address = vite.httpServer!.address();
+  pageUrl = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}/`;
+  browser = await launchBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await vite?.close();
+  await community?.close();
+});
+
+// A stored identity whose session token the test issues on the server directly.
+function storedIdentity(serverUrl: string, issueToken: (publicKey: string) => string) {
+  const signing = generateKeyPairSync("ed25519");
+  const box = generateKeyPairSync("x25519");
+  const publicKey = signing.publicKey.export({ format: "jwk" }).x as string;
+  const boxJwk = box.privateKey.export({ format: "jwk" });
+  return {
+    publicKey,
+    text: JSON.stringify({
+      publicKey,
+      username: "olga",
+      servers: [{ id: "s1", name: "Test Server", url: serverUrl }],
+      sessionTokens: { [serverUrl]: issueToken(publicKey) },
+      favGifs: [],
+      encryptionPublicKey: Buffer.from(boxJwk.x as string, "base64url").toString("base64"),
+      privateKeyB64: (signing.privateKey.export({ format: "der", type: "pkcs8" }) as Buffer).toString("base64"),
+      encryptionPrivateKeyB64: Buffer.from(boxJwk.d as string, "base64url").toString("base64"),
+    }),
+  };
+}
+
+test("an owner browses the server's records", async () => {
+  const identity = storedIdentity(community.url, community.issueToken);
+  community.chat.setOwner(identity.publicKey, { username: "olga" });
+  const max = community.chat.createUser({ username: "max" });
+  const channels = (await max.call("GET", "/channels")).body as { id: string; name: string }[];
+  const general = channels.find((c) => c.name === "general")!.id;
+  (community.history as HistoryControls).seed(general, 3, { senderId: max.publicKey, senderName: "max", endAt: Date.now() - 60_000 });
+  (community.adminExtra as AdminExtraControls).record({
+    activityName: "kick",
+    actor: { username: "olga", publicKey: identity.publicKey },
+    target: { username: "max", publicKey: max.publicKey },
+    reason: "spam",
+  });
+
+  const context = await browser.newContext();
+  await context.addInitScript((text) => localStorage.setItem("lumetta-identity", text), identity.text);
+  const page = await context.newPage();
+  await page.goto(`${pageUrl}?view=log-browser`);
+  await page.getByText("Lumetta — Log Browser").waitFor({ timeout: 60_000 });
+  await page.getByRole("button", { name: "Test Server" }).waitFor();
+  await page.getByText("olga kicked max (spam)").waitFor();
+  expect(await page.getByText(`#${general} · ${max.publicKey.slice(0, 8)}…: message 3`).count()).toBe(1);
+
+  await page.getByRole("button", { name: "Messages" }).click();
+  await page.getByRole("button", { name: "User" }).click();
+  await page.getByRole("option", { name: /^max \(/ }).click();
+  await page.getByText("message 1", { exact: true }).waitFor();
+  expect(await page.getByTestId("log-row").count()).toBe(3);
+
+  await page.getByLabel("Filter").fill("content ~ ");
+  await page.getByRole("alert").waitFor();
+  expect(await page.getByRole("alert").textContent()).toMatch(/filter/);
+  await page.getByRole("button", { name: "Clear" }).click();
+  await page.getByText("message 2", { exact: true }).waitFor();
+  await context.close();
+});
