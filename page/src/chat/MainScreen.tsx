@@ -20,7 +20,7 @@ import { usePendingOpen } from "./navigation/usePendingOpen";
 import { useChatViewStore } from "./navigation/viewStore";
 import { AppDialogs } from "./placeholders/AppDialogs";
 import { CanvasView, EmbedView, SearchPanel, VoiceChannelView } from "./placeholders/ChannelViews";
-import { DmConversationView, DmHeader, DmListPane } from "./placeholders/DirectMessages";
+import { DirectMessageServices, DmConversationView, DmHeader, DmListPane } from "./placeholders/DirectMessages";
 import { useUiStore } from "./placeholders/uiStore";
 import { useReadState } from "./readState/useReadState";
 import { OutboxFlusher, useChannelSend } from "./send";
@@ -123,6 +123,7 @@ export function MainScreen({ active }: { active: boolean }) {
       />
       <ToastView />
       <OutboxFlusher />
+      <DirectMessageServices />
       <div style={{ flex: 1, minHeight: 0, display: "flex" }}>
         <ServerRail onOpenServer={openServer} />
         {entry ? (

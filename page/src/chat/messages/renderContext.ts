@@ -2,7 +2,7 @@
 // emoji, and the actions that open cards and viewers. A direct-message conversation gives its
 // own people and turns the server-only parts off.
 import { createContext, useContext } from "react";
-import type { CustomEmoji, Member } from "../../core/store/appStore";
+import type { ChatMessage, CustomEmoji, Member } from "../../core/store/appStore";
 import type { NamedBot, NamedRole } from "./content/tokenize";
 
 export interface BotInfo extends NamedBot {
@@ -21,6 +21,15 @@ export interface MessageRenderContextValue {
   openBot?: (botId: string) => void;
   openWebhook?: (webhookId: string) => void;
   openImage?: (address: string, shownAs?: string) => void;
+  /** Takes over a row's reaction, edit and delete from the server calls (direct messages). */
+  rowActions?: RowActions;
+}
+
+export interface RowActions {
+  react(message: ChatMessage, emoji: string): void;
+  /** The trimmed text of an edit; the handler ends editing when it is done. */
+  save(message: ChatMessage, text: string, endEditing: () => void): void;
+  remove(message: ChatMessage): void;
 }
 
 export const EMPTY_RENDER_CONTEXT: MessageRenderContextValue = {

@@ -109,8 +109,11 @@ function MessageRowBase(props: MessageRowProps) {
     );
   }
 
-  const toggleReaction = (emoji: string) => void reactToMessage(render.serverUrl, message.id, emoji);
+  const actions = render.rowActions;
+  const toggleReaction = (emoji: string) =>
+    actions ? actions.react(message, emoji) : void reactToMessage(render.serverUrl, message.id, emoji);
   const save = (text: string) => {
+    if (actions) return actions.save(message, text, () => props.onEdit(null));
     props.onEdit(null);
     if (text === "") void deleteMessage(render.serverUrl, message.id);
     else if (text !== message.content) void editMessage(render.serverUrl, message.id, text);
@@ -174,7 +177,7 @@ function MessageRowBase(props: MessageRowProps) {
           onReact={setPickerAnchor}
           onReply={() => props.onReply(message.id)}
           onEdit={() => props.onEdit(message.id)}
-          onDelete={() => void deleteMessage(render.serverUrl, message.id)}
+          onDelete={() => (actions ? actions.remove(message) : void deleteMessage(render.serverUrl, message.id))}
         />
       )}
       {pickerAnchor && (

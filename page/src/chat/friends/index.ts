@@ -1,0 +1,4 @@
+// Friends and friend requests.
+export { FriendsLoader, FriendRequestListener } from "./FriendsLoader";
+export { friendActions, friendStateOf, useFriendActions, useFriendState, type FriendState } from "./friendActions";
+export * from "./friendsApi";

@@ -1,0 +1,12 @@
+// Sounds and desktop notifications.
+export {
+  SOUND_CUES,
+  isEveryMessageSoundEnabled,
+  isMentionSoundEnabled,
+  playDmSound,
+  playSound,
+  setEveryMessageSoundEnabled,
+  setMentionSoundEnabled,
+  type SoundCue,
+} from "./sounds";
+export { notificationBody, showDesktopNotification, type DesktopNotice } from "./desktopNotification";
