@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+
+#include "stages.h"
+
+namespace mic {
+
+// The engines this system ships: our own denoiser and processing module behind the stage interfaces.
+std::unique_ptr<NoiseCancellerFactory> make_rnnoise_factory();
+std::unique_ptr<SpeechDetectorFactory> make_rnnoise_detector_factory();
+std::unique_ptr<ProcessingModuleFactory> make_builtin_processing_factory();
+
+}  // namespace mic
