@@ -72,9 +72,11 @@ function Placeholders() {
   );
 }
 
+// The row at the top of the view and where it sat in the content. When rows are put above it,
+// the view moves by as much as the row did, whatever the scroll position is by then.
 interface Anchor {
   id: number;
-  top: number;
+  offsetTop: number;
 }
 
 const rowSelector = (id: number) => `[data-message-id="${id}"]`;
@@ -89,6 +91,8 @@ export function MessageList(props: MessageListProps) {
   const shownOnce = useRef(false);
   const anchor = useRef<Anchor | null>(null);
   const lastId = useRef<number | null>(null);
+  const firstHeldId = useRef<number | null>(null);
+  const recheck = useRef<() => void>(() => {});
   const placingRef = useRef(false);
   const shiftHeld = useShiftHeld(0);
   const preciseTimes = useShiftHeld();
@@ -106,7 +110,7 @@ export function MessageList(props: MessageListProps) {
     const rows = element.querySelectorAll<HTMLElement>("[data-message-id]");
     for (const row of rows) {
       if (row.offsetTop + row.offsetHeight > element.scrollTop) {
-        anchor.current = { id: Number(row.dataset.messageId), top: row.offsetTop - element.scrollTop };
+        anchor.current = { id: Number(row.dataset.messageId), offsetTop: row.offsetTop };
         return;
       }
     }
@@ -135,7 +139,7 @@ export function MessageList(props: MessageListProps) {
     if (saved && !placingRef.current && first !== null) {
       const row = element.querySelector<HTMLElement>(rowSelector(saved.id));
       if (row) {
-        const drift = row.offsetTop - element.scrollTop - saved.top;
+        const drift = row.offsetTop - saved.offsetTop;
         if (drift !== 0) element.scrollTop += drift;
       }
     }
@@ -150,6 +154,10 @@ export function MessageList(props: MessageListProps) {
     }
     lastId.current = newest;
     measureAnchor();
+    // Older messages arrived while the view is near the top: the same rules apply as on a scroll.
+    const oldest = ids.length ? ids[0]! : null;
+    if (firstHeldId.current !== null && oldest !== firstHeldId.current) recheck.current();
+    firstHeldId.current = oldest;
   });
 
   // Content that grows (pictures loading) keeps the list at the end while it is there.
@@ -187,6 +195,7 @@ export function MessageList(props: MessageListProps) {
   }, [measureAnchor]);
   const windowStateRef = useRef(windowState);
   windowStateRef.current = windowState;
+  recheck.current = onScroll;
 
   // Placing a jump target: repeated while rows settle, ended by time or by the user.
   useEffect(() => {
@@ -267,13 +276,15 @@ export function MessageList(props: MessageListProps) {
         ref={scroller}
         className="message-scroller"
         data-testid="message-scroller"
+        data-window-size={windowState.size}
         onScroll={onScroll}
         style={{ flex: 1, overflowY: "auto", position: "relative", overflowAnchor: "none", visibility: placing ? "hidden" : "visible" }}
       >
         <div ref={content} className="message-content-column" style={{ paddingBottom: 8 }}>
-          {!nothingYet && start === 0 && (
-            <div className="list-top" style={{ padding: "16px 16px 8px", opacity: 0.7, fontSize: 13 }}>
-              {loadingOlder ? (
+          {/* Always the same height, so that what it shows never moves the rows below it. */}
+          {!nothingYet && (
+            <div className="list-top" style={{ height: 40, boxSizing: "border-box", padding: "16px 16px 0", opacity: 0.7, fontSize: 13, overflow: "hidden" }}>
+              {start > 0 ? null : loadingOlder ? (
                 <div className="spinner" role="status" aria-label="Loading older messages">…</div>
               ) : !hasMoreHistory ? (
                 "This is the beginning of the conversation"

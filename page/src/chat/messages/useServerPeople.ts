@@ -70,5 +70,8 @@ export function useServerPeople(serverUrl: string, selfKey: string): ServerPeopl
     return names;
   }, [myRole, own?.customRoles]);
 
-  return { members, memberList, roles, bots, composerBots, customEmoji, ownRoleNames };
+  return useMemo(
+    () => ({ members, memberList, roles, bots, composerBots, customEmoji, ownRoleNames }),
+    [members, memberList, roles, bots, composerBots, customEmoji, ownRoleNames],
+  );
 }

@@ -1,0 +1,153 @@
+// The message view in headless Chromium against the local community server: cached rows before
+// the network, older pages without the view jumping, the rendering window over thousands of
+// messages, live edits and a link card from the oEmbed stand-in.
+import { join } from "node:path";
+import { afterAll, beforeAll, beforeEach, describe, expect, test } from "vitest";
+import { createServer, type ViteDevServer } from "vite";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { startCommunityServer, type CommunityServer, type TestUser } from "../../../testing/community-server/server.mjs";
+import type { HistoryControls } from "../../../testing/community-server/chat-history.mjs";
+import { launchBrowser } from "./browser";
+
+let vite: ViteDevServer;
+let server: CommunityServer;
+let browser: Browser;
+let harnessUrl: string;
+let context: BrowserContext;
+let page: Page;
+let bob: TestUser;
+let channelId = "";
+const history = () => server.history as HistoryControls;
+
+beforeAll(async () => {
+  vite = await createServer({
+    root: join(__dirname, "../.."),
+    configFile: join(__dirname, "../../vite.config.ts"),
+    logLevel: "silent",
+    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
+  });
+  await vite.listen();
+  const address = vite.httpServer!.address();
+  const port = typeof address === "object" && address ? address.port : 0;
+  harnessUrl = `http://127.0.0.1:${port}/tests/e2e/fixtures/messagesHarness.html`;
+  browser = await launchBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await vite?.close();
+  await server?.close();
+});
+
+// Each test gets a fresh server, a fresh browser context and a new channel.
+beforeEach(async () => {
+  await context?.close();
+  await server?.close();
+  server = await startCommunityServer();
+  bob = server.chat.createUser({ username: "bob", role: "admin" });
+  context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  page = await context.newPage();
+  await page.goto(harnessUrl);
+  await page.waitForFunction(() => "messagesHarness" in window);
+  const key = await page.evaluate((url) => window.messagesHarness.signIn(url), server.url);
+  server.chat.setOwner(key, { username: "harness" });
+  const created = await bob.call("POST", "/channels", { name: `c${Date.now()}`, type: "text" });
+  channelId = String(created.body.id ?? created.body.channel?.id);
+  expect(channelId).not.toBe("undefined");
+});
+
+const channel = () => ({ id: channelId, name: "history", type: "text" as const, position: 0 });
+const mount = () => page.evaluate(([url, ch]) => window.messagesHarness.mount(url, ch), [server.url, channel()] as const);
+const rowCount = () => page.locator(".message-row").count();
+const scroller = () => page.locator('[data-testid="message-scroller"]');
+
+const until = async (fn: () => Promise<boolean>, what: string, timeoutMs = 10_000) => {
+  const start = Date.now();
+  while (!(await fn())) {
+    if (Date.now() - start > timeoutMs) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+};
+
+describe("message view", () => {
+  test("a channel with cached rows appears before any network answer", async () => {
+    const seeded = history().seed(channelId, 300, { senderId: bob.publicKey, senderName: "bob" });
+    await page.evaluate(([url, id, list]) => window.messagesHarness.saveCache(url, id, list), [server.url, channelId, seeded] as const);
+    server.force("GET /chat-history", { delayMs: 2_500, times: 1 });
+    const started = Date.now();
+    await mount();
+    await until(async () => (await rowCount()) > 0, "cached rows");
+    const shownAfter = Date.now() - started;
+    expect(shownAfter).toBeLessThan(2_000);
+    expect(await page.locator(".message-row").last().textContent()).toContain("message 300");
+    expect(await rowCount()).toBeLessThanOrEqual(300);
+  });
+
+  test("older pages load on scrolling up without the view jumping", async () => {
+    history().seed(channelId, 1_000, { senderId: bob.publicKey, senderName: "bob", content: (n) => `line ${n}\nsecond line of ${n}` });
+    await mount();
+    await until(async () => (await rowCount()) >= 50, "first rows");
+    server.resetCounts();
+
+    for (let round = 0; round < 6; round += 1) {
+      // Measured in the same turn as the scroll, before the list reacts to it.
+      const before = await scroller().evaluate((el) => {
+        el.scrollTop = 0;
+        const row = el.querySelector<HTMLElement>(".message-row")!;
+        return { id: row.dataset.messageId!, top: row.getBoundingClientRect().top, count: el.querySelectorAll(".message-row").length };
+      });
+      await until(async () => (await rowCount()) > before.count, `wider window in round ${round}`);
+      const after = await page.evaluate((id) => document.querySelector<HTMLElement>(`[data-message-id="${id}"]`)!.getBoundingClientRect().top, before.id);
+      expect(Math.abs(after - before.top)).toBeLessThanOrEqual(2);
+    }
+    expect(server.requests("GET /chat-history")).toBeGreaterThanOrEqual(1);
+    const held = await page.evaluate(([url, id]) => window.messagesHarness.held(url, id), [server.url, channelId] as const);
+    expect(held).toBeGreaterThan(100);
+  });
+
+  test("5,000 held messages render at most the window plus 300 rows", async () => {
+    const seeded = history().seed(channelId, 5_000, { senderId: bob.publicKey, senderName: "bob" });
+    await page.evaluate(([url, id, list]) => window.messagesHarness.hold(url, id, list), [server.url, channelId, seeded] as const);
+    await mount();
+    await until(async () => (await rowCount()) >= 50, "first rows");
+    const first = await rowCount();
+
+    for (let i = 0; i < 400; i += 1) history().post(channelId, { senderId: bob.publicKey, senderName: "bob", content: `live ${i}` });
+    const lastText = () => page.evaluate(() => [...document.querySelectorAll(".message-row")].at(-1)?.textContent ?? "");
+    await until(async () => (await lastText()).includes("live 399"), "live messages", 30_000);
+    // The window kept its first message; the 400 new ones fill it up to its size plus 300.
+    const size = first;
+    expect(await rowCount()).toBe(size + 300);
+
+    for (let step = 1; step <= 4; step += 1) {
+      const before = await scroller().evaluate((el) => {
+        el.scrollTop = 0;
+        return el.querySelectorAll(".message-row").length;
+      });
+      await until(async () => (await rowCount()) > before, `widen ${step}`);
+      const windowSize = Number(await scroller().getAttribute("data-window-size"));
+      expect(await rowCount()).toBeLessThanOrEqual(windowSize + 300);
+    }
+  });
+
+  test("a live edit replaces the text and marks it edited", async () => {
+    const [first] = history().seed(channelId, 3, { senderId: bob.publicKey, senderName: "bob" });
+    await mount();
+    await until(async () => (await rowCount()) === 3, "rows");
+    await until(async () => server.sockets() >= 1, "socket");
+    history().edit(first!.id, "edited while watching");
+    const row = page.locator(`[data-message-id="${first!.id}"]`);
+    await until(async () => ((await row.textContent()) ?? "").includes("edited while watching"), "edit");
+    expect(await row.locator(".edited-mark").count()).toBe(1);
+  });
+
+  test("a YouTube link gets its card from the oEmbed stand-in", async () => {
+    const link = "https://www.youtube.com/watch?v=dQw4w9WgXcQ";
+    history().setOembed("youtube", link, { title: "A stand-in video", author_name: "Loopback" });
+    await page.evaluate((url) => window.messagesHarness.setOembed({ youtube: `${url}/oembed/youtube` }), server.url);
+    history().seed(channelId, 1, { senderId: bob.publicKey, senderName: "bob", content: () => `watch ${link}` });
+    await mount();
+    await until(async () => (await page.locator(".card-youtube").count()) === 1, "card");
+    expect(await page.locator(".card-youtube").textContent()).toContain("A stand-in video");
+  });
+});
