@@ -130,7 +130,7 @@ function numberOr(value: unknown, fallback: number, rule: NumberRule): number {
   return rule[2] ? Math.round(clamped) : clamped;
 }
 
-function normaliseFlat<T extends object>(input: unknown, defaults: T, rules: Partial<Record<keyof T, NumberRule>>): T {
+function normaliseFlat<T extends object>(input: unknown, defaults: Readonly<T>, rules: Partial<Record<keyof T, NumberRule>>): T {
   const source = isObject(input) ? input : {};
   const out = { ...defaults } as Record<string, unknown>;
   for (const [key, fallback] of Object.entries(defaults)) {
@@ -143,14 +143,14 @@ function normaliseFlat<T extends object>(input: unknown, defaults: T, rules: Par
 }
 
 export function normaliseAgcConfig(input: unknown): AgcConfig {
-  const config = normaliseFlat(input, DEFAULT_AGC_CONFIG, AGC_RULES);
+  const config = normaliseFlat<AgcConfig>(input, DEFAULT_AGC_CONFIG, AGC_RULES);
   config.initialGainDb = Math.min(config.initialGainDb, config.maxGainDb);
   return config;
 }
 
 export function normaliseMicSettings(input: unknown): MicSettings {
   const source = isObject(input) ? input : {};
-  const record = normaliseFlat(source, DEFAULT_MIC_SETTINGS, NUMBER_RULES);
+  const record = normaliseFlat<MicSettings>(source, DEFAULT_MIC_SETTINGS, NUMBER_RULES);
   record.automaticGainControlConfig = normaliseAgcConfig(source.automaticGainControlConfig);
   record.echoReferenceMode = "mix";
   record.noiseCanceller = source.noiseCanceller === "deepfilternet" ? "deepfilternet" : "rnnoise";
