@@ -1,25 +1,15 @@
-// Placeholders for the settings work's dialogs: settings and keyboard shortcuts open from the
-// top bar; the channel creation dialog opens from the channel list.
+// The dialogs of the dialog store: settings, shortcuts and the profile editor from the
+// settings work; the channel creation dialog (a placeholder still) opens from the channel list.
 import { ModalDialog } from "../../core/widgets";
 import { CHANNEL_KIND_LABELS } from "../channels/channelRules";
+import { SettingsDialogs } from "../settings/SettingsDialogs";
 import { useUiStore } from "./uiStore";
 
 export function AppDialogs() {
   const ui = useUiStore();
   return (
     <>
-      <ModalDialog
-        open={ui.showSettings}
-        onClose={() => ui.setShowSettings(false)}
-        title="Settings"
-        description="Account, devices, notifications, appearance, extensions and general settings will be here."
-      />
-      <ModalDialog
-        open={ui.showKeyConfig}
-        onClose={() => ui.setShowKeyConfig(false)}
-        title="Keyboard Shortcuts"
-        description="Changing the key bindings will be possible here."
-      />
+      <SettingsDialogs />
       <ModalDialog
         open={ui.showCreateChannel}
         onClose={() => ui.setShowCreateChannel(false)}

@@ -1,0 +1,203 @@
+// The profile banners: the global one carried to every joined server, and on the active
+// server either that one, an own banner there, or none.
+import { useCallback, useEffect, useRef, useState, type ChangeEvent } from "react";
+import { Button } from "../../core/addons/settingsControls";
+import type { ServerEntry } from "../../identity";
+import { applyGlobalBanner, readGlobalBanner } from "../servers/globalBanner";
+import { bannerFileProblem, NOT_A_PICTURE, type Crop, type Size } from "./bannerFrame";
+import { BannerFramer } from "./BannerFramer";
+import { decodePicture, readDataUrl } from "./pictures";
+import { fetchMemberBanner, putServerBanner, removeOwnBanner, setBannerMode, type BannerMode, type MemberBanner } from "./serverCalls";
+
+export const BANNER_HINT = "PNG, JPEG, GIF or WebP, up to 10 MB and 10 seconds. Banner changes save straight away.";
+
+type Scope = "global" | "server";
+type Loaded = { ok: true; value: MemberBanner } | { ok: false; error: string } | null;
+
+function Preview({ src }: { src: string | null }) {
+  return (
+    <div
+      data-testid="banner-preview"
+      style={{
+        width: "100%",
+        aspectRatio: "3 / 1",
+        borderRadius: 8,
+        overflow: "hidden",
+        background: "var(--color3, #222)",
+        display: "flex",
+        alignItems: "center",
+        justifyContent: "center",
+        color: "var(--placeholderColor, #999)",
+        fontSize: 13,
+      }}
+    >
+      {src ? <img src={src} alt="" style={{ width: "100%", height: "100%", objectFit: "cover" }} /> : "No banner"}
+    </div>
+  );
+}
+
+const MODES: { mode: BannerMode; label: string }[] = [
+  { mode: "global", label: "Use my global banner" },
+  { mode: "server", label: "Own banner here" },
+  { mode: "none", label: "No banner here" },
+];
+
+export function BannerEditor(props: { myKey: string; servers: readonly ServerEntry[]; activeServer: ServerEntry | null; onFramingChange?(framing: boolean): void }) {
+  const { myKey, servers, activeServer } = props;
+  const [scope, setScope] = useState<Scope>("global");
+  const [loaded, setLoaded] = useState<Loaded>(null);
+  const [storedSource, setStoredSource] = useState<string | null>(null);
+  const [status, setStatus] = useState<{ text: string; error?: boolean } | null>(null);
+  const [framing, setFraming] = useState<{ source: string; picture: Size; scope: Scope } | null>(null);
+  const [busy, setBusy] = useState(false);
+  const fileInput = useRef<HTMLInputElement>(null);
+  const pickScope = useRef<Scope>("global");
+  const serverUrl = activeServer?.url ?? null;
+  const onFramingChange = props.onFramingChange;
+
+  const reload = useCallback(async () => {
+    setStoredSource(readGlobalBanner(myKey)?.source ?? null);
+    if (!serverUrl) return;
+    const result = await fetchMemberBanner(serverUrl, myKey);
+    setLoaded(result.ok ? { ok: true, value: result.value } : { ok: false, error: result.error });
+  }, [myKey, serverUrl]);
+
+  useEffect(() => {
+    void reload();
+  }, [reload]);
+  useEffect(() => onFramingChange?.(framing !== null), [framing, onFramingChange]);
+
+  const choose = (target: Scope) => {
+    pickScope.current = target;
+    fileInput.current?.click();
+  };
+
+  const onFile = async (event: ChangeEvent<HTMLInputElement>) => {
+    const file = event.currentTarget.files?.[0];
+    event.currentTarget.value = "";
+    if (!file) return;
+    const problem = bannerFileProblem(file);
+    if (problem) {
+      setStatus({ text: problem, error: true });
+      return;
+    }
+    try {
+      const source = await readDataUrl(file);
+      const image = await decodePicture(source);
+      setStatus(null);
+      setFraming({ source, picture: { width: image.naturalWidth, height: image.naturalHeight }, scope: pickScope.current });
+    } catch {
+      setStatus({ text: NOT_A_PICTURE, error: true });
+    }
+  };
+
+  const run = async (work: () => Promise<{ text: string; error?: boolean }>) => {
+    setBusy(true);
+    try {
+      setStatus(await work());
+    } catch (error) {
+      setStatus({ text: error instanceof Error && error.message ? error.message : "Something went wrong", error: true });
+    } finally {
+      setBusy(false);
+      await reload();
+    }
+  };
+
+  const applyGlobal = (banner: { image: string; crop: Crop } | null) =>
+    run(async () => {
+      const failures = await applyGlobalBanner(myKey, servers, banner);
+      return failures.length === 0 ? { text: "Saved." } : { text: `Not saved on ${failures.join("; ")}`, error: true };
+    });
+
+  const serverCall = (work: () => Promise<{ ok: boolean; error?: string }>, done: string) =>
+    run(async () => {
+      const result = await work();
+      return result.ok ? { text: done } : { text: result.error || "Something went wrong", error: true };
+    });
+
+  const use = async (crop: Crop) => {
+    if (!framing) return;
+    const { source, scope: target } = framing;
+    if (target === "global") await applyGlobal({ image: source, crop });
+    else if (serverUrl) await serverCall(() => putServerBanner(serverUrl, source, crop), "Saved.");
+    setFraming(null);
+  };
+
+  const chooseMode = (mode: BannerMode) => {
+    if (!serverUrl || !loaded?.ok) return;
+    if (mode === "server" && !loaded.value.server) {
+      choose("server");
+      return;
+    }
+    void serverCall(() => setBannerMode(serverUrl, mode), "Saved.");
+  };
+
+  const showServerScope = activeServer !== null && servers.some((s) => s.url === activeServer.url);
+  const globalSource = (loaded?.ok ? loaded.value.global : null) ?? storedSource;
+
+  return (
+    <div data-testid="banner-editor" style={{ display: "flex", flexDirection: "column", gap: 8 }}>
+      {showServerScope && (
+        <div style={{ display: "flex", gap: 8 }}>
+          <Button tone={scope === "global" ? "primary" : "normal"} onPress={() => setScope("global")}>
+            All servers
+          </Button>
+          <Button tone={scope === "server" ? "primary" : "normal"} onPress={() => setScope("server")}>
+            {activeServer!.name}
+          </Button>
+        </div>
+      )}
+      {framing ? (
+        <BannerFramer source={framing.source} picture={framing.picture} busy={busy} onCancel={() => setFraming(null)} onUse={(crop) => void use(crop)} />
+      ) : scope === "global" || !showServerScope ? (
+        <>
+          <Preview src={globalSource} />
+          <div style={{ display: "flex", gap: 8 }}>
+            <Button disabled={busy} onPress={() => choose("global")}>
+              Choose picture
+            </Button>
+            {globalSource && (
+              <Button disabled={busy} tone="danger" onPress={() => void applyGlobal(null)}>
+                Remove
+              </Button>
+            )}
+          </div>
+        </>
+      ) : loaded && !loaded.ok ? (
+        <div style={{ fontSize: 13 }}>{loaded.error}</div>
+      ) : loaded?.ok ? (
+        <>
+          <Preview src={loaded.value.banner} />
+          <div style={{ display: "flex", gap: 8, flexWrap: "wrap" }}>
+            {MODES.map(({ mode, label }) => (
+              <Button key={mode} disabled={busy} tone={loaded.value.mode === mode ? "primary" : "normal"} onPress={() => chooseMode(mode)}>
+                {label}
+              </Button>
+            ))}
+          </div>
+          {loaded.value.mode === "server" && (
+            <div style={{ display: "flex", gap: 8 }}>
+              <Button disabled={busy} onPress={() => choose("server")}>
+                Choose picture
+              </Button>
+              <Button disabled={busy} tone="danger" onPress={() => void serverCall(() => removeOwnBanner(serverUrl!, "server"), "Removed.")}>
+                Remove
+              </Button>
+            </div>
+          )}
+        </>
+      ) : null}
+      <div role="status" style={{ fontSize: 12, color: status?.error ? "var(--red10, #f44)" : "var(--placeholderColor, #999)" }}>
+        {status?.text ?? BANNER_HINT}
+      </div>
+      <input
+        ref={fileInput}
+        type="file"
+        hidden
+        data-testid="banner-file"
+        accept="image/png,image/jpeg,image/gif,image/webp"
+        onChange={(event) => void onFile(event)}
+      />
+    </div>
+  );
+}

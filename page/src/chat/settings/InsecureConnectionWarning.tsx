@@ -1,0 +1,19 @@
+// The red bar above a server reached without encryption.
+import { ShieldAlert } from "lucide-react";
+import { isSecureOrLocal } from "../../core/api";
+
+export const INSECURE_TEXT = "This server connection isn't encrypted — messages and login data travel in plain text.";
+
+export function InsecureConnectionWarning({ serverUrl }: { serverUrl: string | null }) {
+  if (!serverUrl || isSecureOrLocal(serverUrl)) return null;
+  return (
+    <div
+      role="alert"
+      data-testid="insecure-connection"
+      style={{ display: "flex", alignItems: "center", gap: 8, padding: "6px 12px", background: "var(--red9, #e5484d)", color: "#fff", fontSize: 13 }}
+    >
+      <ShieldAlert size={16} />
+      {INSECURE_TEXT}
+    </div>
+  );
+}

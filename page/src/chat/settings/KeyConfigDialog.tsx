@@ -1,0 +1,122 @@
+// The keyboard-shortcut sheet: one row per action with its binding, capture of a new press,
+// the overwrite question, reset, import and export.
+import { useEffect, useRef, useState, type ChangeEvent } from "react";
+import { Button, Row, Section } from "../../core/addons/settingsControls";
+import { defaultKeyBindings, DEFAULT_KEYBINDINGS, formatKeyBinding, KEY_ACTION_LABELS, KEY_ACTIONS, type KeyAction, type KeyBinding } from "../../core/keyBindings";
+import { useAppStore } from "../../core/store/appStore";
+import { captureKey, EXPORT_FILE_NAME, exportBindingsText, importBindings, overwriteBinding } from "./keyConfig";
+import { Sheet } from "./Sheet";
+
+interface Conflict {
+  action: KeyAction;
+  other: KeyAction;
+  binding: KeyBinding;
+}
+
+function download(name: string, text: string) {
+  const url = URL.createObjectURL(new Blob([text], { type: "application/json" }));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 0);
+}
+
+export function KeyConfigDialog(props: { open: boolean; onClose(): void }) {
+  const bindings = useAppStore((s) => s.keyBindings);
+  const [capturing, setCapturing] = useState<KeyAction | null>(null);
+  const [conflict, setConflict] = useState<Conflict | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const fileInput = useRef<HTMLInputElement>(null);
+  const store = () => useAppStore.getState();
+
+  useEffect(() => {
+    if (!capturing) return;
+    const onKey = (event: KeyboardEvent) => {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      const outcome = captureKey(event, capturing, store().keyBindings);
+      if (outcome.kind === "ignore") return;
+      if (outcome.kind === "conflict") setConflict({ action: capturing, other: outcome.other, binding: outcome.binding });
+      if (outcome.kind === "store") store().setKeyBindings(outcome.bindings);
+      setCapturing(null);
+    };
+    // Capture phase on the window: the press reaches nothing else.
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, [capturing]);
+
+  const close = () => {
+    setCapturing(null);
+    setConflict(null);
+    setError(null);
+    props.onClose();
+  };
+
+  const onImport = async (event: ChangeEvent<HTMLInputElement>) => {
+    const file = event.currentTarget.files?.[0];
+    event.currentTarget.value = "";
+    if (!file) return;
+    const result = importBindings(await file.text());
+    if (!result.ok) {
+      setError(result.error);
+      return;
+    }
+    setError(null);
+    store().setKeyBindings(result.bindings);
+  };
+
+  return (
+    <Sheet open={props.open} title="Keyboard Shortcuts" onDismiss={close}>
+      <Section title="">
+        {KEY_ACTIONS.map((action) => (
+          <Row key={action} label={KEY_ACTION_LABELS[action]} description={capturing === action ? "Press keys… (Esc to cancel)" : formatKeyBinding(bindings[action])}>
+            <Button
+              onPress={() => {
+                setConflict(null);
+                setCapturing(action);
+              }}
+            >
+              Change
+            </Button>
+            <Button onPress={() => store().setKeyBindings({ ...store().keyBindings, [action]: { ...DEFAULT_KEYBINDINGS[action]! } })}>Reset</Button>
+          </Row>
+        ))}
+      </Section>
+      {conflict && (
+        <div role="alert" style={{ display: "flex", alignItems: "center", gap: 8, padding: 10, borderRadius: 8, border: "1px solid var(--yellow9, #ffc53d)" }}>
+          <span style={{ flex: 1, fontSize: 13 }}>
+            {formatKeyBinding(conflict.binding)}
+            {" is already used by "}
+            {`"${KEY_ACTION_LABELS[conflict.other]}"`}
+            {". Overwrite it?"}
+          </span>
+          <Button
+            tone="primary"
+            onPress={() => {
+              store().setKeyBindings(overwriteBinding(store().keyBindings, conflict.action, conflict.other, conflict.binding));
+              setConflict(null);
+            }}
+          >
+            Overwrite
+          </Button>
+          <Button onPress={() => setConflict(null)}>Cancel</Button>
+        </div>
+      )}
+      <Section title="Chat">
+        <Row label="Edit Last Message" description="Press ↑ in an empty message box to edit your last message.">
+          <kbd>↑</kbd>
+        </Row>
+      </Section>
+      {error && <div style={{ color: "var(--red10, #f44)", fontSize: 13 }}>{error}</div>}
+      <div style={{ display: "flex", gap: 8 }}>
+        <Button onPress={() => store().setKeyBindings(defaultKeyBindings())}>Reset All</Button>
+        <Button onPress={() => fileInput.current?.click()}>Import</Button>
+        <Button onPress={() => download(EXPORT_FILE_NAME, exportBindingsText(store().keyBindings))}>Export</Button>
+        <input ref={fileInput} type="file" accept="application/json,.json" hidden data-testid="controls-import" onChange={(e) => void onImport(e)} />
+      </div>
+    </Sheet>
+  );
+}

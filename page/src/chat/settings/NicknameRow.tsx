@@ -1,0 +1,67 @@
+// One server's nickname for me, with its editor.
+import { useState } from "react";
+import { Button, Row } from "../../core/addons/settingsControls";
+import { useAppStore } from "../../core/store/appStore";
+import type { ServerEntry } from "../../identity";
+import { setNickname } from "./serverCalls";
+
+export function NicknameRow(props: { server: ServerEntry; myKey: string; username: string }) {
+  const { server, myKey } = props;
+  const me = useAppStore((s) => s.members[server.url]?.find((m) => m.publicKey === myKey));
+  const current = me ? me.nickname || props.username : "—";
+  const [editing, setEditing] = useState(false);
+  const [value, setValue] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  const save = async () => {
+    const nickname = value.trim();
+    if (!nickname || busy) return;
+    setBusy(true);
+    setError(null);
+    const result = await setNickname(server.url, nickname);
+    setBusy(false);
+    if (!result.ok) {
+      setError(result.error);
+      return;
+    }
+    useAppStore.getState().setMemberNickname(server.url, myKey, nickname);
+    setEditing(false);
+  };
+
+  return (
+    <div data-testid="nickname-row" style={{ display: "flex", flexDirection: "column", gap: 4 }}>
+      <Row label={server.name} description={editing ? "" : current}>
+        {editing ? (
+          <>
+            <input
+              aria-label={`Nickname on ${server.name}`}
+              value={value}
+              autoFocus
+              onChange={(event) => setValue(event.currentTarget.value)}
+              onKeyDown={(event) => {
+                if (event.key === "Enter") void save();
+              }}
+              style={{ minWidth: 0, flex: 1, padding: "4px 8px" }}
+            />
+            <Button tone="primary" disabled={busy || !value.trim()} onPress={() => void save()}>
+              {busy ? "Saving…" : "Save"}
+            </Button>
+            <Button onPress={() => setEditing(false)}>Cancel</Button>
+          </>
+        ) : (
+          <Button
+            onPress={() => {
+              setValue(current === "—" ? props.username : current);
+              setError(null);
+              setEditing(true);
+            }}
+          >
+            Edit
+          </Button>
+        )}
+      </Row>
+      {error && <div style={{ color: "var(--red10, #f44)", fontSize: 12 }}>{error}</div>}
+    </div>
+  );
+}

@@ -1,0 +1,230 @@
+// The card that opens on any user: banner, picture with presence, names, activity, roles,
+// join date, the friend control and banner removal for those allowed.
+import { useContext, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { MOTION_EASE, MOTION_MS } from "../../core/motion";
+import { useHasPermission } from "../../core/permissions";
+import { useAppStore, type Member } from "../../core/store/appStore";
+import { transitionStyle, useTransitionPhase } from "../../core/widgets";
+import { IdentityContext } from "../../identity/identityContext";
+import { friendActions, useFriendState } from "../friends/friendActions";
+import { activityText, useActivityStore } from "../placeholders/activityStore";
+import { AvatarImage, defaultAvatarFor } from "./avatar";
+import { bannerAddress, cardPosition, CARD_WIDTH, memberSince, rememberBanner, rememberedBanner, type AnchorRect } from "./cardPlacement";
+import { fetchMemberBanner, removeMemberBanner } from "./serverCalls";
+
+const STATUS_COLORS: Record<string, string> = {
+  online: "var(--green10, #30a46c)",
+  away: "var(--yellow10, #f5d90a)",
+  do_not_disturb: "var(--red10, #ef5f64)",
+  offline: "var(--gray10, #999)",
+};
+const NO_ACTIVITIES: never[] = [];
+
+function prefersReducedMotion(): boolean {
+  return typeof window !== "undefined" && window.matchMedia?.("(prefers-reduced-motion: reduce)").matches === true;
+}
+
+function useCardBanner(serverUrl: string | null, publicKey: string) {
+  const [banner, setBanner] = useState<string | null | undefined>(() => (serverUrl ? rememberedBanner(serverUrl, publicKey) : null));
+  useEffect(() => {
+    if (!serverUrl) return;
+    let live = true;
+    void fetchMemberBanner(serverUrl, publicKey).then((result) => {
+      if (!result.ok) return;
+      rememberBanner(serverUrl, publicKey, result.value.banner);
+      if (live) setBanner(result.value.banner);
+    });
+    return () => {
+      live = false;
+    };
+  }, [serverUrl, publicKey]);
+  const clear = () => {
+    if (serverUrl) rememberBanner(serverUrl, publicKey, null);
+    setBanner(null);
+  };
+  return [banner ?? null, clear] as const;
+}
+
+function FriendControl({ serverUrl, publicKey }: { serverUrl: string; publicKey: string }) {
+  const state = useFriendState(serverUrl, publicKey);
+  const [error, setError] = useState<string | null>(null);
+  const act = (work: () => Promise<void>) =>
+    void work().catch((e: unknown) => setError(e instanceof Error && e.message ? e.message : "Failed"));
+  const labels = { friends: "Friends ✓", "pending-incoming": "Accept Friend Request", "pending-outgoing": "Request Sent", none: "Add Friend" };
+  const onPress = () => {
+    if (state === "none") act(() => friendActions.sendRequest(serverUrl, publicKey));
+    if (state === "pending-incoming") {
+      const request = (useAppStore.getState().incomingFriendRequests[serverUrl] ?? []).find((r) => r.requesterId === publicKey);
+      if (request) act(() => friendActions.accept(serverUrl, request.id, publicKey));
+    }
+  };
+  return (
+    <>
+      <button type="button" className="lm-card-button" disabled={state === "pending-outgoing" || state === "friends"} onClick={onPress} style={buttonStyle}>
+        {labels[state]}
+      </button>
+      {error && <div style={{ color: "var(--red10, #f44)", fontSize: 12 }}>{error}</div>}
+    </>
+  );
+}
+
+const buttonStyle = {
+  padding: "6px 10px",
+  borderRadius: 6,
+  border: "none",
+  background: "var(--color4, #2a2a2a)",
+  color: "var(--color, #eee)",
+  fontWeight: 600,
+  cursor: "pointer",
+} as const;
+
+export interface ProfileCardProps {
+  user: Member;
+  anchor: AnchorRect;
+  onClose(): void;
+  /** The server whose member record is shown; the active server when not given. */
+  serverUrl?: string | null;
+  publicKey?: string;
+}
+
+export function ProfileCard(props: ProfileCardProps) {
+  const { user } = props;
+  const publicKey = props.publicKey ?? user.publicKey;
+  const activeUrl = useAppStore((s) => s.activeServerUrl);
+  const serverUrl = props.serverUrl === undefined ? activeUrl : props.serverUrl;
+  // Read without demanding the gate, so the card also serves screens shown before it.
+  const own = publicKey === useContext(IdentityContext)?.identity.publicKey;
+  const status = useAppStore((s) => s.presences[publicKey]);
+  const activities = useActivityStore((s) => (serverUrl ? s.activities[serverUrl]?.[publicKey] : undefined)) ?? NO_ACTIVITIES;
+  const mayRemoveBanner = useHasPermission(serverUrl, "remove_banners");
+  const snappy = useAppStore((s) => s.motionPreference === "snappy");
+  const [banner, clearBanner] = useCardBanner(serverUrl, publicKey);
+  const [removal, setRemoval] = useState<"idle" | "confirm" | "busy" | string>("idle");
+  const card = useRef<HTMLDivElement>(null);
+  const [height, setHeight] = useState<number | null>(null);
+  const close = useRef(props.onClose);
+  close.current = props.onClose;
+  const { phase } = useTransitionPhase(true, MOTION_MS.cardOut);
+
+  useLayoutEffect(() => {
+    if (card.current) setHeight(card.current.offsetHeight || null);
+  }, [banner, activities]);
+
+  useEffect(() => {
+    const onDown = (event: MouseEvent) => {
+      if (card.current && event.target instanceof Node && !card.current.contains(event.target)) close.current();
+    };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") close.current();
+    };
+    // Armed one tick later, so the press that opened the card does not close it.
+    const timer = setTimeout(() => document.addEventListener("mousedown", onDown), 0);
+    document.addEventListener("keydown", onKey);
+    return () => {
+      clearTimeout(timer);
+      document.removeEventListener("mousedown", onDown);
+      document.removeEventListener("keydown", onKey);
+    };
+  }, []);
+
+  const position = cardPosition(props.anchor, height, window.innerWidth, window.innerHeight);
+  const since = memberSince(user.joinedAt);
+  const shownActivities = status === "offline" ? [] : activities;
+
+  const removeBanner = async () => {
+    if (!serverUrl) return;
+    if (removal !== "confirm") {
+      setRemoval("confirm");
+      return;
+    }
+    setRemoval("busy");
+    const result = await removeMemberBanner(serverUrl, publicKey);
+    if (result.ok) {
+      clearBanner();
+      setRemoval("idle");
+    } else setRemoval(result.error || "Failed");
+  };
+
+  return (
+    <div
+      ref={card}
+      role="dialog"
+      aria-label="Profile"
+      data-testid="profile-card"
+      style={{
+        position: "fixed",
+        left: position.left,
+        top: position.top,
+        width: CARD_WIDTH,
+        zIndex: 2000,
+        background: "var(--color2, #141414)",
+        border: "1px solid var(--borderColor, #333)",
+        borderRadius: 12,
+        overflow: "hidden",
+        boxSizing: "border-box",
+        transformOrigin: "top",
+        ...transitionStyle(phase, snappy ? 0 : MOTION_MS.cardIn, MOTION_EASE.enter, MOTION_EASE.exit, "top", 0.92),
+      }}
+    >
+      {banner ? (
+        <img src={bannerAddress(banner, snappy || prefersReducedMotion())} alt="" style={{ display: "block", width: "100%", aspectRatio: "3 / 1", objectFit: "cover" }} />
+      ) : (
+        <div style={{ height: 60, background: "var(--blue9, #5865f2)" }} />
+      )}
+      <div style={{ padding: 16, display: "flex", flexDirection: "column", gap: 8 }}>
+        <div style={{ position: "relative", width: 60, height: 60, marginTop: -46 }}>
+          <AvatarImage src={user.avatarUrl} fallback={defaultAvatarFor(publicKey)} size={60} style={{ border: "3px solid var(--color2, #141414)" }} />
+          <span
+            aria-label={status ?? "offline"}
+            style={{
+              position: "absolute",
+              right: -2,
+              bottom: -2,
+              width: 14,
+              height: 14,
+              borderRadius: "50%",
+              border: "3px solid var(--color2, #141414)",
+              background: STATUS_COLORS[status ?? "offline"] ?? STATUS_COLORS.offline,
+            }}
+          />
+        </div>
+        <div>
+          <div style={{ fontWeight: 700, fontSize: 16 }}>{user.nickname || user.username}</div>
+          {user.nickname && <div style={{ color: "var(--placeholderColor, #999)", fontSize: 13 }}>{user.username}</div>}
+          {shownActivities.map((activity) => (
+            <div key={activity.category} style={{ fontSize: 12, color: "var(--color10, #999)" }}>
+              {activityText(activity)}
+            </div>
+          ))}
+        </div>
+        <div>
+          <div style={{ fontSize: 11, fontWeight: 700, textTransform: "uppercase", color: "var(--placeholderColor, #999)" }}>Roles</div>
+          <div style={{ display: "flex", gap: 4, flexWrap: "wrap", marginTop: 4 }}>
+            {user.role && user.role !== "admin" && <span style={chipStyle()}>{user.role}</span>}
+            {(user.customRoles ?? []).map((role) => (
+              <span key={role.id} style={chipStyle(role.color)}>
+                {role.name}
+              </span>
+            ))}
+          </div>
+        </div>
+        {since && (
+          <div>
+            <div style={{ fontSize: 11, fontWeight: 700, textTransform: "uppercase", color: "var(--placeholderColor, #999)" }}>Member Since</div>
+            <div style={{ fontSize: 13 }}>{since}</div>
+          </div>
+        )}
+        {!own && serverUrl && <FriendControl serverUrl={serverUrl} publicKey={publicKey} />}
+        {!own && mayRemoveBanner && banner && (
+          <button type="button" disabled={removal === "busy"} onClick={() => void removeBanner()} style={buttonStyle}>
+            {removal === "idle" || removal === "busy" ? "Remove banner" : removal === "confirm" ? "Confirm removal" : removal}
+          </button>
+        )}
+      </div>
+    </div>
+  );
+}
+
+function chipStyle(color?: string) {
+  return { fontSize: 12, padding: "2px 6px", borderRadius: 6, border: `1px solid ${color ?? "var(--borderColor, #555)"}` } as const;
+}

@@ -1,0 +1,22 @@
+export { useUiStore, type UiState, type ChannelAccessDraft } from "./uiStore";
+export { AvatarImage, defaultAvatarFor, memberAvatar } from "./avatar";
+export { DEFAULT_AVATARS, DEFAULT_AVATAR_GROUNDS } from "./defaultAvatars";
+export { SettingsDialog, type SettingsDialogProps } from "./SettingsDialog";
+export { SettingsDialogs, useAppVersion } from "./SettingsDialogs";
+export {
+  SETTINGS_SECTIONS,
+  provideSettingsContent,
+  provideSettingsSubDialog,
+  registerSettingsSection,
+  type SectionProps,
+  type SettingsEnvironment,
+  type SettingsSection,
+  type SubDialog,
+  type SubDialogProps,
+} from "./settingsCatalogue";
+export { KeyConfigDialog } from "./KeyConfigDialog";
+export { EditProfileDialog } from "./EditProfileDialog";
+export { BannerEditor } from "./BannerEditor";
+export { NicknameRow } from "./NicknameRow";
+export { ProfileCard, type ProfileCardProps } from "./ProfileCard";
+export { InsecureConnectionWarning, INSECURE_TEXT } from "./InsecureConnectionWarning";

@@ -1,0 +1,7 @@
+// Extensions: the add-on settings tab, given the program's version.
+import { AddonSettings } from "../../../core/addons";
+import type { SectionProps } from "../settingsCatalogue";
+
+export function ExtensionsSection({ appVersion }: SectionProps) {
+  return <AddonSettings appVersion={appVersion || null} />;
+}
