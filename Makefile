@@ -8,6 +8,7 @@ setup:
 	@scripts/setup
 
 page: setup
+	@apps/audio-native-wasm/build.sh
 	@cd page && npm run --silent build > ../.page-build.log 2>&1 || { cat ../.page-build.log; exit 1; }
 
 build: page
