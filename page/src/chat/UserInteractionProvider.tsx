@@ -1,9 +1,13 @@
 // One profile card and one user menu for the whole main screen; rows of people open them
 // through `useUserInteraction`.
-import { createContext, useCallback, useContext, useMemo, useState, type MouseEvent, type ReactNode } from "react";
+import { createContext, lazy, Suspense, useCallback, useContext, useMemo, useState, type MouseEvent, type ReactNode } from "react";
 import type { Member } from "../core/store/appStore";
-import { ContextMenu, type MenuOption } from "../core/widgets";
-import { ProfileCard, type CardAnchor } from "./placeholders/ProfileCard";
+import { ContextMenu } from "../core/widgets/ContextMenu";
+import type { MenuOption } from "../core/widgets/menuOption";
+import type { CardAnchor } from "./placeholders/ProfileCard";
+
+// Loaded on first use, so the page's start does not wait for the card and what it shows.
+const ProfileCard = lazy(() => import("./placeholders/ProfileCard").then((module) => ({ default: module.ProfileCard })));
 
 interface Target {
   publicKey: string;
@@ -40,7 +44,17 @@ export function UserInteractionProvider({ children }: { children?: ReactNode }) 
   return (
     <InteractionContext.Provider value={controls}>
       {children}
-      {card && <ProfileCard user={card.target.user} anchor={card.anchor} onClose={() => setCard(null)} />}
+      {card && (
+        <Suspense fallback={null}>
+          <ProfileCard
+            user={card.target.user}
+            publicKey={card.target.publicKey}
+            serverUrl={card.target.serverUrl}
+            anchor={card.anchor}
+            onClose={() => setCard(null)}
+          />
+        </Suspense>
+      )}
       {menu && (
         <ContextMenu
           position={menu.position}

@@ -62,8 +62,8 @@ it("never leaves less than 360 pixels of a narrow window", () => {
   expect(width()).toBe("240px");
 });
 
-it("opens the profile card of a member", () => {
+it("opens the profile card of a member", async () => {
   show();
   fireEvent.click(screen.getAllByTestId("member-row")[0]!);
-  expect(screen.getByTestId("profile-card").textContent).toContain("amy");
+  expect((await screen.findByTestId("profile-card", {}, { timeout: 5_000 })).textContent).toContain("amy");
 });
