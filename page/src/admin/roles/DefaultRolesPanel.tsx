@@ -1,0 +1,112 @@
+// New Member Roles: the roles everyone gets the moment their request is approved.
+import { useEffect, useMemo, useState } from "react";
+import { permissionLabel, type PermissionStanding } from "../../core/permissions";
+import { refusalText } from "../adminRequest";
+import { AdminButton, MUTED, RED, StatusLine, TabHeading } from "../adminUi";
+import { serverSettingsApi } from "../serverSettings/serverSettingsApi";
+import { useSavedStatus } from "../serverSettings/useSettingWrite";
+import { permissionsApi, rolesApi } from "./rolesApi";
+import { defaultRoleChoice, isAssignableRole, sameIdSet, sensitiveGrants, type EditableRole } from "./roleRules";
+
+const NO_STANDING: PermissionStanding = { role: "member", highestRolePosition: null, permissions: [] };
+const labels = (ids: readonly string[]) => ids.map(permissionLabel).join(", ");
+
+export function DefaultRolesPanel(props: { serverUrl: string }) {
+  const { serverUrl } = props;
+  const [loading, setLoading] = useState(true);
+  const [roles, setRoles] = useState<EditableRole[]>([]);
+  const [savedIds, setSavedIds] = useState<string[]>([]);
+  const [chosen, setChosen] = useState<string[]>([]);
+  const [standing, setStanding] = useState<PermissionStanding>(NO_STANDING);
+  const [saving, setSaving] = useState(false);
+  const status = useSavedStatus();
+
+  useEffect(() => {
+    let live = true;
+    setLoading(true);
+    void Promise.all([rolesApi.list(serverUrl), serverSettingsApi.defaultRoles(serverUrl), permissionsApi.mine(serverUrl)]).then(
+      ([list, ids, mine]) => {
+        if (!live) return;
+        setRoles((list ?? []).filter(isAssignableRole));
+        setSavedIds(ids ?? []);
+        setChosen(ids ?? []);
+        setStanding(mine ?? NO_STANDING);
+        setLoading(false);
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [serverUrl]);
+
+  const assignable = useMemo(() => new Set(roles.map((role) => role.id)), [roles]);
+  const chosenRoles = roles.filter((role) => chosen.includes(role.id));
+  const warnings = sensitiveGrants(chosenRoles);
+  const changed = !sameIdSet(
+    chosen.filter((id) => assignable.has(id)),
+    savedIds.filter((id) => assignable.has(id)),
+  );
+
+  const toggle = (role: EditableRole) =>
+    setChosen((old) => (old.includes(role.id) ? old.filter((id) => id !== role.id) : [...old, role.id]));
+
+  const save = async () => {
+    const roleIds = roles.filter((role) => chosen.includes(role.id)).map((role) => role.id);
+    setSaving(true);
+    status.clear();
+    const outcome = await serverSettingsApi.saveDefaultRoles(serverUrl, roleIds);
+    setSaving(false);
+    if (outcome.ok) {
+      setSavedIds(roleIds);
+      status.succeed();
+    } else status.fail(refusalText(outcome, "Could not save the default roles."));
+  };
+
+  return (
+    <div>
+      <TabHeading
+        title="New Member Roles"
+        text="Roles given automatically to everyone who joins, the moment their request is approved. Members who are already here are not changed."
+      />
+      {!loading && roles.length === 0 && (
+        <div style={{ color: MUTED, fontSize: 13 }}>This server has no roles that can be given out yet. Create one under Roles first.</div>
+      )}
+      {roles.map((role) => {
+        const isChosen = chosen.includes(role.id);
+        const choice = defaultRoleChoice(role, standing);
+        const blocked = !isChosen && !choice.allowed;
+        return (
+          <label
+            key={role.id}
+            style={{ display: "flex", gap: 10, alignItems: "flex-start", padding: "8px 0", opacity: blocked ? 0.5 : 1, fontSize: 13 }}
+          >
+            <input type="checkbox" checked={isChosen} disabled={blocked || saving} onChange={() => toggle(role)} />
+            <span style={{ width: 10, height: 10, borderRadius: 5, background: role.color, marginTop: 4, flexShrink: 0 }} />
+            <span>
+              <b>{role.name}</b>
+              <div style={{ color: MUTED }}>{role.permissions.length ? `Grants: ${labels(role.permissions)}` : "No permissions — a plain label."}</div>
+              {blocked && (
+                <div style={{ color: MUTED }}>
+                  {choice.reason === "rank"
+                    ? "You can only add roles ranked below your own."
+                    : `You can’t add this: it grants ${labels(choice.reason ?? [])}, which you don’t hold.`}
+                </div>
+              )}
+            </span>
+          </label>
+        );
+      })}
+      {warnings.length > 0 && (
+        <div role="alert" style={{ color: RED, fontSize: 13, margin: "8px 0" }}>
+          Heads up: everyone who joins will hold {labels(warnings)}.
+        </div>
+      )}
+      <div style={{ display: "flex", alignItems: "center", gap: 12, marginTop: 12 }}>
+        <AdminButton tone="primary" disabled={!changed || loading || saving} onClick={() => void save()}>
+          Save
+        </AdminButton>
+        <StatusLine status={status.status} />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,350 @@
+// The Roles tab: the roles in rank order, dragged to reorder, and the selected role's name,
+// colour, display and permissions. Every edit stays local until "Save Changes".
+import { useEffect, useRef, useState } from "react";
+import { GripVertical, X } from "lucide-react";
+import { ModalDialog } from "../../core/widgets";
+import { permissionLabel, type PermissionId, type PermissionStanding } from "../../core/permissions";
+import { AdminButton, MUTED, StatusLine, TabHeading, fieldStyle } from "../adminUi";
+import { refusalText } from "../adminRequest";
+import { useSavedStatus } from "../serverSettings/useSettingWrite";
+import { permissionsApi, rolesApi } from "./rolesApi";
+import {
+  isDropTarget,
+  isFixedRole,
+  moveRole,
+  newRole,
+  newRoleId,
+  permissionBox,
+  rankOrder,
+  roleCapabilities,
+  togglePermission,
+  withDisplay,
+  withNewRole,
+  type EditableRole,
+} from "./roleRules";
+
+const NO_STANDING: PermissionStanding = { role: "member", highestRolePosition: null, permissions: [] };
+
+export function cosmeticConfirmText(count: number): string {
+  const permissions = count === 1 ? "permission" : "permissions";
+  const pronoun = count === 1 ? "it" : "they";
+  return `A cosmetic role is a label shown in its own member-list group and can't hold permissions. This one currently grants ${count} ${permissions} — ${pronoun} will be cleared. Nothing is saved until you press Save Changes.`;
+}
+
+// The owner outranks every role, so it may save even without a rank position of its own.
+export function canSave(standing: PermissionStanding): boolean {
+  return standing.role === "owner" || standing.highestRolePosition !== null;
+}
+
+function lockedNote(role: EditableRole): string {
+  if (role.name === "Owner") return "(all permissions, cannot be changed)";
+  if (role.name === "Member") return "(no permissions — the default status for a plain member)";
+  return "(you don't outrank this role)";
+}
+
+export function RolesEditor(props: { serverUrl: string }) {
+  const { serverUrl } = props;
+  const [loading, setLoading] = useState(true);
+  const [roles, setRoles] = useState<readonly EditableRole[]>([]);
+  const [catalogue, setCatalogue] = useState<PermissionId[]>([]);
+  const [standing, setStanding] = useState<PermissionStanding>(NO_STANDING);
+  const [selectedId, setSelectedId] = useState<string | null>(null);
+  const [confirmCosmetic, setConfirmCosmetic] = useState(false);
+  const [saving, setSaving] = useState(false);
+  const saved = useSavedStatus();
+  const drag = useRef<{ from: number; target: number | null } | null>(null);
+  const [dragging, setDragging] = useState<{ from: number; target: number | null } | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    setLoading(true);
+    void Promise.all([rolesApi.list(serverUrl), permissionsApi.catalogue(serverUrl), permissionsApi.mine(serverUrl)]).then(
+      ([list, ids, mine]) => {
+        if (!live) return;
+        const ok = list !== null && ids !== null && mine !== null;
+        const ordered = ok ? rankOrder(list) : [];
+        setRoles(ordered);
+        setCatalogue(ok ? ids : []);
+        setStanding(ok ? mine : NO_STANDING);
+        setSelectedId(ordered.find((role) => !isFixedRole(role))?.id ?? null);
+        setLoading(false);
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [serverUrl]);
+
+  // A drag ends wherever the pointer is released.
+  useEffect(() => {
+    if (!dragging) return;
+    const finish = () => {
+      const current = drag.current;
+      drag.current = null;
+      setDragging(null);
+      if (current) setRoles((old) => moveRole(old, current.from, current.target));
+    };
+    window.addEventListener("pointerup", finish);
+    return () => window.removeEventListener("pointerup", finish);
+  }, [dragging]);
+
+  const index = roles.findIndex((role) => role.id === selectedId);
+  const selected = index >= 0 ? roles[index] : null;
+  const caps = roleCapabilities(selected, index, standing);
+  const held = new Set(standing.permissions);
+
+  const update = (id: string, change: (role: EditableRole) => EditableRole) =>
+    setRoles((old) => old.map((role) => (role.id === id ? change(role) : role)));
+
+  const select = (id: string) => {
+    setSelectedId(id);
+    saved.clear();
+  };
+
+  const remove = (id: string) => {
+    setRoles((old) => old.filter((role) => role.id !== id));
+    if (selectedId === id) setSelectedId(null);
+  };
+
+  const addRole = () => {
+    const role = newRole(newRoleId());
+    setRoles((old) => withNewRole(old, role));
+    setSelectedId(role.id);
+  };
+
+  const setCosmetic = (on: boolean) => {
+    if (!selected || !caps.canToggleDisplay) return;
+    if (!on) update(selected.id, (role) => withDisplay(role, "hoist"));
+    else if (selected.permissions.length === 0) update(selected.id, (role) => withDisplay(role, "cosmetic"));
+    else setConfirmCosmetic(true);
+  };
+
+  const save = async () => {
+    setSaving(true);
+    saved.clear();
+    const outcome = await rolesApi.saveAll(serverUrl, roles);
+    setSaving(false);
+    if (outcome.ok) saved.succeed();
+    else saved.fail(refusalText(outcome, "Failed to save roles."));
+  };
+
+  if (loading) {
+    return (
+      <div role="progressbar" aria-label="Loading roles" style={{ color: MUTED }}>
+        Loading…
+      </div>
+    );
+  }
+
+  return (
+    <div>
+      <TabHeading
+        title="Roles"
+        text="Drag to reorder — Owner stays on top, Member stays on bottom. You can only edit roles below your own rank."
+      />
+      <div style={{ display: "flex", gap: 20, alignItems: "flex-start", flexWrap: "wrap" }}>
+        <div style={{ width: 240, flexShrink: 0 }} data-testid="role-list">
+          {roles.map((role, i) => {
+            const c = roleCapabilities(role, i, standing);
+            const isTarget = dragging?.target === i && dragging.from !== i;
+            return (
+              <div
+                key={role.id}
+                data-testid="role-row"
+                onClick={() => select(role.id)}
+                onPointerEnter={() => {
+                  if (drag.current && isDropTarget(roles, i, standing)) {
+                    drag.current = { ...drag.current, target: i };
+                    setDragging(drag.current);
+                  }
+                }}
+                style={{
+                  display: "flex",
+                  alignItems: "center",
+                  gap: 6,
+                  padding: "6px 8px",
+                  borderRadius: 6,
+                  cursor: "pointer",
+                  background: role.id === selectedId ? "var(--backgroundHover, #2a2a2a)" : "transparent",
+                  outline: isTarget ? "2px dashed var(--accent, #5865f2)" : "none",
+                }}
+              >
+                <span
+                  aria-label={`Move ${role.name}`}
+                  onPointerDown={(event) => {
+                    if (!c.canMove) return;
+                    event.preventDefault();
+                    drag.current = { from: i, target: null };
+                    setDragging(drag.current);
+                  }}
+                  style={{ cursor: c.canMove ? "grab" : "default", opacity: c.canMove ? 1 : 0.25, display: "flex", touchAction: "none" }}
+                >
+                  <GripVertical size={14} />
+                </span>
+                <span style={{ position: "relative", width: 16, height: 16, flexShrink: 0 }}>
+                  <span style={{ position: "absolute", inset: 0, borderRadius: 8, background: role.color }} />
+                  {c.canRecolor && (
+                    <input
+                      type="color"
+                      aria-label={`Colour of ${role.name}`}
+                      defaultValue={role.color.length === 7 ? role.color : "#5865f2"}
+                      onClick={(event) => event.stopPropagation()}
+                      onBlur={(event) => {
+                        const colour = event.target.value;
+                        if (colour !== role.color) update(role.id, (r) => ({ ...r, color: colour }));
+                      }}
+                      style={{ position: "absolute", inset: 0, opacity: 0, width: 16, height: 16, padding: 0, border: "none", cursor: "pointer" }}
+                    />
+                  )}
+                </span>
+                {c.canRename ? (
+                  <input
+                    aria-label={`Name of ${role.name}`}
+                    defaultValue={role.name}
+                    onClick={(event) => event.stopPropagation()}
+                    onFocus={() => select(role.id)}
+                    onBlur={(event) => {
+                      const name = event.target.value;
+                      if (name !== role.name) update(role.id, (r) => ({ ...r, name }));
+                    }}
+                    style={{ ...fieldStyle, padding: "2px 4px", flex: 1, minWidth: 0, background: "transparent", border: "1px solid transparent" }}
+                  />
+                ) : (
+                  <span style={{ flex: 1, minWidth: 0, overflow: "hidden", textOverflow: "ellipsis" }}>{role.name}</span>
+                )}
+                {isFixedRole(role) ? (
+                  <span style={{ fontSize: 11, color: MUTED }}>fixed</span>
+                ) : role.isBuiltIn ? (
+                  <span style={{ fontSize: 11, color: MUTED }}>built-in</span>
+                ) : null}
+                {c.canDelete && (
+                  <button
+                    type="button"
+                    title="Remove role"
+                    aria-label="Remove role"
+                    onClick={(event) => {
+                      event.stopPropagation();
+                      remove(role.id);
+                    }}
+                    style={{ background: "none", border: "none", color: MUTED, cursor: "pointer", display: "flex", padding: 0 }}
+                  >
+                    <X size={14} />
+                  </button>
+                )}
+              </div>
+            );
+          })}
+          <AdminButton style={{ marginTop: 8, width: "100%" }} onClick={addRole}>
+            Add Role
+          </AdminButton>
+        </div>
+
+        {selected && (
+          <div style={{ flex: 1, minWidth: 260 }} data-testid="role-details">
+            <div style={{ fontWeight: 700, fontSize: 16 }}>
+              {selected.name}
+              {!caps.canEditPermissions && (
+                <span style={{ fontWeight: 400, fontSize: 13, color: MUTED, marginLeft: 8 }}>{lockedNote(selected)}</span>
+              )}
+            </div>
+
+            <div style={{ margin: "12px 0" }}>
+              {selected.isBuiltIn ? (
+                <div style={{ fontSize: 13, color: MUTED }}>
+                  Built-in roles can't be shown separately in the member list. If you want a section like this for {selected.name},
+                  create a custom Cosmetic role and position it where you'd like it to appear.
+                </div>
+              ) : (
+                <>
+                  <label style={{ display: "flex", gap: 8, alignItems: "flex-start", fontSize: 13 }}>
+                    <input
+                      type="checkbox"
+                      checked={selected.display !== "none"}
+                      disabled={!caps.canToggleDisplay || selected.display === "cosmetic"}
+                      onChange={() => update(selected.id, (r) => withDisplay(r, r.display === "none" ? "hoist" : "none"))}
+                    />
+                    <span>
+                      <b>Display separately</b>
+                      <div style={{ color: MUTED }}>
+                        Members with this role get their own labeled section in the member list, instead of just Online/Offline.
+                      </div>
+                    </span>
+                  </label>
+                  <label style={{ display: "flex", gap: 8, alignItems: "flex-start", fontSize: 13, marginTop: 8 }}>
+                    <input
+                      type="checkbox"
+                      checked={selected.display === "cosmetic"}
+                      disabled={!caps.canToggleDisplay}
+                      onChange={() => setCosmetic(selected.display !== "cosmetic")}
+                    />
+                    <span>
+                      <b>Cosmetic role</b>
+                      <div style={{ color: MUTED }}>Purely decorative — always shown in its own group, and holds no permissions.</div>
+                    </span>
+                  </label>
+                </>
+              )}
+            </div>
+
+            {selected.display === "cosmetic" && (
+              <div style={{ fontSize: 13, color: MUTED, marginBottom: 8 }}>
+                Cosmetic roles are labels only. Turn off “Cosmetic role” above to give this role permissions.
+              </div>
+            )}
+
+            <div data-testid="permission-list">
+              {catalogue.map((id) => {
+                const box = permissionBox(selected, caps, id, held);
+                const hint = box.blocked && caps.canEditPermissions && selected.display !== "cosmetic";
+                return (
+                  <label
+                    key={id}
+                    title={hint ? "You can't grant a permission you don't hold yourself" : undefined}
+                    style={{ display: "flex", gap: 8, alignItems: "center", fontSize: 13, padding: "3px 0", opacity: hint ? 0.5 : 1 }}
+                  >
+                    <input
+                      type="checkbox"
+                      checked={box.checked}
+                      disabled={box.disabled}
+                      onChange={() => {
+                        if (caps.canEditPermissions && selected.display !== "cosmetic") update(selected.id, (r) => togglePermission(r, id));
+                      }}
+                    />
+                    {permissionLabel(id)}
+                  </label>
+                );
+              })}
+            </div>
+          </div>
+        )}
+      </div>
+
+      <div style={{ display: "flex", alignItems: "center", gap: 12, marginTop: 16 }}>
+        <AdminButton tone="primary" disabled={saving || !canSave(standing)} onClick={() => void save()}>
+          {saving ? "Saving…" : "Save Changes"}
+        </AdminButton>
+        <StatusLine status={saved.status} testId="roles-status" />
+      </div>
+
+      <ModalDialog
+        open={confirmCosmetic && selected !== null}
+        onClose={() => setConfirmCosmetic(false)}
+        title={`Make “${selected?.name ?? ""}” cosmetic?`}
+        description={cosmeticConfirmText(selected?.permissions.length ?? 0)}
+      >
+        <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+          <AdminButton onClick={() => setConfirmCosmetic(false)}>Cancel</AdminButton>
+          <AdminButton
+            tone="danger"
+            onClick={() => {
+              if (selected) update(selected.id, (r) => withDisplay(r, "cosmetic"));
+              setConfirmCosmetic(false);
+            }}
+          >
+            Make Cosmetic
+          </AdminButton>
+        </div>
+      </ModalDialog>
+    </div>
+  );
+}

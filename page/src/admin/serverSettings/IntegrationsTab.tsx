@@ -1,0 +1,59 @@
+// The GIF service's key: stored write-only on the server, never read back.
+import { useState } from "react";
+import { useHasPermission } from "../../core/permissions";
+import { AdminButton, MUTED, StatusLine, TabHeading, fieldStyle } from "../adminUi";
+import { serverSettingsApi } from "./serverSettingsApi";
+import { ONLY_SERVER_SETTINGS } from "./settingTexts";
+import { useServerSettings } from "./useServerSettings";
+import { useSettingWrite } from "./useSettingWrite";
+
+export function IntegrationsTab(props: { serverUrl: string }) {
+  const [settings, setSettings] = useServerSettings(props.serverUrl);
+  const canChange = useHasPermission(props.serverUrl, "manage_server");
+  const [input, setInput] = useState("");
+  const write = useSettingWrite("Could not save the API key.");
+  const loading = settings === undefined;
+  const keySet = settings?.gifApiKeySet === true;
+  const disabled = loading || write.busy || !canChange;
+
+  const send = (gifApiKey: string, successText: string) =>
+    void write.run(
+      () => serverSettingsApi.patch(props.serverUrl, { gifApiKey }),
+      () => {
+        setInput("");
+        setSettings((old) => (old ? { ...old, gifApiKeySet: gifApiKey !== "" } : old));
+      },
+      successText,
+    );
+
+  return (
+    <div>
+      <TabHeading title="Integrations" text="Configure external service connections." />
+      <div style={{ fontWeight: 600, marginBottom: 6 }}>GIF API Key (Klipy)</div>
+      <div style={{ fontSize: 13, color: MUTED, marginBottom: 8 }}>
+        {loading ? "Loading…" : keySet ? "A key is currently configured." : "No key set — GIF picker is disabled."}
+      </div>
+      <div style={{ display: "flex", gap: 8, flexWrap: "wrap" }}>
+        <input
+          type="password"
+          autoComplete="off"
+          value={input}
+          disabled={disabled}
+          placeholder={keySet ? "Enter new key to replace…" : "Paste API key…"}
+          onChange={(event) => setInput(event.target.value)}
+          style={{ ...fieldStyle, flex: 1, minWidth: 200 }}
+        />
+        <AdminButton tone="primary" disabled={disabled || input.trim() === ""} onClick={() => send(input.trim(), "Saved!")}>
+          {write.busy ? "Saving…" : "Save Key"}
+        </AdminButton>
+        {keySet && (
+          <AdminButton tone="danger" disabled={disabled} onClick={() => send("", "Cleared.")}>
+            Clear Key
+          </AdminButton>
+        )}
+      </div>
+      <StatusLine status={write.status} />
+      {!canChange && <div style={{ fontSize: 13, color: MUTED, marginTop: 8 }}>{ONLY_SERVER_SETTINGS}</div>}
+    </div>
+  );
+}
