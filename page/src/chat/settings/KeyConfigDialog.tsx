@@ -4,7 +4,8 @@ import { useEffect, useRef, useState, type ChangeEvent } from "react";
 import { Button, Row, Section } from "../../core/addons/settingsControls";
 import { defaultKeyBindings, DEFAULT_KEYBINDINGS, formatKeyBinding, KEY_ACTION_LABELS, KEY_ACTIONS, type KeyAction, type KeyBinding } from "../../core/keyBindings";
 import { useAppStore } from "../../core/store/appStore";
-import { captureKey, EXPORT_FILE_NAME, exportBindingsText, importBindings, overwriteBinding } from "./keyConfig";
+import { readText } from "./pictures";
+import { captureKey, EXPORT_FILE_NAME, NOT_JSON, exportBindingsText, importBindings, overwriteBinding } from "./keyConfig";
 import { Sheet } from "./Sheet";
 
 interface Conflict {
@@ -59,7 +60,14 @@ export function KeyConfigDialog(props: { open: boolean; onClose(): void }) {
     const file = event.currentTarget.files?.[0];
     event.currentTarget.value = "";
     if (!file) return;
-    const result = importBindings(await file.text());
+    let text: string;
+    try {
+      text = await readText(file);
+    } catch {
+      setError(NOT_JSON);
+      return;
+    }
+    const result = importBindings(text);
     if (!result.ok) {
       setError(result.error);
       return;

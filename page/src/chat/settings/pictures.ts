@@ -1,5 +1,5 @@
-// Reading chosen picture files: as data URLs, their decoded size, and the profile picture's
-// centred 256-pixel square.
+// Reading chosen files: pictures as data URLs, their decoded size, the profile picture's
+// centred 256-pixel square, and text files.
 
 export function readDataUrl(file: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
@@ -40,4 +40,13 @@ export async function squareAvatar(file: File): Promise<string> {
   } catch {
     return original;
   }
+}
+
+export function readText(file: Blob): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(String(reader.result ?? ""));
+    reader.onerror = () => reject(reader.error ?? new Error("read failed"));
+    reader.readAsText(file);
+  });
 }
