@@ -7,5 +7,7 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
     restoreMocks: true,
+    // The whole suite runs in parallel on CI; a slow machine must not turn into failures.
+    testTimeout: 20_000,
   },
 });
