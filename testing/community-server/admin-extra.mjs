@@ -1,16 +1,22 @@
-// Administration beyond settings, roles and moderation: the log browser's reads. Tests reach it
+// Administration beyond settings, roles and moderation: the log browser's reads, deleted
+// channels and groups, the arrangement and channel access. Tests reach it
 // as `server.adminExtra`. It works on the structure family's state (`shared.structure.model`).
 import { defineFamily } from "./families.mjs";
 import { auditLog } from "./admin-extra/audit.mjs";
 import { registerLogRoutes } from "./admin-extra/logRoutes.mjs";
+import { registerChannelAdminRoutes } from "./admin-extra/channelAdminRoutes.mjs";
+import { createBroadcast } from "./structure/events.mjs";
 
-defineFamily("adminExtra", ({ router, now, shared }) => {
+defineFamily("adminExtra", ({ router, realtime, now, shared }) => {
   const model = shared.structure?.model;
   if (!model) throw new Error("the administration routes need the structure family first");
   const audit = auditLog(shared, now);
   const media = []; // { id, url, mimeType, sizeBytes, uploaderKey, createdAt }
 
+  const broadcast = createBroadcast(model, realtime);
+
   registerLogRoutes(router, { model, shared, audit, media });
+  registerChannelAdminRoutes(router, { model, broadcast, shared, audit });
 
   return {
     audit,
