@@ -1,0 +1,116 @@
+// Fields the moderation dialogs share: the reason, the duration choice, the button row.
+import { AdminButton, MUTED, fieldStyle } from "../adminUi";
+import { localDateTimeValue, REASON_MAX, type BanType, type DurationForm, type DurationUnit } from "./moderationActions";
+
+export function ReasonField(props: { value: string; onChange: (value: string) => void; disabled: boolean }) {
+  return (
+    <label style={{ display: "flex", flexDirection: "column", gap: 4, fontSize: 13 }}>
+      Reason (optional)
+      <input
+        value={props.value}
+        maxLength={REASON_MAX}
+        placeholder="Enter a reason…"
+        disabled={props.disabled}
+        onChange={(event) => props.onChange(event.target.value)}
+        style={fieldStyle}
+      />
+    </label>
+  );
+}
+
+const UNIT_LABELS: Record<DurationUnit, string> = { hours: "Hours", days: "Days", weeks: "Weeks" };
+
+export function DurationPicker(props: {
+  heading: string;
+  untilLabel: string;
+  form: DurationForm;
+  onChange: (form: DurationForm) => void;
+  permanentAllowed: boolean;
+  units: readonly DurationUnit[];
+  /** The latest moment the date field offers, when the action has a longest duration. */
+  latestMs: number | null;
+  now: number;
+  disabled: boolean;
+}) {
+  const { form, onChange } = props;
+  const types: [BanType, string][] = [
+    ...(props.permanentAllowed ? ([["permanent", "Permanent"]] as [BanType, string][]) : []),
+    ["duration", "For a duration"],
+    ["date", "Until date"],
+  ];
+  return (
+    <div style={{ display: "flex", flexDirection: "column", gap: 8, fontSize: 13 }}>
+      <div>{props.heading}</div>
+      <div style={{ display: "flex", gap: 6 }} role="group" aria-label={props.heading}>
+        {types.map(([type, label]) => (
+          <AdminButton
+            key={type}
+            aria-pressed={form.banType === type}
+            tone={form.banType === type ? "primary" : "plain"}
+            disabled={props.disabled}
+            onClick={() => onChange({ ...form, banType: type })}
+          >
+            {label}
+          </AdminButton>
+        ))}
+      </div>
+      {form.banType === "duration" && (
+        <div style={{ display: "flex", gap: 6 }}>
+          <input
+            type="number"
+            min={1}
+            aria-label="Duration"
+            value={form.amount}
+            disabled={props.disabled}
+            onChange={(event) => onChange({ ...form, amount: event.target.value })}
+            style={{ ...fieldStyle, width: 80 }}
+          />
+          <select
+            aria-label="Unit"
+            value={form.unit}
+            disabled={props.disabled}
+            onChange={(event) => onChange({ ...form, unit: event.target.value as DurationUnit })}
+            style={fieldStyle}
+          >
+            {props.units.map((unit) => (
+              <option key={unit} value={unit}>
+                {UNIT_LABELS[unit]}
+              </option>
+            ))}
+          </select>
+        </div>
+      )}
+      {form.banType === "date" && (
+        <label style={{ display: "flex", flexDirection: "column", gap: 4 }}>
+          {props.untilLabel}
+          <input
+            type="datetime-local"
+            value={form.until}
+            min={localDateTimeValue(props.now + 60_000)}
+            max={props.latestMs === null ? undefined : localDateTimeValue(props.latestMs)}
+            disabled={props.disabled}
+            onChange={(event) => onChange({ ...form, until: event.target.value })}
+            style={fieldStyle}
+          />
+        </label>
+      )}
+    </div>
+  );
+}
+
+export function DialogButtons(props: { confirm: string; busyText: string; busy: boolean; onCancel: () => void; onConfirm: () => void; danger?: boolean }) {
+  return (
+    <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+      <AdminButton disabled={props.busy} onClick={props.onCancel}>
+        Cancel
+      </AdminButton>
+      <AdminButton tone={props.danger === false ? "primary" : "danger"} disabled={props.busy} onClick={props.onConfirm}>
+        {props.busy ? props.busyText : props.confirm}
+      </AdminButton>
+    </div>
+  );
+}
+
+export function DialogText(props: { children: string }) {
+  return <div style={{ color: MUTED, fontSize: 13 }}>{props.children}</div>;
+}

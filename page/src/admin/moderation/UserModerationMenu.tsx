@@ -1,0 +1,80 @@
+// The user menu's moderation part: the entries the viewer's permissions allow on one member,
+// and the one dialog that may be open for them.
+import { useMemo, useState, type ReactNode } from "react";
+import { useMyPermissions } from "../../core/permissions";
+import { useAppStore, type Member } from "../../core/store/appStore";
+import { ContextMenu, type MenuOption } from "../../core/widgets";
+import { displayName, MODERATION_ACTIONS, type ModerationAction } from "./moderationActions";
+import { postModerationAction } from "./moderationApi";
+import { isInVoice, moderationAbilities, moderationEntries, type ModerationEntry } from "./moderationMenu";
+import { BanDialog, KickDialog, ModerationActionDialog, VoiceKickDialog } from "./ModerationDialogs";
+
+type DialogName = Extract<ModerationEntry, { kind: "dialog" }>["dialog"];
+
+export interface ModerationTarget {
+  serverUrl: string;
+  targetPublicKey: string;
+  viewerPublicKey: string | null;
+  member: Member | null | undefined;
+}
+
+/** The menu entries (first "View Profile") and the dialog element to render beside the menu. */
+export function useModerationMenu(target: ModerationTarget, onViewProfile: () => void): { options: MenuOption[]; dialogs: ReactNode } {
+  const { serverUrl, targetPublicKey, member } = target;
+  const held = useMyPermissions(serverUrl);
+  const participants = useAppStore((s) => s.cache[serverUrl]?.voiceParticipants);
+  const [open, setOpen] = useState<DialogName | null>(null);
+  const storeMember = useAppStore((s) => s.members[serverUrl]?.find((m) => m.publicKey === targetPublicKey));
+  const current = storeMember ?? member ?? null;
+
+  const options = useMemo(() => {
+    const abilities = moderationAbilities(held, {
+      isSelf: target.viewerPublicKey === targetPublicKey,
+      isOwner: current?.role === "owner",
+    });
+    const inVoice = current ? isInVoice(current, participants) : false;
+    return moderationEntries(abilities, current ?? {}, inVoice).map(
+      (entry): MenuOption => ({
+        label: entry.label,
+        destructive: entry.kind === "profile" ? false : entry.destructive,
+        action:
+          entry.kind === "profile"
+            ? onViewProfile
+            : entry.kind === "dialog"
+              ? () => setOpen(entry.dialog)
+              : () => void postModerationAction(serverUrl, targetPublicKey, entry.action),
+      }),
+    );
+  }, [held, target.viewerPublicKey, targetPublicKey, current, participants, onViewProfile, serverUrl]);
+
+  const name = displayName(current, targetPublicKey);
+  const common = { serverUrl, targetPublicKey, targetName: name, onClose: () => setOpen(null) };
+  const action: ModerationAction | null = open === "voiceBan" || open === "chatBan" || open === "timeout" ? MODERATION_ACTIONS[open] : null;
+  const dialogs = (
+    <>
+      <KickDialog {...common} open={open === "kick"} />
+      <BanDialog {...common} open={open === "ban"} />
+      <VoiceKickDialog {...common} open={open === "voiceKick"} />
+      {action && <ModerationActionDialog key={action.key} {...common} open action={action} />}
+    </>
+  );
+  return { options, dialogs };
+}
+
+/** A context menu on a member at a position, with the moderation dialogs it opens. */
+export function UserModerationMenu(props: ModerationTarget & {
+  position: { x: number; y: number } | null;
+  onViewProfile: () => void;
+  onClose: () => void;
+  extraOptions?: MenuOption[];
+}) {
+  const { options, dialogs } = useModerationMenu(props, props.onViewProfile);
+  return (
+    <>
+      {props.position && (
+        <ContextMenu position={props.position} options={[...options, ...(props.extraOptions ?? [])]} onClose={props.onClose} />
+      )}
+      {dialogs}
+    </>
+  );
+}
