@@ -51,10 +51,12 @@ float SpectralSuppressor::process(float* samples, float gain_floor) {
         float& noise = m_noise[k];
         if (m_frames <= 10) {
             noise += (power - noise) / static_cast<float>(m_frames);  // the first 100 ms learn the noise
-        } else if (power < noise) {
-            noise = 0.8f * noise + 0.2f * power;
+        } else if (power < 3.0f * noise) {
+            // Within noise's own spread: follow its mean over about 200 ms.
+            noise += 0.05f * (power - noise);
         } else {
-            noise = std::min(noise * 1.005f, 0.98f * noise + 0.02f * power);
+            // Likely voice: let the estimate creep up only slowly (about 2 dB per second).
+            noise *= 1.005f;
         }
         float const n = std::max(noise, 1e-12f);
         float const posterior = power / n;
