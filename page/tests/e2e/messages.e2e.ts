@@ -141,6 +141,26 @@ describe("message view", () => {
     expect(await row.locator(".edited-mark").count()).toBe(1);
   });
 
+  test("pressing a reply preview opens history around a far message and places it in the middle", async () => {
+    const seeded = history().seed(channelId, 1_000, { senderId: bob.publicKey, senderName: "bob" });
+    const target = seeded[300]!;
+    history().post(channelId, { senderId: bob.publicKey, senderName: "bob", content: "see above", replyToId: target.id, replyTo: target });
+    await mount();
+    await until(async () => (await page.locator(".reply-preview").count()) === 1, "reply preview");
+    await page.locator(".reply-preview").click();
+    const row = page.locator(`.message-row[data-message-id="${target.id}"]`);
+    await until(async () => (await row.count()) === 1, "target row");
+    await until(async () => (await row.getAttribute("class"))?.includes("highlighted") ?? false, "highlight");
+    await until(async () => {
+      const [box, view] = await Promise.all([row.boundingBox(), scroller().boundingBox()]);
+      if (!box || !view) return false;
+      return Math.abs(box.y + box.height / 2 - (view.y + view.height / 2)) <= 4;
+    }, "target in the middle");
+    expect(await page.locator(".list-footer").textContent()).toContain("Jump to Present");
+    await page.getByText("Jump to Present").click();
+    await until(async () => (await page.locator(".message-row").last().textContent())?.includes("see above") ?? false, "present");
+  });
+
   test("a YouTube link gets its card from the oEmbed stand-in", async () => {
     const link = "https://www.youtube.com/watch?v=dQw4w9WgXcQ";
     history().setOembed("youtube", link, { title: "A stand-in video", author_name: "Loopback" });

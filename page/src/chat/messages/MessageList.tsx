@@ -178,6 +178,8 @@ export function MessageList(props: MessageListProps) {
     if (!element) return;
     atBottom.current = element.scrollHeight - element.scrollTop - element.clientHeight <= BOTTOM_SLACK_PX;
     measureAnchor();
+    // While a jump target is being placed, its own scrolling must not page the list away.
+    if (placingRef.current) return;
     const current = latest.current;
     const currentIds = current.messages.map((m) => m.id);
     if (element.scrollTop < WIDEN_WITHIN_PX) {

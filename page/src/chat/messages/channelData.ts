@@ -30,7 +30,8 @@ export interface ChannelController {
   fetchOlderMessages(): Promise<void>;
   fetchNewerMessages(): Promise<void>;
   returnToPresent(): Promise<void>;
-  openAround(messageId: number): Promise<boolean>;
+  /** With `target`, the found message becomes the scroll target together with the new list. */
+  openAround(messageId: number, options?: { target?: boolean }): Promise<boolean>;
   jumpToMessage(messageId: number): Promise<boolean>;
   openAtMessage(messageId: number): Promise<boolean>;
 }
@@ -226,16 +227,19 @@ export function createChannelController(deps: ChannelDeps): ChannelController {
     await save(list);
   }
 
-  async function openAround(messageId: number) {
+  async function openAround(messageId: number, options: { target?: boolean } = {}) {
     const answer = await fetchHistory(serverUrl, channelId, { around: messageId });
     if (!answer || answer.length === 0) return false;
     const parked = unsentEverywhere();
+    const found = answer.some((m) => m.id === messageId);
     app().setChannelMessages(key, answer);
     app().setViewingHistory(key, true);
     patchView({ parkedUnsent: parked, hasMoreHistory: true });
+    // In the same turn as the new list, so the list never shows it without its target.
+    if (found && options.target) target(messageId);
     await clear();
     await save(parked);
-    return answer.some((m) => m.id === messageId);
+    return found;
   }
 
   let highlightTimer: ReturnType<typeof setTimeout> | null = null;
@@ -255,8 +259,8 @@ export function createChannelController(deps: ChannelDeps): ChannelController {
       await fetchOlderMessages();
       found = holds(messageId);
     }
-    if (!found) found = await openAround(messageId);
     if (found) target(messageId);
+    else found = await openAround(messageId, { target: true });
     return found;
   }
 
@@ -287,8 +291,11 @@ export function createChannelController(deps: ChannelDeps): ChannelController {
         found = holds(messageId);
       }
     }
-    if (!found) found = await openAround(messageId);
-    target(found ? messageId : null);
+    if (found) target(messageId);
+    else {
+      found = await openAround(messageId, { target: true });
+      if (!found) target(null);
+    }
     return found;
   }
 
