@@ -1,0 +1,162 @@
+// The channel message view in headless Chromium against the local community server: opening a
+// channel of 5,000 held messages (time to the first painted rows, and rows in the page), then
+// scrolling up through 1,000 messages (frames slower than 1.5 frame times), each against a
+// plain list of the same texts. Goal: first rows in under 100 ms. node bench/message_list.mjs
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createServer as createHttpServer } from "node:http";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { dirname, extname, join, normalize } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+
+const root = join(dirname(fileURLToPath(import.meta.url)), "..");
+const pageDir = join(root, "page");
+const requireFromPage = createRequire(join(pageDir, "package.json"));
+const { build } = await import(pathToFileURL(requireFromPage.resolve("vite")).href);
+const playwright = await import(pathToFileURL(requireFromPage.resolve("playwright-core")).href);
+const chromium = playwright.chromium ?? playwright.default.chromium;
+const { startCommunityServer } = await import(pathToFileURL(join(root, "testing/community-server/server.mjs")).href);
+
+const HELD = 5_000;
+const SCROLLED = 1_000;
+const RUNS = 9;
+const GOAL_MS = 100;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+function chromiumPath() {
+  if (process.env.LUMETTA_CHROMIUM) return process.env.LUMETTA_CHROMIUM;
+  try {
+    return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
+  } catch {
+    return "/usr/bin/chromium";
+  }
+}
+
+// In the page: mounts (the view or the baseline) and answers ms until the first frame painted
+// after rows exist, and how many rows the page then holds.
+async function firstRows(page, mount) {
+  return page.evaluate(async (which) => {
+    const h = window.messagesHarness;
+    h.unmount();
+    await new Promise((r) => requestAnimationFrame(() => r()));
+    const start = performance.now();
+    const seen = new Promise((resolve) => {
+      const check = () => document.querySelector(".message-row") && (observer.disconnect(), resolve());
+      const observer = new MutationObserver(check);
+      observer.observe(document.body, { childList: true, subtree: true });
+    });
+    if (which === "view") h.mount(window.__bench.serverUrl, window.__bench.channel);
+    else h.mountBaseline(window.__bench.messages.slice(-50));
+    await seen;
+    await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    return { ms: performance.now() - start, rows: document.querySelectorAll(".message-row").length };
+  }, mount);
+}
+
+// In the page: scrolls up 120 px a frame until the top row is `count` messages older than at
+// the start; answers the frame count and the frames slower than 1.5 frame times.
+async function scrollUp(page, count) {
+  return page.evaluate(async (wanted) => {
+    const scroller = document.querySelector('[data-testid="message-scroller"]');
+    scroller.scrollTop = scroller.scrollHeight;
+    await new Promise((r) => setTimeout(r, 300));
+    const topId = () => {
+      for (const row of scroller.querySelectorAll(".message-row")) {
+        if (row.offsetTop + row.offsetHeight > scroller.scrollTop) return Number(row.dataset.messageId);
+      }
+      return NaN;
+    };
+    const startId = topId();
+    const deltas = [];
+    let last = performance.now();
+    await new Promise((resolve) => {
+      const step = (now) => {
+        deltas.push(now - last);
+        last = now;
+        scroller.scrollTop -= 120;
+        if (startId - topId() >= wanted || deltas.length > 5_000) resolve();
+        else requestAnimationFrame(step);
+      };
+      requestAnimationFrame(step);
+    });
+    const frame = [...deltas].sort((a, b) => a - b)[Math.floor(deltas.length / 2)];
+    return { frames: deltas.length, slow: deltas.filter((d) => d > frame * 1.5).length, frameMs: frame };
+  }, count);
+}
+
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2" };
+
+function serve(dir) {
+  const http = createHttpServer((req, res) => {
+    const path = normalize(decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
+    const file = join(dir, path);
+    if (!file.startsWith(dir) || !existsSync(file)) return res.writeHead(404).end();
+    res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
+    res.end(readFileSync(file));
+  });
+  return new Promise((resolve) => http.listen(0, "127.0.0.1", () => resolve({ port: http.address().port, close: () => http.close() })));
+}
+
+// A production build of the test harness page, into a temporary folder (page/dist is left alone).
+const out = mkdtempSync(join(tmpdir(), "lumetta-message-list-"));
+const harnessHtml = join(pageDir, "tests/e2e/fixtures/messagesHarness.html");
+await build({
+  configFile: join(pageDir, "vite.config.ts"),
+  root: pageDir,
+  logLevel: "error",
+  build: { outDir: out, emptyOutDir: true, rollupOptions: { input: harnessHtml } },
+});
+const site = await serve(out);
+const server = await startCommunityServer();
+const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update"];
+if (process.getuid?.() === 0) args.push("--no-sandbox");
+const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args });
+try {
+  const bob = server.chat.createUser({ username: "bob", role: "admin" });
+  const created = await bob.call("POST", "/channels", { name: "bench", type: "text" });
+  const channel = { id: String(created.body.id), name: "bench", type: "text", position: 0 };
+  const messages = server.history.seed(channel.id, HELD, { senderId: bob.publicKey, senderName: "bob", stepMs: 20_000 });
+
+  const page = await browser.newPage({ viewport: { width: 1000, height: 700 } });
+  await page.goto(`http://127.0.0.1:${site.port}/tests/e2e/fixtures/messagesHarness.html`);
+  await page.waitForFunction(() => "messagesHarness" in window);
+  const key = await page.evaluate((url) => window.messagesHarness.signIn(url), server.url);
+  server.chat.setOwner(key, { username: "harness" });
+  await page.evaluate(
+    ({ url, ch, list }) => {
+      window.__bench = { serverUrl: url, channel: ch, messages: list };
+      window.messagesHarness.hold(url, ch.id, list);
+    },
+    { url: server.url, ch: channel, list: messages },
+  );
+
+  await firstRows(page, "view");
+  await firstRows(page, "baseline");
+  const view = [];
+  const bare = [];
+  let rows = 0;
+  for (let i = 0; i < RUNS; i++) {
+    const v = await firstRows(page, "view");
+    view.push(v.ms);
+    rows = v.rows;
+    bare.push((await firstRows(page, "baseline")).ms);
+  }
+  const v = median(view);
+  const b = median(bare);
+  console.log(`message list: first rows of a channel of ${HELD} held messages ${v.toFixed(1)} ms, ${rows} rows in the page (median of ${RUNS}; goal under ${GOAL_MS} ms)`);
+  console.log(`plain list of the same 50 texts (baseline): ${b.toFixed(1)} ms; ratio view/baseline ${(v / b).toFixed(2)}`);
+
+  await firstRows(page, "view");
+  const scrolled = await scrollUp(page, SCROLLED);
+  await page.evaluate(() => window.messagesHarness.mountBaseline(window.__bench.messages.slice(-(1_200))));
+  const plain = await scrollUp(page, SCROLLED);
+  const share = (r) => (r.slow / r.frames) * 100;
+  console.log(`message list: scrolling up through ${SCROLLED} messages, ${scrolled.slow} of ${scrolled.frames} frames slower than 1.5 frames (${share(scrolled).toFixed(1)} %)`);
+  console.log(`plain list (baseline): ${plain.slow} of ${plain.frames} frames (${share(plain).toFixed(1)} %); ratio ${((share(scrolled) + 0.1) / (share(plain) + 0.1)).toFixed(2)}`);
+} finally {
+  await browser.close();
+  site.close();
+  await server.close();
+  rmSync(out, { recursive: true, force: true });
+}
