@@ -66,6 +66,10 @@ defineFamily("chat", ({ router, users, auth, realtime, now, shared, baseUrl, onS
     },
     toMembers: (frame, except) => broadcast.all(frame, except),
     noteMessage,
+    // The administration family changes members, roles and settings in place.
+    model,
+    broadcast,
+    removeMember: joins.removeMember,
   };
 
   // Another user of this server, driven by a test: its own key, token and signed requests.

@@ -20,7 +20,7 @@ export function registerMemberRoutes(router, { model, broadcast, users }) {
   router.add("GET", "/server-settings", async ({ publicKey }) => {
     requireMember(model, publicKey);
     const { name, showDeletedMessages, requireApproval } = model.settings;
-    return [200, { name, showDeletedMessages, requireApproval, serverVersion: "test" }];
+    return [200, { name, showDeletedMessages, requireApproval, serverVersion: "test", ...model.adminSettingsView?.() }];
   });
 
   router.add("GET", "/members", async ({ publicKey }) => {
