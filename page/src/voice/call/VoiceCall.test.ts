@@ -1,0 +1,336 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { MicPipeline } from "../mic/micPipeline";
+import { normaliseMicSettings, type MicSettings } from "../mic/micSettings";
+import type { CallAudio, RemoteChain } from "./remoteAudio";
+import type { PublishedTrack, RemoteTrackInfo, RoomEvents, VoiceRoomPort } from "./roomPort";
+import type { TokenResult } from "./voiceApi";
+import { GONE_TEXT, VIEW_ONLY_TEXT, VoiceCall, type CallTarget, type VoiceCallDeps } from "./VoiceCall";
+import type { VoiceControls } from "./voiceStores";
+
+function fakeWorld(options: { token?: TokenResult; micEnabled?: boolean; deafened?: boolean } = {}) {
+  const log: string[] = [];
+  const posts: { path: string; body: Record<string, unknown> }[] = [];
+  const toasts: string[] = [];
+  const sounds: string[] = [];
+  const journal: [string, string, unknown][] = [];
+  let events: RoomEvents | null = null;
+  const remote: string[] = [];
+  const micTrack: PublishedTrack & { muted: boolean } = {
+    muted: false,
+    get isMuted() {
+      return this.muted;
+    },
+    mute: async () => void (micTrack.muted = true),
+    unmute: async () => void (micTrack.muted = false),
+    replaceTrack: async () => undefined,
+  };
+  const room: VoiceRoomPort = {
+    connect: async (url, token) => void log.push(`connect ${url} ${token}`),
+    disconnect: async () => void log.push("disconnect"),
+    remoteIdentities: () => [...remote],
+    localQuality: () => null,
+    publishMicrophone: async () => micTrack,
+    publishVideo: async () => micTrack,
+    publishScreenAudio: async () => micTrack,
+    unpublish: async () => undefined,
+    peerStats: async () => [],
+  };
+  const chains: (RemoteChain & { gain: number; rms: number; dropped: boolean })[] = [];
+  const audio: CallAudio = {
+    referenceStream: null,
+    addChain(track: RemoteTrackInfo, screenAudio: boolean) {
+      const chain = {
+        trackId: track.sid,
+        identity: track.identity,
+        screenAudio,
+        gain: -1,
+        rms: 0,
+        dropped: false,
+        setGain(g: number) {
+          chain.gain = g;
+        },
+        level: () => chain.rms,
+        drop() {
+          chain.dropped = true;
+        },
+      };
+      chains.push(chain);
+      return chain;
+    },
+    close: () => void log.push("audio closed"),
+  };
+  let settings: MicSettings = normaliseMicSettings({});
+  let micLevel = 0;
+  const deviceMuted: boolean[] = [];
+  const pipeline: MicPipeline = {
+    track: {} as MediaStreamTrack,
+    cleanup: () => void log.push("pipeline cleanup"),
+    enableMonitor: () => undefined,
+    disableMonitor: () => undefined,
+    getMicLevel: () => micLevel,
+    setSettings: (s) => void (settings = s),
+    getSettings: () => settings,
+    setPushToTalk: () => undefined,
+    setDeviceMuted: (m) => void deviceMuted.push(m),
+    getChainStatus: () => null,
+    setReferenceStream: () => undefined,
+    getCaptureSettings: () => null,
+    setDenoise: (on) => void (settings = { ...settings, noiseCancellation: on }),
+    denoiseApplied: () => true,
+  };
+  const prefs = { micEnabled: options.micEnabled ?? true, deafened: options.deafened ?? false };
+  let controls: VoiceControls | null = null;
+  let speakers: ReadonlySet<string> = new Set();
+  let now = 1_000;
+  const deps: VoiceCallDeps = {
+    api: {
+      getToken: async () => options.token ?? { ok: true, answer: { token: "tok", livekitUrl: "wss://sfu.example", serverMuted: false, serverDeafened: false } },
+      getScreenToken: async () => null,
+      postVoiceState: (_s, body) => void posts.push({ path: "/voice-state", body }),
+      postSelfStatus: (_s, body) => void posts.push({ path: "/voice-state/self-status", body }),
+    },
+    createRoom: (e) => {
+      events = e;
+      return room;
+    },
+    openPipeline: async () => pipeline,
+    createAudio: () => audio,
+    playSound: (cue) => void sounds.push(cue),
+    showToast: (text) => void toasts.push(text),
+    journal: (level, event, data) => void journal.push([level, event, data]),
+    now: () => now,
+    isSecureOrLocal: (url) => url.startsWith("wss://"),
+    clientId: () => "client-1",
+    prefs: {
+      micEnabled: () => prefs.micEnabled,
+      deafened: () => prefs.deafened,
+      setMicEnabled: (on) => void (prefs.micEnabled = on),
+      setDeafened: (on) => void (prefs.deafened = on),
+      micDeviceId: () => null,
+    },
+    settings: { get: () => normaliseMicSettings({}), update: () => undefined, subscribe: () => () => undefined },
+    volumes: { of: (id) => (id === "loud" ? 3 : id === "zero" ? 0 : 1), subscribe: () => () => undefined },
+    shareMuted: { of: () => false, subscribe: () => () => undefined },
+    room: {
+      set: () => undefined,
+      setSpeakers: (ids) => void (speakers = ids),
+      setRemoteCamera: () => undefined,
+      setRemoteScreenShare: () => undefined,
+      focusedShare: () => null,
+      subscribeFocus: () => () => undefined,
+    },
+    setControls: (c) => void (controls = c),
+  };
+  const disconnects: number[] = [];
+  const participantReports: [string, string[]][] = [];
+  const target: CallTarget = {
+    channelId: "7",
+    displayName: "me",
+    serverUrl: "http://127.0.0.1:1",
+    onParticipantsChange: (channel, ids) => void participantReports.push([channel, ids]),
+    onDisconnect: () => void disconnects.push(1),
+  };
+  const addRemote = (identity: string, sid = `${identity}-audio`) => {
+    remote.push(identity);
+    events!.participantConnected(identity);
+    events!.trackSubscribed({
+      sid,
+      kind: "audio",
+      source: "microphone",
+      identity,
+      mediaStreamTrack: {} as MediaStreamTrack,
+      attach: () => ({}) as HTMLMediaElement,
+      detach: () => undefined,
+    });
+    return chains[chains.length - 1]!;
+  };
+  return {
+    call: new VoiceCall(deps),
+    target,
+    log,
+    posts,
+    toasts,
+    sounds,
+    journal,
+    micTrack,
+    prefs,
+    deviceMuted,
+    chains,
+    participantReports,
+    disconnects,
+    addRemote,
+    events: () => events!,
+    controls: () => controls,
+    speakers: () => speakers,
+    setMicLevel: (level: number) => void (micLevel = level),
+    advance: (ms: number) => {
+      now += ms;
+      vi.advanceTimersByTime(ms);
+    },
+  };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.spyOn(console, "log").mockImplementation(() => undefined);
+  vi.spyOn(console, "warn").mockImplementation(() => undefined);
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe("joining", () => {
+  it.each<[string, TokenResult, string | null, boolean]>([
+    ["403 view_only", { ok: false, status: 403, code: "view_only" }, VIEW_ONLY_TEXT, true],
+    ["404", { ok: false, status: 404, code: null }, GONE_TEXT, true],
+    ["403 without a code", { ok: false, status: 403, code: null }, null, false],
+    ["500", { ok: false, status: 500, code: null }, null, false],
+  ])("a token answer %s", async (_name, token, toast, disconnected) => {
+    const world = fakeWorld({ token });
+    await world.call.join(world.target);
+    expect(world.toasts).toEqual(toast ? [toast] : []);
+    expect(world.disconnects.length > 0).toBe(disconnected);
+    expect(world.call.view().phase).toBe("idle");
+    expect(world.journal.some(([, ev, data]) => ev === "voice.token_failed" && (data as { status: number }).status === token.status)).toBe(true);
+  });
+
+  it("connects, publishes, reports and posts the self status", async () => {
+    const world = fakeWorld();
+    await world.call.join(world.target);
+    expect(world.log).toContain("connect wss://sfu.example tok");
+    expect(world.call.view()).toMatchObject({ phase: "connected", insecureSignalling: false });
+    expect(world.sounds).toEqual(["selfJoin"]);
+    expect(world.participantReports).toEqual([["7", ["me"]]]);
+    expect(world.posts).toEqual([
+      { path: "/voice-state", body: { channelId: "7", participants: ["me"], clientId: "client-1" } },
+      { path: "/voice-state/self-status", body: { channelId: "7", muted: false, deafened: false } },
+    ]);
+    expect(world.controls()).toMatchObject({ isMicEnabled: true, isDeafened: false, micLocked: false, denoiseOn: false });
+  });
+
+  it("a second join while one runs is ignored", async () => {
+    const world = fakeWorld();
+    await Promise.all([world.call.join(world.target), world.call.join(world.target)]);
+    expect(world.log.filter((l) => l.startsWith("connect"))).toHaveLength(1);
+  });
+
+  it("with the stored deafen flag every voice starts at 0 and the microphone muted", async () => {
+    const world = fakeWorld({ deafened: true });
+    await world.call.join(world.target);
+    const chain = world.addRemote("ann");
+    expect(chain.gain).toBe(0);
+    expect(world.micTrack.muted).toBe(true);
+    expect(world.posts.find((p) => p.path === "/voice-state/self-status")!.body).toMatchObject({ muted: true, deafened: true });
+  });
+
+  it("marks signalling over plain ws as insecure", async () => {
+    const world = fakeWorld({ token: { ok: true, answer: { token: "t", livekitUrl: "ws://sfu.example" } } });
+    await world.call.join(world.target);
+    expect(world.call.view().insecureSignalling).toBe(true);
+  });
+});
+
+describe("mute and deafen", () => {
+  it("server-muted with the microphone off: toggling does nothing and the control is locked", async () => {
+    const world = fakeWorld({ token: { ok: true, answer: { token: "t", livekitUrl: "wss://x", serverMuted: true } } });
+    await world.call.join(world.target);
+    world.call.toggleMic();
+    expect(world.micTrack.muted).toBe(true);
+    expect(world.controls()).toMatchObject({ isMicEnabled: false, micLocked: true });
+  });
+
+  it("deafening with the microphone on turns it off; undeafening leaves it off", async () => {
+    const world = fakeWorld();
+    await world.call.join(world.target);
+    const chain = world.addRemote("ann");
+    expect(chain.gain).toBe(1);
+    world.call.toggleDeafen();
+    expect(chain.gain).toBe(0);
+    expect(world.micTrack.muted).toBe(true);
+    expect(world.prefs).toEqual({ micEnabled: false, deafened: true });
+    world.call.toggleDeafen();
+    expect(chain.gain).toBe(1);
+    expect(world.controls()).toMatchObject({ isMicEnabled: false, isDeafened: false });
+    expect(world.sounds.slice(-2)).toEqual(["deafenOn", "deafenOff"]);
+  });
+
+  it("turning the microphone on undeafens first", async () => {
+    const world = fakeWorld({ deafened: true });
+    await world.call.join(world.target);
+    world.call.toggleMic();
+    expect(world.controls()).toMatchObject({ isMicEnabled: true, isDeafened: false });
+    expect(world.micTrack.muted).toBe(false);
+    expect(world.posts.at(-1)!.body).toEqual({ channelId: "7", muted: false, deafened: false });
+  });
+
+  it("a moderator's mute by the forwarding unit follows into the flag and the self status", async () => {
+    const world = fakeWorld();
+    await world.call.join(world.target);
+    world.events().localMicrophoneMuted(true);
+    expect(world.controls()?.isMicEnabled).toBe(false);
+    expect(world.posts.at(-1)).toEqual({ path: "/voice-state/self-status", body: { channelId: "7", muted: true, deafened: false } });
+  });
+});
+
+describe("while connected", () => {
+  it("lights speakers by level; a volume of 0 still counts at 1×, a volume of 3 at 3×", async () => {
+    const world = fakeWorld();
+    await world.call.join(world.target);
+    const zero = world.addRemote("zero");
+    const loud = world.addRemote("loud");
+    zero.rms = 0.002;
+    loud.rms = 0.0007;
+    world.advance(50);
+    expect([...world.speakers()].sort()).toEqual(["loud", "zero"]);
+    zero.rms = 0;
+    loud.rms = 0;
+    world.advance(550);
+    expect(world.speakers().size).toBe(0);
+  });
+
+  it("reminds the user who talks while muted", async () => {
+    const world = fakeWorld({ micEnabled: false });
+    await world.call.join(world.target);
+    world.setMicLevel(0.05);
+    world.advance(500);
+    expect(world.toasts).toEqual(["You're muted"]);
+    world.advance(5_000);
+    expect(world.toasts).toHaveLength(1);
+  });
+
+  it("reports joins, leaves and every 60 s without screen publishers", async () => {
+    const world = fakeWorld();
+    await world.call.join(world.target);
+    const chain = world.addRemote("ann");
+    world.addRemote("ann#screen", "ann-screen-audio");
+    expect(world.participantReports.at(-1)).toEqual(["7", ["me", "ann"]]);
+    world.advance(60_000);
+    expect(world.posts.at(-1)!.body).toEqual({ channelId: "7", participants: ["me", "ann"], clientId: "client-1" });
+    world.events().participantDisconnected("ann");
+    expect(chain.dropped).toBe(true);
+    expect(world.sounds).toContain("participantLeave");
+  });
+
+  it("leaving posts the remaining people without the user and resets", async () => {
+    const world = fakeWorld();
+    await world.call.join(world.target);
+    world.addRemote("ann");
+    await world.call.leave();
+    expect(world.log.slice(-3)).toEqual(["disconnect", "pipeline cleanup", "audio closed"]);
+    expect(world.participantReports.at(-1)).toEqual(["7", []]);
+    expect(world.posts.at(-1)).toEqual({ path: "/voice-state", body: { channelId: "7", participants: ["ann"] } });
+    expect(world.disconnects).toHaveLength(1);
+    expect(world.controls()).toBeNull();
+    expect(world.journal.some(([, ev]) => ev === "voice.leave")).toBe(true);
+  });
+
+  it("a disconnect from the other side resets and plays selfLeave", async () => {
+    const world = fakeWorld();
+    await world.call.join(world.target);
+    world.events().disconnected("SERVER_SHUTDOWN");
+    expect(world.call.view().phase).toBe("idle");
+    expect(world.sounds.at(-1)).toBe("selfLeave");
+    expect(world.disconnects).toHaveLength(0);
+  });
+});

@@ -1,0 +1,549 @@
+// One voice call: token, processed microphone, room, remote voices, speaking, mute and deafen in
+// step with the server's moderation, and the reports to the server. Everything it needs from
+// outside comes in as `VoiceCallDeps`, so a test can run it against a stand-in room.
+import type { JournalLevel } from "../../core/journal";
+import { MIC_HINT_TEXTS, MicHealthAdvisor } from "../mic/micHealthAdvisor";
+import type { MicPipeline, MicPipelineOptions } from "../mic/micPipeline";
+import { subscribeMicPipelineStatus } from "../mic/micPipelineStatus";
+import type { MicSettings } from "../mic/micSettings";
+import type { MicSettingsPatch } from "../mic/micSettingsStore";
+import type { CallAudio, RemoteChain } from "./remoteAudio";
+import type { ConnectionQuality, PublishedTrack, RemoteTrackInfo, RoomFactory, VoiceRoomPort } from "./roomPort";
+import { MUTED_BY_MODERATOR_TEXT, MUTED_TEXT, MutedReminder, SPEAKING_TICK_MS, SpeakingDetector, remoteLevel } from "./speaking";
+import type { VoiceApi } from "./voiceApi";
+import type { VoiceControls } from "./voiceStores";
+
+export const VIEW_ONLY_TEXT = "View only: you can see who is connected, but not join.";
+export const GONE_TEXT = "That voice channel is no longer available to you.";
+const REPORT_EVERY_MS = 60_000;
+const HINT_MS = 9_000;
+const SCREEN_SUFFIX = "#screen";
+
+export const isScreenPublisher = (identity: string) => identity.endsWith(SCREEN_SUFFIX);
+
+export interface VoiceCallDeps {
+  api: VoiceApi;
+  createRoom: RoomFactory;
+  openPipeline(deviceId: string | null, options: MicPipelineOptions): Promise<MicPipeline>;
+  createAudio(): CallAudio;
+  playSound(cue: string): void;
+  showToast(text: string, ms?: number): void;
+  journal(level: JournalLevel, event: string, data?: Record<string, unknown>): void;
+  now(): number;
+  isSecureOrLocal(url: string): boolean;
+  clientId(): string;
+  prefs: {
+    micEnabled(): boolean;
+    deafened(): boolean;
+    setMicEnabled(on: boolean): void;
+    setDeafened(on: boolean): void;
+    micDeviceId(): string | null;
+  };
+  settings: {
+    get(): MicSettings;
+    update(patch: MicSettingsPatch, persist: "debounced" | "immediate"): void;
+    subscribe(listener: (settings: MicSettings) => void): () => void;
+  };
+  volumes: { of(identity: string): number; subscribe(listener: () => void): () => void };
+  shareMuted: { of(identity: string): boolean; subscribe(listener: () => void): () => void };
+  room: {
+    set(room: VoiceRoomPort | null): void;
+    setSpeakers(ids: ReadonlySet<string>): void;
+    setRemoteCamera(identity: string, stream: MediaStream | null): void;
+    setRemoteScreenShare(identity: string, stream: MediaStream | null): void;
+    focusedShare(): string | null;
+    subscribeFocus(listener: () => void): () => void;
+  };
+  setControls(controls: VoiceControls | null): void;
+}
+
+export interface CallTarget {
+  channelId: string;
+  displayName: string;
+  serverUrl: string;
+  onParticipantsChange(channelId: string, identities: string[]): void;
+  onDisconnect(): void;
+}
+
+export type CallPhase = "idle" | "joining" | "connected";
+
+export interface CallView {
+  phase: CallPhase;
+  insecureSignalling: boolean;
+  quality: ConnectionQuality | null;
+}
+
+export class VoiceCall {
+  private phase: CallPhase = "idle";
+  private target: CallTarget | null = null;
+  private room: VoiceRoomPort | null = null;
+  private pipeline: MicPipeline | null = null;
+  private micTrack: PublishedTrack | null = null;
+  private audio: CallAudio | null = null;
+  private chains = new Map<string, RemoteChain>();
+  private insecure = false;
+  private serverMuted = false;
+  private serverDeafened = false;
+  private micOn = false;
+  private deafened = false;
+  private denoiseAvailable = false;
+  private denoiseOn = false;
+  private quality: ConnectionQuality | null = null;
+  private timers: ReturnType<typeof setInterval>[] = [];
+  private unsubscribers: (() => void)[] = [];
+  private speaking = new SpeakingDetector();
+  private reminder = new MutedReminder();
+  readonly advisor = new MicHealthAdvisor();
+  private viewListeners = new Set<() => void>();
+  private extras: { toggleScreenShare(): void; toggleCamera(): void; stopAll(): Promise<void>; sharing: boolean; cameraOn: boolean } | null = null;
+
+  constructor(private readonly deps: VoiceCallDeps) {}
+
+  view(): CallView {
+    return { phase: this.phase, insecureSignalling: this.insecure, quality: this.quality };
+  }
+
+  subscribe(listener: () => void): () => void {
+    this.viewListeners.add(listener);
+    return () => this.viewListeners.delete(listener);
+  }
+
+  currentPipeline(): MicPipeline | null {
+    return this.pipeline;
+  }
+
+  currentRoom(): VoiceRoomPort | null {
+    return this.room;
+  }
+
+  identity(): string | null {
+    return this.target?.displayName ?? null;
+  }
+
+  /** Camera and screen sharing plug in here; without them both toggles do nothing. */
+  attachMedia(extras: VoiceCall["extras"]): void {
+    this.extras = extras;
+    this.publishControls();
+  }
+
+  private changed(): void {
+    for (const listener of [...this.viewListeners]) listener();
+    this.publishControls();
+  }
+
+  async join(target: CallTarget): Promise<void> {
+    if (this.phase !== "idle") return;
+    const { deps } = this;
+    const started = deps.now();
+    const ms = () => deps.now() - started;
+    this.phase = "joining";
+    this.target = target;
+    this.changed();
+    deps.journal("info", "voice.join_start", { channel: target.channelId });
+    try {
+      const token = await deps.api.getToken(target.serverUrl, target.channelId, target.displayName);
+      if (!token.ok) {
+        console.log(`Voice token fetch failed: ${token.status}`);
+        deps.journal("warn", "voice.token_failed", { status: token.status });
+        this.phase = "idle";
+        this.target = null;
+        this.changed();
+        if (token.status === 404 || (token.status === 403 && token.code === "view_only")) {
+          deps.showToast(token.code === "view_only" ? VIEW_ONLY_TEXT : GONE_TEXT);
+          target.onDisconnect();
+        }
+        return;
+      }
+      const answer = token.answer;
+      this.insecure = !deps.isSecureOrLocal(answer.livekitUrl);
+      this.serverMuted = answer.serverMuted === true;
+      this.serverDeafened = answer.serverDeafened === true;
+
+      this.audio ??= deps.createAudio();
+      this.pipeline = await deps.openPipeline(deps.prefs.micDeviceId(), {
+        settings: deps.settings.get(),
+        referenceStream: this.audio.referenceStream,
+        onEvent: (event) => {
+          if (event.kind === 1 && "code" in event && (event.code === 1 || event.code === 5) && !this.pipeline?.getSettings().noiseCancellation) {
+            this.denoiseOn = false;
+            this.changed();
+          }
+        },
+      });
+      this.denoiseAvailable = this.pipeline.denoiseApplied();
+      this.denoiseOn = this.denoiseAvailable && this.pipeline.getSettings().noiseCancellation;
+      deps.journal("info", "voice.audio_ready", { denoise: this.denoiseAvailable, ms: ms() });
+
+      const room = deps.createRoom(this.roomEvents());
+      this.room = room;
+      await room.connect(answer.livekitUrl, answer.token);
+      deps.journal("info", "voice.connected", { ms: ms() });
+      this.micTrack = await room.publishMicrophone(this.pipeline.track);
+
+      this.deafened = this.serverDeafened || deps.prefs.deafened();
+      // A deafened call never sends: the microphone starts off as well.
+      this.micOn = !this.deafened && !this.serverMuted && deps.prefs.micEnabled();
+      if (this.deafened || !this.micOn) await this.micTrack.mute();
+      this.pipeline.setDeviceMuted(!this.micOn);
+
+      deps.room.set(room);
+      this.phase = "connected";
+      this.advisor.reset();
+      this.watch();
+      deps.playSound("selfJoin");
+      this.report(true);
+      this.postSelfStatus();
+      this.changed();
+    } catch (error) {
+      console.log(`Failed to join ${target.channelId}:`, error);
+      deps.journal("error", "voice.join_failed", { ...errorDetails(error), ms: ms() });
+      this.reset();
+    }
+  }
+
+  private roomEvents() {
+    return {
+      participantConnected: () => {
+        this.report(true);
+        this.deps.playSound("participantJoin");
+      },
+      participantDisconnected: (identity: string) => {
+        for (const [id, chain] of this.chains) {
+          if (chain.identity === identity) {
+            chain.drop();
+            this.chains.delete(id);
+          }
+        }
+        this.report(true);
+        this.deps.playSound("participantLeave");
+      },
+      trackSubscribed: (track: RemoteTrackInfo) => this.onTrackSubscribed(track),
+      trackUnsubscribed: (track: RemoteTrackInfo) => this.onTrackUnsubscribed(track),
+      trackPublished: (source: string) => {
+        if (source === "screen_share") this.deps.playSound("screenShareStart");
+      },
+      trackUnpublished: (source: string) => {
+        if (source === "screen_share") this.deps.playSound("screenShareStop");
+      },
+      localMicrophoneMuted: (muted: boolean) => {
+        if (this.phase !== "connected") return;
+        this.micOn = !muted;
+        this.pipeline?.setDeviceMuted(muted);
+        this.postSelfStatus();
+        this.changed();
+      },
+      disconnected: (reason: string) => {
+        console.log("[VoiceRoom] disconnected, reason:", reason);
+        void this.extras?.stopAll();
+        this.reset();
+        this.deps.playSound("selfLeave");
+      },
+      journal: (level: JournalLevel, event: string, data?: Record<string, unknown>) => this.deps.journal(level, event, data),
+      qualityChanged: (quality: ConnectionQuality) => {
+        this.quality = quality;
+        this.changed();
+      },
+      reconnected: () => undefined,
+    };
+  }
+
+  private onTrackSubscribed(track: RemoteTrackInfo): void {
+    const me = this.target?.displayName;
+    if (track.kind === "video") {
+      const stream = new MediaStream([track.mediaStreamTrack]);
+      if (track.source === "screen_share") this.deps.room.setRemoteScreenShare(track.identity, stream);
+      else this.deps.room.setRemoteCamera(track.identity, stream);
+      return;
+    }
+    if (me && track.identity === me + SCREEN_SUFFIX) return;
+    this.chains.get(track.sid)?.drop();
+    const screenAudio = track.source === "screen_share_audio" || isScreenPublisher(track.identity);
+    const chain = this.audio!.addChain(track, screenAudio);
+    this.chains.set(track.sid, chain);
+    chain.setGain(this.gainOf(chain));
+  }
+
+  private onTrackUnsubscribed(track: RemoteTrackInfo): void {
+    if (track.kind === "video") {
+      if (track.source === "screen_share") this.deps.room.setRemoteScreenShare(track.identity, null);
+      else this.deps.room.setRemoteCamera(track.identity, null);
+      track.detach();
+      return;
+    }
+    this.chains.get(track.sid)?.drop();
+    this.chains.delete(track.sid);
+  }
+
+  private gainOf(chain: RemoteChain): number {
+    if (this.deafened) return 0;
+    if (!chain.screenAudio) return this.deps.volumes.of(chain.identity);
+    const sharer = chain.identity.endsWith(SCREEN_SUFFIX) ? chain.identity.slice(0, -SCREEN_SUFFIX.length) : chain.identity;
+    const focused = this.deps.room.focusedShare();
+    if (focused !== chain.identity && focused !== sharer) return 0;
+    return this.deps.shareMuted.of(sharer) ? 0 : 1;
+  }
+
+  private applyGains(): void {
+    for (const chain of this.chains.values()) chain.setGain(this.gainOf(chain));
+  }
+
+  private watch(): void {
+    const { deps } = this;
+    this.unsubscribers.push(
+      deps.volumes.subscribe(() => this.applyGains()),
+      deps.shareMuted.subscribe(() => this.applyGains()),
+      deps.room.subscribeFocus(() => this.applyGains()),
+      deps.settings.subscribe((settings) => {
+        const noiseCancellation = this.denoiseAvailable && settings.noiseCancellation;
+        this.pipeline?.setSettings({ ...settings, noiseCancellation });
+        if (this.denoiseOn !== noiseCancellation) {
+          this.denoiseOn = noiseCancellation;
+          this.changed();
+        }
+      }),
+      subscribeMicPipelineStatus((status) => {
+        if (this.phase !== "connected") return;
+        if (status.workletError && this.denoiseAvailable && status.active) {
+          this.denoiseAvailable = false;
+          this.denoiseOn = false;
+          this.changed();
+        }
+        const chain = status.status;
+        if (!chain) return;
+        if (!this.micOn) {
+          this.advisor.pause();
+          return;
+        }
+        const hint = this.advisor.push({
+          t: deps.now(),
+          levelDb: chain.levelDb,
+          levelAvgDb: chain.levelAvgDb,
+          outputLevelAvgDb: chain.outputLevelAvgDb,
+          sending: chain.sending,
+          noiseCancellerActive: chain.noiseCancellerActive,
+        });
+        if (hint) {
+          deps.journal("info", "voice.mic_hint", { kind: hint });
+          deps.showToast(MIC_HINT_TEXTS[hint], HINT_MS);
+        }
+      }),
+    );
+    this.timers.push(setInterval(() => this.tick(), SPEAKING_TICK_MS), setInterval(() => this.report(false), REPORT_EVERY_MS));
+  }
+
+  private tick(): void {
+    if (this.phase !== "connected" || !this.target) return;
+    const now = this.deps.now();
+    const micLevel = this.micOn ? (this.pipeline?.getMicLevel() ?? 0) : 0;
+    const levels = new Map<string, number>([[this.target.displayName, micLevel]]);
+    for (const chain of this.chains.values()) {
+      if (chain.screenAudio) continue;
+      const level = remoteLevel(chain.level(), this.deps.volumes.of(chain.identity));
+      levels.set(chain.identity, Math.max(levels.get(chain.identity) ?? 0, level));
+    }
+    const speakers = this.speaking.update(levels, now);
+    if (speakers) this.deps.room.setSpeakers(speakers);
+    if (!this.micOn && this.reminder.tick(this.pipeline?.getMicLevel() ?? 0, now)) {
+      this.deps.showToast(this.serverMuted || this.serverDeafened ? MUTED_BY_MODERATOR_TEXT : MUTED_TEXT);
+    }
+  }
+
+  private remotePeople(): string[] {
+    return (this.room?.remoteIdentities() ?? []).filter((identity) => !isScreenPublisher(identity));
+  }
+
+  private report(toView: boolean): void {
+    const target = this.target;
+    if (!target || !this.room) return;
+    const participants = [target.displayName, ...this.remotePeople()];
+    if (toView) target.onParticipantsChange(target.channelId, participants);
+    this.deps.api.postVoiceState(target.serverUrl, { channelId: target.channelId, participants, clientId: this.deps.clientId() });
+  }
+
+  private postSelfStatus(): void {
+    const target = this.target;
+    if (!target) return;
+    this.deps.api.postSelfStatus(target.serverUrl, { channelId: target.channelId, muted: !this.micOn, deafened: this.deafened });
+  }
+
+  toggleMic(): void {
+    const track = this.micTrack;
+    if (!track || this.phase !== "connected") return;
+    if ((this.serverMuted || this.serverDeafened) && !this.micOn) return;
+    const on = !this.micOn;
+    if (on && this.deafened) {
+      this.deafened = false;
+      this.deps.prefs.setDeafened(false);
+      this.applyGains();
+    }
+    this.micOn = on;
+    void (on ? track.unmute() : track.mute());
+    this.pipeline?.setDeviceMuted(!on);
+    this.deps.prefs.setMicEnabled(on);
+    this.deps.playSound(on ? "micOn" : "micOff");
+    this.postSelfStatus();
+    this.changed();
+  }
+
+  toggleDeafen(): void {
+    if (this.phase !== "connected") return;
+    if (this.serverDeafened && this.deafened) return;
+    this.deafened = !this.deafened;
+    this.applyGains();
+    if (this.deafened && this.micOn) {
+      this.micOn = false;
+      void this.micTrack?.mute();
+      this.pipeline?.setDeviceMuted(true);
+      this.deps.prefs.setMicEnabled(false);
+    }
+    this.deps.prefs.setDeafened(this.deafened);
+    this.deps.playSound(this.deafened ? "deafenOn" : "deafenOff");
+    this.postSelfStatus();
+    this.changed();
+  }
+
+  setDenoise(on: boolean): void {
+    if (!this.pipeline) return;
+    const next = on && this.denoiseAvailable;
+    this.denoiseOn = next;
+    this.pipeline.setDenoise(next);
+    this.deps.settings.update({ noiseCancellation: on }, "immediate");
+    this.changed();
+  }
+
+  /** The server moderated the user while in the call. */
+  setServerModeration(muted: boolean, deafened: boolean): void {
+    this.serverMuted = muted;
+    this.serverDeafened = deafened;
+    if (deafened && !this.deafened) {
+      this.deafened = true;
+      this.applyGains();
+    }
+    if ((muted || deafened) && this.micOn) {
+      this.micOn = false;
+      void this.micTrack?.mute();
+      this.pipeline?.setDeviceMuted(true);
+    }
+    this.changed();
+  }
+
+  async switchDevice(deviceId: string | null): Promise<void> {
+    const old = this.pipeline;
+    if (!old || !this.micTrack || this.phase !== "connected") return;
+    try {
+      const next = await this.deps.openPipeline(deviceId, {
+        settings: old.getSettings(),
+        referenceStream: this.audio?.referenceStream ?? null,
+      });
+      next.setDeviceMuted(!this.micOn);
+      await this.micTrack.replaceTrack(next.track);
+      this.pipeline = next;
+      old.cleanup();
+      next.setDenoise(this.denoiseOn);
+    } catch (error) {
+      console.warn("[mic] failed to switch input device", error);
+    }
+  }
+
+  async leave(): Promise<void> {
+    const target = this.target;
+    if (!target || this.phase === "idle") return;
+    this.deps.journal("info", "voice.leave", { by: "user" });
+    await this.extras?.stopAll();
+    await this.endRoom(target);
+    target.onDisconnect();
+  }
+
+  /** The call view went away or moved to another channel. */
+  async end(): Promise<void> {
+    const target = this.target;
+    if (!target || this.phase === "idle") return;
+    await this.endRoom(target);
+  }
+
+  private async endRoom(target: CallTarget): Promise<void> {
+    const remaining = this.remotePeople();
+    const room = this.room;
+    try {
+      await room?.disconnect();
+    } catch {
+      // The room is gone either way.
+    }
+    this.reset();
+    target.onParticipantsChange(target.channelId, []);
+    this.deps.api.postVoiceState(target.serverUrl, { channelId: target.channelId, participants: remaining });
+  }
+
+  private reset(): void {
+    for (const timer of this.timers) clearInterval(timer);
+    this.timers = [];
+    for (const unsubscribe of this.unsubscribers) unsubscribe();
+    this.unsubscribers = [];
+    for (const chain of this.chains.values()) chain.drop();
+    this.chains.clear();
+    this.pipeline?.cleanup();
+    this.pipeline = null;
+    this.audio?.close();
+    this.audio = null;
+    this.room = null;
+    this.micTrack = null;
+    this.target = null;
+    this.phase = "idle";
+    this.insecure = false;
+    this.serverMuted = false;
+    this.serverDeafened = false;
+    this.micOn = false;
+    this.deafened = false;
+    this.denoiseAvailable = false;
+    this.denoiseOn = false;
+    this.quality = null;
+    this.speaking.clear();
+    this.reminder.reset();
+    this.deps.room.setSpeakers(new Set());
+    this.deps.room.set(null);
+    this.changed();
+  }
+
+  private publishControls(): void {
+    if (this.phase !== "connected") {
+      this.deps.setControls(null);
+      return;
+    }
+    const hasDisplay = typeof navigator !== "undefined" && typeof navigator.mediaDevices?.getDisplayMedia === "function";
+    const hasCamera = typeof navigator !== "undefined" && typeof navigator.mediaDevices?.getUserMedia === "function";
+    this.deps.setControls({
+      isMicEnabled: this.micOn,
+      isDeafened: this.deafened,
+      isScreenSharing: this.extras?.sharing ?? false,
+      isCameraOn: this.extras?.cameraOn ?? false,
+      micLocked: (this.serverMuted || this.serverDeafened) && !this.micOn,
+      deafenLocked: this.serverDeafened && this.deafened,
+      canShareScreen: hasDisplay && this.extras !== null,
+      canUseCamera: hasCamera && this.extras !== null,
+      denoiseOn: this.denoiseOn,
+      setDenoise: (on) => this.setDenoise(on),
+      toggleMic: () => this.toggleMic(),
+      toggleDeafen: () => this.toggleDeafen(),
+      toggleScreenShare: () => this.extras?.toggleScreenShare(),
+      toggleCamera: () => this.extras?.toggleCamera(),
+      leave: () => void this.leave(),
+    });
+  }
+
+  state() {
+    return {
+      micOn: this.micOn,
+      deafened: this.deafened,
+      serverMuted: this.serverMuted,
+      serverDeafened: this.serverDeafened,
+      denoiseOn: this.denoiseOn,
+      denoiseAvailable: this.denoiseAvailable,
+      chains: [...this.chains.values()],
+    };
+  }
+}
+
+export function errorDetails(error: unknown): Record<string, unknown> {
+  if (error instanceof Error) return { name: error.name, message: error.message };
+  return { message: String(error) };
+}
