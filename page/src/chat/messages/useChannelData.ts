@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useRef } from "react";
 import { useServerSocket, useSocketReconnect } from "../../core/realtime";
 import { channelKey, useAppStore, type ChatMessage } from "../../core/store/appStore";
+import { showDesktopNotification } from "../notifications";
 import { isInFlight } from "../send";
 import { createChannelController, type ChannelController } from "./channelData";
 import { createLiveEventHandler } from "./liveEvents";
@@ -13,6 +14,7 @@ export interface ChannelDataOptions {
   username: string;
   serverUrl: string;
   channelId: string;
+  /** A message mentions the user; by default the desktop notification. */
   onMention?: (title: string, body: string, message: ChatMessage) => void;
 }
 
@@ -24,10 +26,11 @@ export function useChannelData({ identity, username, serverUrl, channelId, onMen
     () => createChannelController({ identity, serverUrl, channelId, isSending: (id) => isInFlight(identity, id) }),
     [identity, serverUrl, channelId],
   );
-  const live = useMemo(
-    () => createLiveEventHandler({ identity, username, serverUrl, channelId, onMention: (...args) => mentionRef.current?.(...args) }),
-    [identity, username, serverUrl, channelId],
-  );
+  const live = useMemo(() => {
+    const onMention = (title: string, body: string, message: ChatMessage) =>
+      mentionRef.current ? mentionRef.current(title, body, message) : showDesktopNotification({ title, body, serverUrl });
+    return createLiveEventHandler({ identity, username, serverUrl, channelId, onMention });
+  }, [identity, username, serverUrl, channelId]);
 
   useEffect(() => {
     useViewStore.getState().resetView(key);
