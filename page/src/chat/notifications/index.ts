@@ -10,3 +10,15 @@ export {
   type SoundCue,
 } from "./sounds";
 export { notificationBody, showDesktopNotification, type DesktopNotice } from "./desktopNotification";
+export {
+  DEFAULT_NOTIFICATION_PREFS,
+  channelLevel,
+  everyMessageOn,
+  legacyMutedKey,
+  parseNotificationPrefs,
+  useMuteTest,
+  useNotificationPrefsStore,
+  type NotificationLevel,
+  type NotificationPrefs,
+  type ServerNotificationPrefs,
+} from "./notificationPrefsStore";

@@ -1,0 +1,21 @@
+// What a person is doing on a server, one line per activity; nothing while they are offline.
+import { useAppStore } from "../../core/store/appStore";
+import { activityText, type Activity } from "./activities";
+import { useActivityStore } from "./activityStore";
+
+const NONE: Activity[] = [];
+
+export function ActivityLines({ serverUrl, publicKey }: { serverUrl: string; publicKey: string }) {
+  const list = useActivityStore((s) => s.activities[serverUrl]?.[publicKey] ?? NONE);
+  const offline = useAppStore((s) => s.presences[publicKey] === "offline");
+  if (offline || list.length === 0) return null;
+  return (
+    <div className="activity-lines" style={{ display: "flex", flexDirection: "column", fontSize: 12, opacity: 0.8, minWidth: 0 }}>
+      {list.map((activity) => (
+        <span key={`${activity.category}:${activity.name}`} style={{ overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>
+          {activityText(activity)}
+        </span>
+      ))}
+    </div>
+  );
+}
