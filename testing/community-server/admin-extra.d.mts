@@ -25,6 +25,7 @@ export interface LogMediaRecord {
 
 export interface AdminExtraControls {
   audit: { entries: AuditRecord[] };
+  events: { id: string; title: string; description: string; startsAt: number; channelId: string; createdBy: string }[];
   record(entry: Omit<AuditRecord, "id" | "timestamp">): AuditRecord;
   addMedia(row: Omit<LogMediaRecord, "id" | "createdAt"> & { createdAt?: string }): LogMediaRecord;
 }

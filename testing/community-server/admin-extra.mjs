@@ -1,10 +1,11 @@
 // Administration beyond settings, roles and moderation: the log browser's reads, deleted
-// channels and groups, the arrangement and channel access. Tests reach it
+// channels and groups, the arrangement, channel access, events and custom emoji. Tests reach it
 // as `server.adminExtra`. It works on the structure family's state (`shared.structure.model`).
 import { defineFamily } from "./families.mjs";
 import { auditLog } from "./admin-extra/audit.mjs";
 import { registerLogRoutes } from "./admin-extra/logRoutes.mjs";
 import { registerChannelAdminRoutes } from "./admin-extra/channelAdminRoutes.mjs";
+import { registerEventRoutes } from "./admin-extra/eventRoutes.mjs";
 import { createBroadcast } from "./structure/events.mjs";
 
 defineFamily("adminExtra", ({ router, realtime, now, shared }) => {
@@ -17,9 +18,11 @@ defineFamily("adminExtra", ({ router, realtime, now, shared }) => {
 
   registerLogRoutes(router, { model, shared, audit, media });
   registerChannelAdminRoutes(router, { model, broadcast, shared, audit });
+  const { events } = registerEventRoutes(router, { model, broadcast, audit, now });
 
   return {
     audit,
+    events,
     /** Records an audit entry as if a member had acted: { activityName, actor, target, reason, metadata }. */
     record: (entry) => audit.record(entry),
     /** Lists a stored file in the log browser. */

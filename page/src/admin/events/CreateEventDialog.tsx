@@ -1,0 +1,117 @@
+// Creating a server event: the channel it is posted in, its title and description, and its
+// start in the creator's own time zone.
+import { useEffect, useState } from "react";
+import { ModalDialog } from "../../core/widgets";
+import type { Channel } from "../../core/store/appStore";
+import { canPostIn } from "../../chat/channels/channelRules";
+import { adminRead } from "../adminRequest";
+import { ActionButton, ErrorLine, inputStyle, mutedTextStyle } from "../channelAccess/ui";
+import { createEvent, parseEventStart, tomorrowText } from "./eventsApi";
+import { SelectField } from "./SelectField";
+
+export interface CreateEventDialogProps {
+  open: boolean;
+  onClose: () => void;
+  serverUrl: string;
+  channels: readonly Channel[];
+  currentChannelId: string | null;
+  now?: () => number;
+}
+
+const labelStyle = { display: "flex", flexDirection: "column", gap: 4, fontSize: 13 } as const;
+
+export function CreateEventDialog(props: CreateEventDialogProps) {
+  const now = props.now ?? Date.now;
+  const postable = props.channels.filter(canPostIn);
+  const [eventsChannelId, setEventsChannelId] = useState<string | null>(null);
+  const [channelId, setChannelId] = useState("");
+  const [title, setTitle] = useState("");
+  const [description, setDescription] = useState("");
+  const [date, setDate] = useState("");
+  const [time, setTime] = useState("20:00");
+  const [error, setError] = useState<string | null>(null);
+  const [creating, setCreating] = useState(false);
+
+  useEffect(() => {
+    if (!props.open) return;
+    setError(null);
+    setEventsChannelId(null);
+    const current = postable.find((c) => String(c.id) === props.currentChannelId);
+    setChannelId(String((current ?? postable[0])?.id ?? ""));
+    setTitle("");
+    setDescription("");
+    setDate(tomorrowText(now()));
+    setTime("20:00");
+    let live = true;
+    void adminRead(props.serverUrl, "/server-settings").then((outcome) => {
+      if (!live || !outcome.ok) return;
+      const id = (outcome.body as { eventsChannelId?: unknown } | null)?.eventsChannelId;
+      setEventsChannelId(id === null || id === undefined || id === "" ? null : String(id));
+    });
+    return () => {
+      live = false;
+    };
+    // Reset only when the dialog opens; the channel list may change under an open dialog.
+  }, [props.open, props.serverUrl]);
+
+  async function create() {
+    if (creating) return;
+    if (!title.trim()) return setError("Give the event a title.");
+    const target = eventsChannelId ?? channelId;
+    if (!target) return setError("There is no channel you can post in.");
+    const start = parseEventStart(date, time, now());
+    if (!start.ok) return setError(start.error);
+    setCreating(true);
+    setError(null);
+    const failure = await createEvent(props.serverUrl, { channelId: target, title, description, startsAt: start.startsAt });
+    setCreating(false);
+    if (failure === null) props.onClose();
+    else setError(failure);
+  }
+
+  const eventsChannelName = props.channels.find((c) => String(c.id) === eventsChannelId)?.name ?? "events";
+  return (
+    <ModalDialog
+      open={props.open}
+      onClose={props.onClose}
+      title="Create event"
+      width={460}
+      description="Everyone in the channel is told when it is made, then reminded 3 days, 2 days, 1 day 12 hours, 4 hours, 1 hour, 30 minutes and 10 minutes before, and when it starts."
+    >
+      <div style={labelStyle}>
+        Channel
+        {eventsChannelId !== null ? (
+          <span style={mutedTextStyle}>{`# ${eventsChannelName} (set in Server Settings)`}</span>
+        ) : (
+          <SelectField label="Channel" value={channelId} onChange={setChannelId} options={postable.map((c) => ({ value: String(c.id), label: `# ${c.name}` }))} />
+        )}
+      </div>
+      <label style={labelStyle}>
+        Title
+        <input autoFocus value={title} maxLength={100} placeholder="Raid night" onChange={(e) => setTitle(e.target.value)} style={inputStyle} />
+      </label>
+      <label style={labelStyle}>
+        Description (optional)
+        <textarea value={description} maxLength={600} rows={3} placeholder="Bring snacks" onChange={(e) => setDescription(e.target.value)} style={inputStyle} />
+      </label>
+      <div style={{ display: "flex", gap: 8 }}>
+        <label style={{ ...labelStyle, flex: 1 }}>
+          Date (YYYY-MM-DD)
+          <input value={date} placeholder="2026-12-01" onChange={(e) => setDate(e.target.value)} style={inputStyle} />
+        </label>
+        <label style={{ ...labelStyle, flex: 1 }}>
+          Time (24h)
+          <input value={time} placeholder="20:00" onChange={(e) => setTime(e.target.value)} style={inputStyle} />
+        </label>
+      </div>
+      <div style={mutedTextStyle}>In your own time zone; everyone else sees it in theirs.</div>
+      <ErrorLine text={error} />
+      <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+        <ActionButton onPress={props.onClose}>Cancel</ActionButton>
+        <ActionButton tone="primary" onPress={() => void create()}>
+          {creating ? "Creating…" : "Create event"}
+        </ActionButton>
+      </div>
+    </ModalDialog>
+  );
+}

@@ -1,0 +1,74 @@
+// The server's upcoming events, each cancellable by those allowed to.
+import { useCallback, useEffect, useState } from "react";
+import { ModalDialog } from "../../core/widgets";
+import { formatTimestampToken } from "../../chat/messages/content/timestamp";
+import { ActionButton, ErrorLine, listRowStyle, mutedTextStyle } from "../channelAccess/ui";
+import { cancelEvent, fetchEvents, type ServerEvent } from "./eventsApi";
+
+export function UpcomingEventsDialog(props: { open: boolean; onClose: () => void; serverUrl: string }) {
+  const [events, setEvents] = useState<ServerEvent[] | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [asking, setAsking] = useState<string | null>(null);
+  const [busy, setBusy] = useState<string | null>(null);
+
+  const load = useCallback(async () => {
+    const list = await fetchEvents(props.serverUrl);
+    setEvents(list.events);
+    if (list.error) setError(list.error);
+  }, [props.serverUrl]);
+
+  useEffect(() => {
+    if (!props.open) return;
+    setEvents(null);
+    setError(null);
+    setAsking(null);
+    void load();
+  }, [props.open, load]);
+
+  async function cancel(id: string) {
+    setBusy(id);
+    setError(null);
+    const failure = await cancelEvent(props.serverUrl, id);
+    setBusy(null);
+    setAsking(null);
+    if (failure) setError(failure);
+    await load();
+  }
+
+  return (
+    <ModalDialog open={props.open} onClose={props.onClose} title="Upcoming events" width={460}>
+      <ErrorLine text={error} />
+      {events === null ? (
+        <div style={mutedTextStyle}>Loading…</div>
+      ) : events.length === 0 ? (
+        <div style={mutedTextStyle}>No events coming up.</div>
+      ) : (
+        events.map((event) => (
+          <div key={event.id} data-testid="event-row" style={listRowStyle}>
+            <div style={{ flex: 1, display: "flex", flexDirection: "column" }}>
+              <span style={{ fontWeight: 600 }}>{event.title}</span>
+              <span style={mutedTextStyle}>{formatTimestampToken(Math.floor(event.startsAt / 1000), "F") ?? ""}</span>
+              <span style={mutedTextStyle}>{`# ${event.channelName}`}</span>
+            </div>
+            {event.canCancel &&
+              (asking === event.id ? (
+                <>
+                  <ActionButton onPress={() => setAsking(null)} disabled={busy === event.id}>
+                    Keep
+                  </ActionButton>
+                  <ActionButton tone="danger" onPress={() => void cancel(event.id)} disabled={busy === event.id}>
+                    Yes, cancel
+                  </ActionButton>
+                </>
+              ) : (
+                <ActionButton onPress={() => setAsking(event.id)}>Cancel event</ActionButton>
+              ))}
+          </div>
+        ))
+      )}
+      <div style={{ display: "flex", justifyContent: "flex-end" }}>
+        <ActionButton onPress={props.onClose}>Close</ActionButton>
+      </div>
+    </ModalDialog>
+  );
+}
