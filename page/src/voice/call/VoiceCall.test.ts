@@ -192,7 +192,7 @@ describe("joining", () => {
     expect(world.toasts).toEqual(toast ? [toast] : []);
     expect(world.disconnects.length > 0).toBe(disconnected);
     expect(world.call.view().phase).toBe("idle");
-    expect(world.journal.some(([, ev, data]) => ev === "voice.token_failed" && (data as { status: number }).status === token.status)).toBe(true);
+    expect(world.journal.some(([, ev, data]) => ev === "voice.token_failed" && (data as { status: number }).status === (token.ok ? 0 : token.status))).toBe(true);
   });
 
   it("connects, publishes, reports and posts the self status", async () => {
