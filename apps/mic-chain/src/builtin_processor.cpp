@@ -14,6 +14,20 @@ constexpr uint32_t kMaxDelayMs = 500;
 constexpr float kSuppressionFloor[4] = {0.5f, 0.316f, 0.178f, 0.1f};  // -6, -10, -15, -20 dB
 constexpr float kSilencePower = 1e-7f;
 
+// Four partial sums let the compiler keep the products in vector registers.
+float dot(float const* a, float const* b, size_t n) {
+    float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        s0 += a[i] * b[i];
+        s1 += a[i + 1] * b[i + 1];
+        s2 += a[i + 2] * b[i + 2];
+        s3 += a[i + 3] * b[i + 3];
+    }
+    for (; i < n; ++i) s0 += a[i] * b[i];
+    return (s0 + s1) + (s2 + s3);
+}
+
 }  // namespace
 
 HighPassFilter::HighPassFilter(uint32_t rate) {
@@ -65,19 +79,21 @@ void EchoCanceller::process(float* capture, size_t n) {
     // Render sample aligned with capture sample i: pushed n - i samples ago, plus the stream delay.
     size_t const delay = std::min(m_delay, size - m_taps - n - 1);
     float* const weights = m_weights.data();
+    double energy = 0;  // of the render window, slid by one sample per capture sample
     for (size_t i = 0; i < n; ++i) {
         size_t const newest = (m_head + size - (n - i) - delay) % size;
-        // x[t] is the render sample t samples older than the aligned one.
+        // x[0] is the oldest render sample in the window, x[m_taps - 1] the aligned one.
         float const* x = m_history.data() + newest + size - (m_taps - 1);
-        float estimate = 0, energy = 1e-6f;
-        for (size_t t = 0; t < m_taps; ++t) {
-            estimate += weights[m_taps - 1 - t] * x[t];
-            energy += x[t] * x[t];
+        if (i == 0) {
+            for (size_t t = 0; t < m_taps; ++t) energy += static_cast<double>(x[t]) * x[t];
+        } else {
+            energy += static_cast<double>(x[m_taps - 1]) * x[m_taps - 1] - static_cast<double>(x[-1]) * x[-1];
         }
+        float estimate = dot(weights, x, m_taps);
         double const d = capture[i];
         double const error = d - estimate;
-        auto const step = static_cast<float>(0.3 * error / energy);
-        for (size_t t = 0; t < m_taps; ++t) weights[m_taps - 1 - t] += step * x[t];
+        auto const step = static_cast<float>(0.3 * error / (std::max(energy, 0.0) + 1e-6));
+        for (size_t t = 0; t < m_taps; ++t) weights[t] += step * x[t];
         double const x0 = x[m_taps - 1];
         m_render_power += x0 * x0;
         m_capture_power += d * d;
@@ -94,7 +110,8 @@ EchoStatistics EchoCanceller::statistics(uint32_t delay_ms) const {
         size_t peak = 0;
         for (size_t t = 1; t < m_taps; ++t)
             if (std::fabs(m_weights[t]) > std::fabs(m_weights[peak])) peak = t;
-        out.delay_ms = delay_ms + 1000.0 * static_cast<double>(peak) / m_rate;
+        size_t const lag = m_taps - 1 - peak;
+        out.delay_ms = delay_ms + 1000.0 * static_cast<double>(lag) / m_rate;
     }
     return out;
 }
