@@ -59,7 +59,7 @@ export function DurationPicker(props: {
           <input
             type="number"
             min={1}
-            aria-label="Duration"
+            aria-label="Length"
             value={form.amount}
             disabled={props.disabled}
             onChange={(event) => onChange({ ...form, amount: event.target.value })}
