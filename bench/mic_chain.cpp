@@ -59,8 +59,12 @@ int main() {
         {"defaults (voice activity, click suppression)", false, {}},
         {"plus noise cancellation", false, {{mic::kNoiseCancellation, 1}}},
         {"plus built-in processing", true, {{mic::kNoiseCancellation, 1}, {mic::kBuiltinProcessing, 1}}},
-        {"everything, with the gate and click look-ahead", true,
-         {{mic::kNoiseCancellation, 1}, {mic::kBuiltinProcessing, 1}, {mic::kGateEnabled, 1}, {mic::kClickLookahead, 1}}},
+        {"everything, with the gate and click look-ahead",
+         true,
+         {{mic::kNoiseCancellation, 1},
+          {mic::kBuiltinProcessing, 1},
+          {mic::kGateEnabled, 1},
+          {mic::kClickLookahead, 1}}},
     };
     double const frames = static_cast<double>(kBlocks * mic::kBlock) / (kRate / 100);
     std::printf("mic chain: plain copy %.3f us per frame\n", copy * 1e6 / frames);

@@ -41,7 +41,7 @@ private:
     std::vector<float> m_weights;  // m_weights[t]: echo path at m_taps - 1 - t samples of lag
     std::vector<float> m_history;  // render ring, stored twice over; newest at m_head - 1
     size_t m_head = 0;
-    double m_render_power = 0;   // running sums over the statistics window
+    double m_render_power = 0;  // running sums over the statistics window
     double m_capture_power = 0;
     double m_error_power = 0;
 };

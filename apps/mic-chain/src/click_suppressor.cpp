@@ -19,7 +19,9 @@ struct ClickSuppressor::Lookup {
     Analysis const* next;
 
     bool exists(int k) const { return k >= 0 && (k < 4 || (next != nullptr && k < 8)); }
-    SubBlock const& at(int k) const { return k < 4 ? current.sub[static_cast<size_t>(k)] : next->sub[static_cast<size_t>(k - 4)]; }
+    SubBlock const& at(int k) const {
+        return k < 4 ? current.sub[static_cast<size_t>(k)] : next->sub[static_cast<size_t>(k - 4)];
+    }
     Analysis const& frame_of(int k) const { return k < 4 ? current : *next; }
 };
 
@@ -242,8 +244,8 @@ void ClickSuppressor::decide(Analysis const& current, Analysis const* lookahead,
                 ++seen;
                 ends_soon = look.at(j).diff < 0.4;
             }
-            if ((voiced || m_since_voiced < 17) && s.diff >= 0.6 && rise >= 1 && level >= -58 &&
-                m_prev_diff < 0.3 && seen > 0 && ends_soon) {
+            if ((voiced || m_since_voiced < 17) && s.diff >= 0.6 && rise >= 1 && level >= -58 && m_prev_diff < 0.3 &&
+                seen > 0 && ends_soon) {
                 m_burst = {true, 0, burst_gain};
                 ++m_events;
             }

@@ -11,10 +11,10 @@ namespace mic {
 class ClickSuppressor {
 public:
     struct SubBlock {
-        double power = 0;      // P: mean square
-        double peak = 0;       // A: max |x|
-        double diff = 0;       // D: high-frequency share
-        double periodic = 0;   // R: normalised autocorrelation peak at voice pitch lags
+        double power = 0;     // P: mean square
+        double peak = 0;      // A: max |x|
+        double diff = 0;      // D: high-frequency share
+        double periodic = 0;  // R: normalised autocorrelation peak at voice pitch lags
     };
     struct Analysis {
         bool has_probability = false;

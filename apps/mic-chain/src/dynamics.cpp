@@ -19,14 +19,14 @@ double Gate::process(float* frame, size_t n, size_t channels, uint32_t rate, Par
         double sum = 0;
         for (size_t i = begin * channels; i < end * channels; ++i) sum += static_cast<double>(frame[i]) * frame[i];
         double const count = static_cast<double>((end - begin) * channels);
-        double const level =
-            std::clamp(10.0 * std::log10(std::max(count > 0 ? sum / count : 0.0, 1e-12)), -100.0, 0.0);
+        double const level = std::clamp(10.0 * std::log10(std::max(count > 0 ? sum / count : 0.0, 1e-12)), -100.0, 0.0);
         double target_db = 0;
         if (level >= threshold) {
             m_hold_ms = 120;
         } else {
             if (level < threshold - 3) m_hold_ms = std::max(m_hold_ms - 2.5, 0.0);
-            if (level < threshold - 3 && m_hold_ms <= 0) target_db = std::max((ratio - 1) * (level - threshold), floor_db);
+            if (level < threshold - 3 && m_hold_ms <= 0)
+                target_db = std::max((ratio - 1) * (level - threshold), floor_db);
         }
         double const target = std::pow(10.0, target_db / 20.0);
         for (size_t i = begin; i < end; ++i) {

@@ -532,7 +532,8 @@ void Chain::run_processing_module(float* frame) {
 bool Chain::send_decision(float* frame) {
     uint32_t const mode = m_snap.count(kInputMode);
     if (mode == kVoiceActivity) {
-        SendDecision::Outcome const outcome = m_send.voice_activity(frame, m_mono.data(), m_frame, m_probability, m_snap);
+        SendDecision::Outcome const outcome =
+            m_send.voice_activity(frame, m_mono.data(), m_frame, m_probability, m_snap);
         if (outcome.vad_level_payload) raise(kEventVadLevel, *outcome.vad_level_payload);
         return outcome.sending;
     }

@@ -18,43 +18,43 @@ struct Rule {
 };
 
 constexpr Rule kRules[kSnapshotSettingCount] = {
-    {Kind::Bool, 0, 1, 1},        // 0 echoCancellation
-    {Kind::Bool, 0, 1, 1},        // 1 noiseSuppression
-    {Kind::Bool, 0, 1, 1},        // 2 automaticGainControl
-    {Kind::Bool, 0, 1, 1},        // 3 highPassFilter
-    {Kind::Bool, 0, 1, 0},        // 4 noiseCancellation
-    {Kind::Bool, 0, 1, 0},        // 5 noiseCancellationDuringProcessing
-    {Kind::Bool, 0, 1, 0},        // 6 skipNoiseCancellationIfMuted
-    {Kind::Int, 0, 255, 1},       // 7 inputMode
-    {Kind::Float, -100, 0, -40},  // 8 vadThreshold
-    {Kind::Int, 0, 255, 3},       // 9 vadAutoThreshold
-    {Kind::Bool, 0, 1, 1},        // 10 vadUseDetector
-    {Kind::Float, 0, 1, 0.5f},    // 11 vadActivationThreshold
-    {Kind::Refused, 0, 0, 0},     // 12
-    {Kind::Int, 0, 100, 5},       // 13 vadLeading
-    {Kind::Int, 0, 1000, 25},     // 14 vadTrailing
-    {Kind::Int, 0, 1000, 20},     // 15 pttReleaseDelay
-    {Kind::Float, -100, 0, -100}, // 16 noInputThreshold
-    {Kind::Bool, 0, 1, 0},        // 17 builtinProcessing
-    {Kind::Int, 0, 3, 2},         // 18 noiseSuppressionLevel
-    {Kind::Int, 0, 500, 0},       // 19 streamDelayMs
-    {Kind::Bool, 0, 1, 0},        // 20 useAgc2
-    {Kind::Bool, 0, 1, 0},        // 21 enableAnalog
-    {Kind::Bool, 0, 1, 1},        // 22 enableDigital
-    {Kind::Raw, 0, 0, 5},         // 23 headroomDb
-    {Kind::Raw, 0, 0, 50},        // 24 maxGainDb
-    {Kind::Raw, 0, 0, 15},        // 25 initialGainDb
-    {Kind::Raw, 0, 0, 6},         // 26 maxGainChangeDbPerSecond
-    {Kind::Raw, 0, 0, -50},       // 27 maxOutputNoiseLevelDbfs
-    {Kind::Raw, 0, 0, 0},         // 28 fixedGainDb
-    {Kind::Int, 0, 100, 50},      // 29 residualSuppression
-    {Kind::Bool, 0, 1, 0},        // 30 alternative canceller
-    {Kind::Int, 0, 100, 70},      // 31 clickSuppression
-    {Kind::Bool, 0, 1, 0},        // 32 clickLookahead
-    {Kind::Bool, 0, 1, 0},        // 33 gateEnabled
-    {Kind::Float, -100, 0, -45},  // 34 gateThreshold
-    {Kind::Float, -60, 0, -30},   // 35 gateFloor
-    {Kind::Float, 1, 20, 4},      // 36 gateRatio
+    {Kind::Bool, 0, 1, 1},         // 0 echoCancellation
+    {Kind::Bool, 0, 1, 1},         // 1 noiseSuppression
+    {Kind::Bool, 0, 1, 1},         // 2 automaticGainControl
+    {Kind::Bool, 0, 1, 1},         // 3 highPassFilter
+    {Kind::Bool, 0, 1, 0},         // 4 noiseCancellation
+    {Kind::Bool, 0, 1, 0},         // 5 noiseCancellationDuringProcessing
+    {Kind::Bool, 0, 1, 0},         // 6 skipNoiseCancellationIfMuted
+    {Kind::Int, 0, 255, 1},        // 7 inputMode
+    {Kind::Float, -100, 0, -40},   // 8 vadThreshold
+    {Kind::Int, 0, 255, 3},        // 9 vadAutoThreshold
+    {Kind::Bool, 0, 1, 1},         // 10 vadUseDetector
+    {Kind::Float, 0, 1, 0.5f},     // 11 vadActivationThreshold
+    {Kind::Refused, 0, 0, 0},      // 12
+    {Kind::Int, 0, 100, 5},        // 13 vadLeading
+    {Kind::Int, 0, 1000, 25},      // 14 vadTrailing
+    {Kind::Int, 0, 1000, 20},      // 15 pttReleaseDelay
+    {Kind::Float, -100, 0, -100},  // 16 noInputThreshold
+    {Kind::Bool, 0, 1, 0},         // 17 builtinProcessing
+    {Kind::Int, 0, 3, 2},          // 18 noiseSuppressionLevel
+    {Kind::Int, 0, 500, 0},        // 19 streamDelayMs
+    {Kind::Bool, 0, 1, 0},         // 20 useAgc2
+    {Kind::Bool, 0, 1, 0},         // 21 enableAnalog
+    {Kind::Bool, 0, 1, 1},         // 22 enableDigital
+    {Kind::Raw, 0, 0, 5},          // 23 headroomDb
+    {Kind::Raw, 0, 0, 50},         // 24 maxGainDb
+    {Kind::Raw, 0, 0, 15},         // 25 initialGainDb
+    {Kind::Raw, 0, 0, 6},          // 26 maxGainChangeDbPerSecond
+    {Kind::Raw, 0, 0, -50},        // 27 maxOutputNoiseLevelDbfs
+    {Kind::Raw, 0, 0, 0},          // 28 fixedGainDb
+    {Kind::Int, 0, 100, 50},       // 29 residualSuppression
+    {Kind::Bool, 0, 1, 0},         // 30 alternative canceller
+    {Kind::Int, 0, 100, 70},       // 31 clickSuppression
+    {Kind::Bool, 0, 1, 0},         // 32 clickLookahead
+    {Kind::Bool, 0, 1, 0},         // 33 gateEnabled
+    {Kind::Float, -100, 0, -45},   // 34 gateThreshold
+    {Kind::Float, -60, 0, -30},    // 35 gateFloor
+    {Kind::Float, 1, 20, 4},       // 36 gateRatio
 };
 
 bool to_bool(double value) { return value != 0.0; }  // NaN != 0 holds, so NaN counts as true
@@ -121,11 +121,20 @@ bool SharedSettings::apply(int id, double value) {
     Rule const& rule = kRules[id];
     float stored = 0;
     switch (rule.kind) {
-        case Kind::Refused: return false;
-        case Kind::Bool: stored = to_bool(value) ? 1.0f : 0.0f; break;
-        case Kind::Int: stored = to_int(value, rule.high); break;
-        case Kind::Float: stored = to_float(value, rule.low, rule.high); break;
-        case Kind::Raw: stored = static_cast<float>(value); break;
+        case Kind::Refused:
+            return false;
+        case Kind::Bool:
+            stored = to_bool(value) ? 1.0f : 0.0f;
+            break;
+        case Kind::Int:
+            stored = to_int(value, rule.high);
+            break;
+        case Kind::Float:
+            stored = to_float(value, rule.low, rule.high);
+            break;
+        case Kind::Raw:
+            stored = static_cast<float>(value);
+            break;
     }
     bool const locked = in_agc_group(id);
     if (locked) m_agc_locked = true;

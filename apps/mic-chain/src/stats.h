@@ -92,8 +92,8 @@ public:
             ++m_read;
             uint32_t const kind = static_cast<uint32_t>(value >> 32);
             uint32_t const payload = static_cast<uint32_t>(value);
-            bool const known_error = payload == kErrorCancellerCpu || payload == kErrorDetectorCpu ||
-                                     payload == kErrorStageFailed;
+            bool const known_error =
+                payload == kErrorCancellerCpu || payload == kErrorDetectorCpu || payload == kErrorStageFailed;
             // An error with an unknown code is consumed and answered as "no event".
             if (kind == kEventError && !known_error) return 0.0;
             return static_cast<double>(value);

@@ -29,7 +29,7 @@ public:
     };
 
     void resize(size_t frame_samples);  // frame length times channels
-    void clear();                        // on a change of input mode
+    void clear();                       // on a change of input mode
     void set_strictness(uint32_t strictness) { m_energy.set_mode(strictness); }
 
     Outcome voice_activity(float* frame, float const* mono, size_t mono_n, std::optional<float> probability,

@@ -26,7 +26,7 @@ TEST(ChainCreate, RefusesRatesOutsideTheRangeOrNotWholeHundreds) {
     struct Case {
         uint32_t rate;
         bool ok;
-    } const cases[] = {{8000, true}, {16000, true}, {44100, true}, {48000, true}, {192000, true},
+    } const cases[] = {{8000, true},  {16000, true},  {44100, true},   {48000, true}, {192000, true},
                        {7900, false}, {22050, false}, {192100, false}, {0, false}};
     for (auto const& c : cases) EXPECT_EQ(Chain::create(c.rate) != nullptr, c.ok) << c.rate;
 }
@@ -61,9 +61,12 @@ TEST(ChainSettings, ConvertsAndRefusesById) {
         int id;
         double value;
         bool accepted;
-    } const cases[] = {{12, 1, false},   {37, 1, false}, {-1, 1, false}, {99, 1, false}, {102, 1, false},
-                       {kInputMode, 300, true}, {kVadLeading, 250, true}, {kVadThreshold, 5, true},
-                       {kMuted, 1, true}, {kPushToTalkPressed, 1, true}, {kMaxGainDb, NAN, true}};
+    } const cases[] = {{12, 1, false},           {37, 1, false},
+                       {-1, 1, false},           {99, 1, false},
+                       {102, 1, false},          {kInputMode, 300, true},
+                       {kVadLeading, 250, true}, {kVadThreshold, 5, true},
+                       {kMuted, 1, true},        {kPushToTalkPressed, 1, true},
+                       {kMaxGainDb, NAN, true}};
     for (auto const& c : cases) EXPECT_EQ(chain->apply_setting(c.id, c.value), c.accepted) << c.id;
 }
 
@@ -85,10 +88,12 @@ TEST(SettingConversion, FollowsTheTypeOfEachId) {
         double value;
         float stored;
     } const cases[] = {
-        {kInputMode, 300, 255},      {kVadLeading, 250, 100},   {kVadThreshold, 5, 0},
-        {kVadThreshold, -500, -100}, {kVadTrailing, -3, 0},     {kVadTrailing, 12.9, 12},
-        {kEchoCancellation, 0, 0},   {kEchoCancellation, NAN, 1}, {kPttReleaseDelay, NAN, 0},
-        {kGateRatio, 0, 1},          {kGateFloor, -90, -60},    {kHeadroomDb, 99, 99},
+        {kInputMode, 300, 255},         {kVadLeading, 250, 100},
+        {kVadThreshold, 5, 0},          {kVadThreshold, -500, -100},
+        {kVadTrailing, -3, 0},          {kVadTrailing, 12.9, 12},
+        {kEchoCancellation, 0, 0},      {kEchoCancellation, NAN, 1},
+        {kPttReleaseDelay, NAN, 0},     {kGateRatio, 0, 1},
+        {kGateFloor, -90, -60},         {kHeadroomDb, 99, 99},
         {kNoiseSuppressionLevel, 7, 3}, {kStreamDelayMs, 1e12, 500},
     };
     for (auto const& c : cases) {

@@ -200,7 +200,8 @@ std::unique_ptr<Chain> sending_chain(int mode) {
     return chain;
 }
 
-std::vector<bool> sending_per_frame(Chain& chain, std::vector<float> const& frames_signal, std::vector<bool> const* pressed = nullptr) {
+std::vector<bool> sending_per_frame(Chain& chain, std::vector<float> const& frames_signal,
+                                    std::vector<bool> const* pressed = nullptr) {
     std::vector<bool> sending;
     std::vector<float> out(kBlock);
     double frames = chain.stat(kFrames);
@@ -241,7 +242,7 @@ TEST(VoiceActivity, LevelOnlyModeSendsLoudFramesAndReportsTheLevel) {
         if (event_kind(e) == kEventVadLevel) levels.push_back(event_payload(e));
     ASSERT_EQ(levels.size(), sending.size() / 10);
     for (uint32_t payload : levels) EXPECT_EQ(payload & 1, 0u);  // never "decided" at strictness 4
-    EXPECT_EQ(levels.front(), 0u);                                // silence: -100 dB, (-1000 + 1000) * 2
+    EXPECT_EQ(levels.front(), 0u);                               // silence: -100 dB, (-1000 + 1000) * 2
     // 0.5 * rms of a 0.5 sine, smoothed: about -9 dB, or -90 tenths.
     EXPECT_NEAR(static_cast<double>(levels.back() >> 1) - 1000, -90, 2);
 }
