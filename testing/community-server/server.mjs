@@ -14,6 +14,7 @@ import "./chat-history.mjs";
 import "./admin.mjs";
 import "./admin-extra.mjs";
 import "./friends.mjs";
+import "./canvas-embed.mjs";
 
 export async function startCommunityServer({
   port = 0,

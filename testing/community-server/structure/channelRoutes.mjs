@@ -29,6 +29,8 @@ export function registerChannelRoutes(router, { model, broadcast, now }) {
       description: body.description,
       createdBy: publicKey,
     });
+    // The boards family shows this address until an editor changes it.
+    if (type === "embed" && typeof body.embedUrl === "string") channel.embedUrl = body.embedUrl.trim();
     broadcast.channel(channel, created(channel));
     return [200, model.channelView(publicKey, channel)];
   });

@@ -1,4 +1,6 @@
 // Placeholders for the views of channels other than text ones; their own work replaces each.
+import { CanvasView as CanvasChannelView } from "../canvas/CanvasView";
+import { useChatViewStore } from "../navigation/viewStore";
 import { Placeholder } from "./Placeholder";
 import { callsSupported, NO_CALLS_TEXT } from "./voiceCall";
 
@@ -11,12 +13,11 @@ export function VoiceChannelView(props: { channelName: string; participantCount:
   );
 }
 
+// The shown channel is the selection of the loaded server.
 export function CanvasView(props: { channelName: string }) {
-  return (
-    <Placeholder testId="canvas-view" title={props.channelName}>
-      The shared canvas of pictures and notes will be here.
-    </Placeholder>
-  );
+  const selection = useChatViewStore((s) => s.selection);
+  if (!selection?.channelId) return null;
+  return <CanvasChannelView serverUrl={selection.serverUrl} channelId={selection.channelId} channelName={props.channelName} />;
 }
 
 export function EmbedView(props: { channelName: string; kind: "embed" | "watch" }) {

@@ -1,0 +1,233 @@
+// A canvas channel: its header, the editors' toolbar, the zoom controls, the board, and the
+// loading, error and empty overlays. Live messages and reconnects keep the board current.
+import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { Images } from "lucide-react";
+import { useServerSocket, useSocketReconnect } from "../../core/realtime";
+import { CanvasBoard } from "./CanvasBoard";
+import {
+  addNote,
+  addPictures,
+  applyCanvasMessage,
+  changeItem,
+  closeCanvas,
+  openCanvas,
+  reloadCanvasSilently,
+  removeCanvasItem,
+  retryCanvas,
+  useCanvasStore,
+} from "./canvasStore";
+import {
+  fitView,
+  fontSizeOf,
+  NOTE_COLORS,
+  NOTE_SIZE,
+  PICTURE_TYPES,
+  scalePercent,
+  SELECTION_COLOR,
+  stepFont,
+  toBoard,
+  zoomAround,
+  type ViewState,
+} from "./canvasRules";
+
+const EDITOR_HINT = "Scroll to zoom · drag to move · double-click to add a note · paste or drop pictures";
+const VIEWER_HINT = "View only · scroll to zoom · drag to move";
+
+const buttonStyle: CSSProperties = {
+  border: "1px solid var(--borderColor, #333)",
+  background: "var(--color3, #1f1f1f)",
+  color: "inherit",
+  borderRadius: 6,
+  padding: "3px 8px",
+  cursor: "pointer",
+  fontSize: 13,
+};
+
+function Overlay({ children }: { children: ReactNode }) {
+  return (
+    <div
+      data-testid="canvas-overlay"
+      style={{ position: "absolute", inset: 0, display: "flex", flexDirection: "column", alignItems: "center", justifyContent: "center", gap: 8, pointerEvents: "none", color: "var(--color10, #999)" }}
+    >
+      {children}
+    </div>
+  );
+}
+
+export function CanvasView({ serverUrl, channelId, channelName }: { serverUrl: string; channelId: string; channelName: string }) {
+  const { items, canEdit, status } = useCanvasStore();
+  const [view, setView] = useState<ViewState>({ panX: 0, panY: 0, scale: 1 });
+  const [size, setSize] = useState<{ width: number; height: number } | null>(null);
+  const [selectedId, setSelectedId] = useState<string | null>(null);
+  const [editingId, setEditingId] = useState<string | null>(null);
+  const fitted = useRef(false);
+  const chooser = useRef<HTMLInputElement>(null);
+
+  useEffect(() => {
+    fitted.current = false;
+    setSelectedId(null);
+    setEditingId(null);
+    void openCanvas(serverUrl, channelId);
+    return () => closeCanvas();
+  }, [serverUrl, channelId]);
+
+  useServerSocket(serverUrl, applyCanvasMessage);
+  useSocketReconnect(serverUrl, () => void reloadCanvasSilently());
+
+  const measured = size !== null && size.width > 0 && size.height > 0;
+  useEffect(() => {
+    if (fitted.current || status !== "ready" || !measured) return;
+    fitted.current = true;
+    setView(fitView(items, size));
+  }, [status, measured, items, size]);
+
+  // An item that disappears is deselected.
+  useEffect(() => {
+    if (selectedId !== null && !items.some((i) => i.id === selectedId)) setSelectedId(null);
+    if (editingId !== null && !items.some((i) => i.id === editingId)) setEditingId(null);
+  }, [items, selectedId, editingId]);
+
+  const centrePx = () => ({ x: (size?.width ?? 0) / 2, y: (size?.height ?? 0) / 2 });
+  const zoom = (key: "in" | "out" | "fit") => {
+    if (key === "fit") return setView(fitView(items, size));
+    const c = centrePx();
+    setView((v) => zoomAround(v, key === "in" ? 1.25 : 0.8, c.x, c.y));
+  };
+  const boardCentre = () => {
+    const c = centrePx();
+    return toBoard(view, c.x, c.y);
+  };
+
+  const newNote = async () => {
+    const c = boardCentre();
+    const id = await addNote({ x: c.x - NOTE_SIZE.width / 2, y: c.y - NOTE_SIZE.height / 2 });
+    if (id === null) return;
+    setSelectedId(id);
+    setEditingId(id);
+  };
+
+  const selected = items.find((i) => i.id === selectedId) ?? null;
+  const note = selected?.kind === "text" ? selected : null;
+
+  return (
+    <div data-testid="canvas-view" style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
+      <div style={{ display: "flex", alignItems: "center", gap: 8, padding: "6px 12px", borderBottom: "1px solid var(--borderColor, #2e2e2e)", flexWrap: "wrap" }}>
+        <Images size={16} aria-hidden="true" />
+        <span style={{ fontWeight: 700 }}>{channelName}</span>
+        <span style={{ fontSize: 12, color: "var(--color10, #999)" }}>{canEdit ? EDITOR_HINT : VIEWER_HINT}</span>
+        <div style={{ marginLeft: "auto", display: "flex", alignItems: "center", gap: 6, flexWrap: "wrap" }}>
+          {canEdit && (
+            <>
+              <button type="button" style={buttonStyle} onClick={() => void newNote()}>
+                Note
+              </button>
+              <button type="button" style={buttonStyle} onClick={() => chooser.current?.click()}>
+                Picture
+              </button>
+              <input
+                ref={chooser}
+                type="file"
+                accept={PICTURE_TYPES.join(",")}
+                multiple
+                hidden
+                data-testid="canvas-file-chooser"
+                onChange={(event) => {
+                  const files = [...(event.currentTarget.files ?? [])];
+                  event.currentTarget.value = "";
+                  void addPictures(files, boardCentre());
+                }}
+              />
+              {note &&
+                NOTE_COLORS.map((color) => (
+                  <button
+                    key={color.name}
+                    type="button"
+                    aria-label={`Colour ${color.name}`}
+                    aria-pressed={(note.color ?? "yellow") === color.name}
+                    onClick={() => void changeItem(note.id, { color: color.name }, { color: color.name })}
+                    style={{
+                      width: 18,
+                      height: 18,
+                      borderRadius: 9,
+                      background: color.background,
+                      cursor: "pointer",
+                      border: (note.color ?? "yellow") === color.name ? `2px solid ${SELECTION_COLOR}` : "1px solid #555",
+                    }}
+                  />
+                ))}
+              {note && (
+                <>
+                  <button type="button" aria-label="Smaller text" style={buttonStyle} onClick={() => changeFont(note.id, fontSizeOf(note), -1)}>
+                    A−
+                  </button>
+                  <button type="button" aria-label="Larger text" style={buttonStyle} onClick={() => changeFont(note.id, fontSizeOf(note), 1)}>
+                    A+
+                  </button>
+                </>
+              )}
+              {selected && (
+                <button
+                  type="button"
+                  style={buttonStyle}
+                  onClick={() => {
+                    setSelectedId(null);
+                    void removeCanvasItem(selected.id);
+                  }}
+                >
+                  Delete item
+                </button>
+              )}
+            </>
+          )}
+          <button type="button" aria-label="Zoom out" style={buttonStyle} onClick={() => zoom("out")}>
+            −
+          </button>
+          <span data-testid="canvas-scale" style={{ fontSize: 12, minWidth: 40, textAlign: "center" }}>
+            {scalePercent(view.scale)}
+          </span>
+          <button type="button" aria-label="Zoom in" style={buttonStyle} onClick={() => zoom("in")}>
+            +
+          </button>
+          <button type="button" style={buttonStyle} onClick={() => zoom("fit")}>
+            Fit to content
+          </button>
+        </div>
+      </div>
+      <div style={{ position: "relative", flex: 1, minHeight: 0, display: "flex" }}>
+        <CanvasBoard
+          serverUrl={serverUrl}
+          channelName={channelName}
+          items={items}
+          canEdit={canEdit}
+          view={view}
+          onView={setView}
+          onSize={setSize}
+          selectedId={selectedId}
+          onSelect={setSelectedId}
+          editingId={editingId}
+          onEdit={setEditingId}
+          onZoomKey={zoom}
+        />
+        {status === "loading" && <Overlay>Loading the canvas…</Overlay>}
+        {status === "error" && (
+          <Overlay>
+            <span>The canvas could not be loaded.</span>
+            <button type="button" style={{ ...buttonStyle, pointerEvents: "auto" }} onClick={() => void retryCanvas()}>
+              Try again
+            </button>
+          </Overlay>
+        )}
+        {status === "ready" && items.length === 0 && (
+          <Overlay>
+            {canEdit ? "Nothing is pinned yet. Double-click to add a note, or paste or drop a picture." : "Nothing is pinned here yet."}
+          </Overlay>
+        )}
+      </div>
+    </div>
+  );
+}
+
+function changeFont(itemId: string, current: number, steps: number) {
+  const fontSize = stepFont(current, steps);
+  if (fontSize !== current) void changeItem(itemId, { fontSize }, { fontSize });
+}
