@@ -47,3 +47,6 @@ export const LINK_HOSTS = Object.freeze({
   instagram: hostList("VITE_LUMETTA_INSTAGRAM_HOSTS", ["instagram.com", "www.instagram.com"]),
   discordPictures: hostList("VITE_LUMETTA_DISCORD_PICTURE_HOSTS", ["cdn.discordapp.com", "media.discordapp.net"]),
 });
+
+// The GIF search service behind the servers' "/api/gifs" endpoints, credited in the picker.
+export const GIF_SERVICE_URL = setting("VITE_LUMETTA_GIF_SERVICE_URL", "https://klipy.com");
