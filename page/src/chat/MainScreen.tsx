@@ -22,6 +22,7 @@ import { AppDialogs } from "./placeholders/AppDialogs";
 import { CanvasView, EmbedView, SearchPanel, VoiceChannelView } from "./placeholders/ChannelViews";
 import { DirectMessageServices, DmConversationView, DmHeader, DmListPane } from "./placeholders/DirectMessages";
 import { useUiStore } from "./placeholders/uiStore";
+import { showDesktopNotification } from "./notifications";
 import { useReadState } from "./readState/useReadState";
 import { OutboxFlusher, useChannelSend } from "./send";
 import { ServerRail } from "./servers/ServerRail";
@@ -65,7 +66,15 @@ function ChannelContent({ serverUrl, channel }: { serverUrl: string; channel: Ch
   const participants = useAppStore((s) => s.cache[serverUrl]?.voiceParticipants?.[id] ?? NO_PARTICIPANTS);
   switch (channel.type) {
     case "text":
-      return <ChannelMessages key={`${serverUrl}::${id}`} serverUrl={serverUrl} channelId={id} renderComposer={(p) => <PostingArea {...p} />} />;
+      return (
+        <ChannelMessages
+          key={`${serverUrl}::${id}`}
+          serverUrl={serverUrl}
+          channelId={id}
+          renderComposer={(p) => <PostingArea {...p} />}
+          onMention={(title, body) => showDesktopNotification({ title, body, serverUrl })}
+        />
+      );
     case "canvas":
       return <CanvasView channelName={channel.name} />;
     case "embed":
