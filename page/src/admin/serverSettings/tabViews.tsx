@@ -1,6 +1,8 @@
 // The view of each settings tab. Tabs whose screens are not built yet show a quiet note.
 import type { ComponentType } from "react";
 import { AuditLogTab } from "../auditLog/AuditLogTab";
+import { ArrangeChannelsTab } from "../channelAccess/ArrangeChannelsTab";
+import { ChannelsTab } from "../channelAccess/ChannelsTab";
 import { DefaultRolesPanel } from "../roles/DefaultRolesPanel";
 import { MembersRolesPanel } from "../roles/MembersRolesPanel";
 import { RolesEditor } from "../roles/RolesEditor";
@@ -24,8 +26,8 @@ export const SETTINGS_TAB_VIEWS: Record<SettingsTabId, TabView> = {
   moderation: ModerationTab,
   notifications: NotificationsTab,
   activity: ActivityTab,
-  channels: notYet("Channels"),
-  "arrange-channels": notYet("The channel arrangement"),
+  channels: ChannelsTab,
+  "arrange-channels": ArrangeChannelsTab,
   roles: RolesEditor,
   members: MembersRolesPanel,
   "default-roles": DefaultRolesPanel,
