@@ -81,11 +81,26 @@ interface MentionMatcher {
   resolve(found: string): Piece;
 }
 
-function mentionMatcher(context: TokenizeContext): MentionMatcher {
+// Every row of a view tokenizes with the same roles and bots: build their pattern once.
+const matchers = new WeakMap<readonly NamedRole[], WeakMap<readonly NamedBot[], MentionMatcher>>();
+const NO_ROLES: readonly NamedRole[] = [];
+const NO_BOTS: readonly NamedBot[] = [];
+
+function cachedMatcher(context: TokenizeContext): MentionMatcher {
+  const roles = context.roles ?? NO_ROLES;
+  const bots = context.bots ?? NO_BOTS;
+  let byBots = matchers.get(roles);
+  if (!byBots) matchers.set(roles, (byBots = new WeakMap()));
+  let matcher = byBots.get(bots);
+  if (!matcher) byBots.set(bots, (matcher = mentionMatcher(roles, bots)));
+  return matcher;
+}
+
+function mentionMatcher(roles: readonly NamedRole[], bots: readonly NamedBot[]): MentionMatcher {
   const names = new Map<string, Piece>();
-  for (const bot of context.bots ?? []) if (bot.name) names.set(bot.name.toLowerCase(), { kind: "botMention", bot });
+  for (const bot of bots) if (bot.name) names.set(bot.name.toLowerCase(), { kind: "botMention", bot });
   // A role wins over a bot of the same name.
-  for (const role of context.roles ?? []) if (role.name) names.set(role.name.toLowerCase(), { kind: "roleMention", role });
+  for (const role of roles) if (role.name) names.set(role.name.toLowerCase(), { kind: "roleMention", role });
   const alternatives = [...names.keys()].sort((a, b) => b.length - a.length).map(escapeRegExp);
   const source = ["[A-Za-z0-9_-]{32,}", "everyone", ...alternatives].join("|");
   return {
@@ -157,7 +172,7 @@ function linkPieces(text: string, directMessage: boolean): Piece[] {
 
 export function tokenize(content: string, context: TokenizeContext = {}): Piece[] {
   const directMessage = context.directMessage === true;
-  const matcher = directMessage ? null : mentionMatcher(context);
+  const matcher = directMessage ? null : cachedMatcher(context);
   const rest = (text: string): Piece[] =>
     matcher
       ? splitBy(text, matcher.pattern, (m) => [matcher.resolve(m[1]!)], (t) => linkPieces(t, false))
