@@ -198,3 +198,34 @@ TEST(ChainTiming, BlockTimesAddUpAndBadValuesAreIgnored) {
 
 }  // namespace
 }  // namespace mic
+
+namespace mic {
+namespace {
+
+// Every stage switched on at every kind of rate: the chain keeps up its one-frame rhythm and stays finite.
+TEST(ChainStages, AllStagesAtEveryRateStayFiniteAndInStep) {
+    std::vector<std::pair<int, double>> const all_on = {
+        {kNoiseCancellation, 1}, {kBuiltinProcessing, 1},     {kGateEnabled, 1},
+        {kClickLookahead, 1},    {kResidualSuppression, 100}, {kNoiseCancellationDuringProcessing, 1}};
+    for (uint32_t rate : {8000u, 16000u, 44100u, 48000u, 96000u}) {
+        auto chain = Chain::create(rate);
+        for (auto [id, value] : all_on) chain->apply_setting(id, value);
+        testing::Noise noise;
+        std::vector<float> input(kBlock * 400), render(kBlock * 400);
+        for (size_t i = 0; i < input.size(); ++i) {
+            render[i] = static_cast<float>(0.3 * std::sin(i * 0.05));
+            input[i] = 0.5f * render[i] + noise.next(0.01f) + (i % 9000 == 100 ? 0.9f : 0.0f);
+        }
+        auto const out = testing::run_blocks(*chain, input, &render);
+        for (float x : out) ASSERT_TRUE(std::isfinite(x)) << rate;
+        EXPECT_EQ(chain->stat(kFrames), static_cast<double>(input.size() / (rate / 100))) << rate;
+        EXPECT_EQ(chain->stat(kNoiseCancellerActive), 1) << rate;
+        EXPECT_EQ(chain->stat(kBuiltinActive), 1) << rate;
+        EXPECT_EQ(chain->stat(kBuiltinFailures), 0) << rate;
+        EXPECT_EQ(chain->stat(kNoiseCancellationFailures), 0) << rate;
+        EXPECT_EQ(chain->stat(kRenderUnderruns), 0) << rate;
+    }
+}
+
+}  // namespace
+}  // namespace mic

@@ -85,6 +85,29 @@ TEST(ClickSuppressor, NearSpeechAClickIsLoweredOnlyAsFarAsABurst) {
     EXPECT_LT(gain_db(gain), -6.0);
 }
 
+TEST(ClickSuppressor, LowersAKeystrokeBurstAboveTheVoiceBandOnly) {
+    ClickRig rig;
+    for (int i = 0; i < 20; ++i) rig.frame(sine(kN, 150, 0.3, kRate, i * kN));
+    auto const tone = sine(kN, 150, 0.3, kRate, 20 * kN);
+    auto frame = tone;
+    // A hiss-like burst in the third sub-block, about 5 dB over the voice: too soft for a click.
+    for (size_t i = 240; i < 360; ++i) frame[i] += (i % 2 ? -0.3f : 0.3f);
+    auto const analysis = rig.click.analyze(frame.data(), kN, false, 0);
+    rig.click.decide(analysis, nullptr, rig.depth);
+    rig.click.apply(frame.data(), kN);
+    EXPECT_EQ(rig.click.events(), 1u);
+    EXPECT_NEAR(gain_db(rig.click.lowest_gain()), -8.4, 0.5);
+    // What is left of the burst in its middle is 8.4 dB down; the tone before it is untouched.
+    double burst = 0, left = 0;
+    for (size_t i = 280; i < 340; ++i) {
+        burst += 0.09;
+        left += (frame[i] - tone[i]) * (frame[i] - tone[i]);
+    }
+    EXPECT_NEAR(10 * std::log10(left / burst), -8.4, 1.5);
+    // The gain starts to move 1 ms before the burst.
+    for (size_t i = 0; i < 240 - 48; ++i) ASSERT_EQ(frame[i], tone[i]) << i;
+}
+
 TEST(ClickSuppressor, LeavesSteadyToneAndSilenceAlone) {
     ClickRig rig;
     for (int i = 0; i < 50; ++i) EXPECT_EQ(rig.frame(sine(kN, 220, 0.2, kRate, i * kN)), 1.0) << i;
