@@ -209,6 +209,17 @@ describe("joining", () => {
     expect(world.controls()).toMatchObject({ isMicEnabled: true, isDeafened: false, micLocked: false, denoiseOn: false });
   });
 
+  it("a view that goes away during the join stops it before the room connects", async () => {
+    const world = fakeWorld();
+    const joining = world.call.join(world.target);
+    await world.call.end();
+    await joining;
+    expect(world.log.some((l) => l.startsWith("connect"))).toBe(false);
+    expect(world.call.view().phase).toBe("idle");
+    await world.call.join(world.target);
+    expect(world.call.view().phase).toBe("connected");
+  });
+
   it("a second join while one runs is ignored", async () => {
     const world = fakeWorld();
     await Promise.all([world.call.join(world.target), world.call.join(world.target)]);
@@ -317,7 +328,7 @@ describe("while connected", () => {
     await world.call.join(world.target);
     world.addRemote("ann");
     await world.call.leave();
-    expect(world.log.slice(-3)).toEqual(["disconnect", "pipeline cleanup", "audio closed"]);
+    expect(world.log.slice(-3)).toEqual(["pipeline cleanup", "audio closed", "disconnect"]);
     expect(world.participantReports.at(-1)).toEqual(["7", []]);
     expect(world.posts.at(-1)).toEqual({ path: "/voice-state", body: { channelId: "7", participants: ["ann"] } });
     expect(world.disconnects).toHaveLength(1);

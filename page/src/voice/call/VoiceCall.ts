@@ -75,6 +75,8 @@ export interface CallView {
 
 export class VoiceCall {
   private phase: CallPhase = "idle";
+  // Each join and each reset takes a new number, so a join overtaken by a reset stops.
+  private attempt = 0;
   private target: CallTarget | null = null;
   private room: VoiceRoomPort | null = null;
   private pipeline: MicPipeline | null = null;
@@ -136,12 +138,15 @@ export class VoiceCall {
     const { deps } = this;
     const started = deps.now();
     const ms = () => deps.now() - started;
+    const attempt = ++this.attempt;
+    const stale = () => attempt !== this.attempt;
     this.phase = "joining";
     this.target = target;
     this.changed();
     deps.journal("info", "voice.join_start", { channel: target.channelId });
     try {
       const token = await deps.api.getToken(target.serverUrl, target.channelId, target.displayName);
+      if (stale()) return;
       if (!token.ok) {
         console.log(`Voice token fetch failed: ${token.status}`);
         deps.journal("warn", "voice.token_failed", { status: token.status });
@@ -160,7 +165,7 @@ export class VoiceCall {
       this.serverDeafened = answer.serverDeafened === true;
 
       this.audio ??= deps.createAudio();
-      this.pipeline = await deps.openPipeline(deps.prefs.micDeviceId(), {
+      const pipeline = await deps.openPipeline(deps.prefs.micDeviceId(), {
         settings: deps.settings.get(),
         referenceStream: this.audio.referenceStream,
         onEvent: (event) => {
@@ -170,6 +175,11 @@ export class VoiceCall {
           }
         },
       });
+      if (stale()) {
+        pipeline.cleanup();
+        return;
+      }
+      this.pipeline = pipeline;
       this.denoiseAvailable = this.pipeline.denoiseApplied();
       this.denoiseOn = this.denoiseAvailable && this.pipeline.getSettings().noiseCancellation;
       deps.journal("info", "voice.audio_ready", { denoise: this.denoiseAvailable, ms: ms() });
@@ -177,8 +187,17 @@ export class VoiceCall {
       const room = deps.createRoom(this.roomEvents());
       this.room = room;
       await room.connect(answer.livekitUrl, answer.token);
+      if (stale()) {
+        void room.disconnect().catch(() => undefined);
+        return;
+      }
       deps.journal("info", "voice.connected", { ms: ms() });
-      this.micTrack = await room.publishMicrophone(this.pipeline.track);
+      const micTrack = await room.publishMicrophone(pipeline.track);
+      if (stale()) {
+        void room.disconnect().catch(() => undefined);
+        return;
+      }
+      this.micTrack = micTrack;
 
       this.deafened = this.serverDeafened || deps.prefs.deafened();
       // A deafened call never sends: the microphone starts off as well.
@@ -195,6 +214,7 @@ export class VoiceCall {
       this.postSelfStatus();
       this.changed();
     } catch (error) {
+      if (stale()) return;
       console.log(`Failed to join ${target.channelId}:`, error);
       deps.journal("error", "voice.join_failed", { ...errorDetails(error), ms: ms() });
       this.reset();
@@ -458,23 +478,29 @@ export class VoiceCall {
   async end(): Promise<void> {
     const target = this.target;
     if (!target || this.phase === "idle") return;
+    if (this.phase === "joining") {
+      this.reset();
+      target.onParticipantsChange(target.channelId, []);
+      return;
+    }
     await this.endRoom(target);
   }
 
   private async endRoom(target: CallTarget): Promise<void> {
     const remaining = this.remotePeople();
     const room = this.room;
+    this.reset();
     try {
       await room?.disconnect();
     } catch {
       // The room is gone either way.
     }
-    this.reset();
     target.onParticipantsChange(target.channelId, []);
     this.deps.api.postVoiceState(target.serverUrl, { channelId: target.channelId, participants: remaining });
   }
 
   private reset(): void {
+    this.attempt += 1;
     for (const timer of this.timers) clearInterval(timer);
     this.timers = [];
     for (const unsubscribe of this.unsubscribers) unsubscribe();

@@ -1,0 +1,74 @@
+// The page's one call, wired to the real room, microphone, sounds, toasts, journal and stores.
+import { useSyncExternalStore } from "react";
+import { isSecureOrLocal } from "../../core/api";
+import { journal } from "../../core/journal";
+import { useAppStore } from "../../core/store/appStore";
+import { showToast } from "../../core/widgets";
+import { playSound } from "../../chat/placeholders/sounds";
+import { createMicPipeline } from "../mic/micPipeline";
+import { getMicSettings, subscribeMicSettings, updateMicSettings } from "../mic/micSettingsStore";
+import { getClientId } from "./clientId";
+import { createLivekitRoom } from "./livekitRoom";
+import { participantVolume, subscribeVolumes } from "./participantVolume";
+import { createCallAudio } from "./remoteAudio";
+import { isShareAudioMuted, subscribeShareAudioMutes } from "./shareAudioMutes";
+import { VoiceCall, type CallView } from "./VoiceCall";
+import { voiceApi } from "./voiceApi";
+import { useVoiceControls, useVoiceRoomState } from "./voiceStores";
+
+export { callsSupported, NO_CALLS_TEXT } from "./support";
+
+let call: VoiceCall | null = null;
+
+export function voiceCall(): VoiceCall {
+  if (call) return call;
+  const roomState = () => useVoiceRoomState.getState();
+  call = new VoiceCall({
+    api: voiceApi,
+    createRoom: createLivekitRoom,
+    openPipeline: createMicPipeline,
+    createAudio: createCallAudio,
+    playSound,
+    showToast,
+    journal: (level, event, data) => journal.log(level, event, data),
+    now: () => Date.now(),
+    isSecureOrLocal,
+    clientId: getClientId,
+    prefs: {
+      micEnabled: () => useAppStore.getState().micEnabled,
+      deafened: () => useAppStore.getState().deafened,
+      setMicEnabled: (on) => useAppStore.getState().setMicEnabled(on),
+      setDeafened: (on) => useAppStore.getState().setDeafened(on),
+      micDeviceId: () => useAppStore.getState().micDeviceId,
+    },
+    settings: { get: getMicSettings, update: updateMicSettings, subscribe: subscribeMicSettings },
+    volumes: { of: participantVolume, subscribe: subscribeVolumes },
+    shareMuted: { of: isShareAudioMuted, subscribe: subscribeShareAudioMutes },
+    room: {
+      set: (room) => roomState().setRoom(room),
+      setSpeakers: (ids) => roomState().setActiveSpeakerIds(ids),
+      setRemoteCamera: (identity, stream) => roomState().setRemoteCamera(identity, stream),
+      setRemoteScreenShare: (identity, stream) => roomState().setRemoteScreenShare(identity, stream),
+      focusedShare: () => roomState().focusedShareIdentity,
+      subscribeFocus: (listener) => useVoiceRoomState.subscribe((s, prev) => s.focusedShareIdentity !== prev.focusedShareIdentity && listener()),
+    },
+    setControls: (controls) => useVoiceControls.setState({ controls }),
+  });
+  return call;
+}
+
+let lastView: CallView | null = null;
+let lastKey = "";
+function snapshot(): CallView {
+  const view = voiceCall().view();
+  const key = `${view.phase}|${view.insecureSignalling}|${view.quality}`;
+  if (!lastView || key !== lastKey) {
+    lastView = view;
+    lastKey = key;
+  }
+  return lastView;
+}
+
+export function useCallView(): CallView {
+  return useSyncExternalStore((listener) => voiceCall().subscribe(listener), snapshot, snapshot);
+}

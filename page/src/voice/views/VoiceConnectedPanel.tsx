@@ -1,0 +1,182 @@
+// The sidebar panel that hosts the call: it joins when a voice connection is chosen, ends the
+// call when the connection goes away or changes, and offers the call's controls.
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useAppStore } from "../../core/store/appStore";
+import { ModalDialog } from "../../core/widgets";
+import { useIdentity } from "../../identity";
+import { NO_CALLS_TEXT, callsSupported, useCallView, voiceCall } from "../call/callSession";
+import { useVoiceControls } from "../call/voiceStores";
+import { CallStats } from "./CallStats";
+import { MicPicker, smallButton } from "./MicPicker";
+
+export const PANEL_LEFT = 60;
+export const PANEL_WIDTH = 250;
+export const INSECURE_TEXT = "Voice signaling isn't encrypted for this server.";
+export const NO_DENOISE_TEXT = "Denoise unavailable - using browser noise suppression";
+
+const ABOUT_DENOISE = [
+  "Lumetta's \"Denoise\" uses RNNoise, running locally on your CPU — no GPU needed, works the same for everyone.",
+  "If you have an NVIDIA RTX GPU or a recent AMD GPU, their own software (NVIDIA Broadcast or AMD Noise Suppression) can do this at the operating-system level instead, sometimes with better quality. It works as a virtual microphone: enable it in NVIDIA's or AMD's own app, then pick the resulting virtual mic in Lumetta's device selector — Lumetta doesn't need to know anything about it.",
+  "If you switch to one of those, you'll probably want to turn Lumetta's own Denoise off — running two noise suppressors on the same audio can sound worse than either alone.",
+];
+
+/** The name the user joins under: the member nickname on that server, else the user name. */
+export function useDisplayName(serverUrl: string | null): string {
+  const { identity } = useIdentity();
+  const nickname = useAppStore((s) =>
+    serverUrl ? (s.members[serverUrl]?.find((m) => m.publicKey === identity.publicKey)?.nickname ?? null) : null,
+  );
+  return nickname || identity.username;
+}
+
+function useCallLifecycle(serverUrl: string | null, channelId: string | null, displayName: string) {
+  useEffect(() => {
+    if (!serverUrl || !channelId || !callsSupported()) return;
+    const call = voiceCall();
+    void call.join({
+      channelId,
+      displayName,
+      serverUrl,
+      onParticipantsChange: (channel, identities) => useAppStore.getState().setVoiceParticipants(serverUrl, channel, identities),
+      onDisconnect: () => useAppStore.getState().setVoiceConnection(null),
+    });
+    return () => void call.end();
+  }, [serverUrl, channelId, displayName]);
+}
+
+export function VoiceConnectedPanel() {
+  const connection = useAppStore((s) => s.voiceConnection);
+  const displayName = useDisplayName(connection?.serverUrl ?? null);
+  useCallLifecycle(connection?.serverUrl ?? null, connection?.channelId ?? null, displayName);
+  const panel = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const element = panel.current;
+    const setHeight = useAppStore.getState().setBottomPanelHeight;
+    if (!element) {
+      setHeight(0);
+      return;
+    }
+    setHeight(element.offsetHeight);
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => setHeight(element.offsetHeight));
+    observer.observe(element);
+    return () => {
+      observer.disconnect();
+      setHeight(0);
+    };
+  }, [connection]);
+  if (!connection) return null;
+  return (
+    <section
+      ref={panel}
+      data-testid="voice-connected-panel"
+      aria-label="VOICE CONNECTED"
+      style={{
+        position: "fixed",
+        left: PANEL_LEFT,
+        bottom: 0,
+        width: PANEL_WIDTH,
+        zIndex: 10,
+        padding: 8,
+        boxSizing: "border-box",
+        background: "var(--color3, #1b1b1b)",
+        borderTop: "1px solid var(--borderColor, #2e2e2e)",
+        display: "flex",
+        flexDirection: "column",
+        gap: 6,
+        fontSize: 12,
+      }}
+    >
+      <div style={{ fontSize: 11, fontWeight: 700, letterSpacing: 0.5, color: "var(--color10, #999)" }}>VOICE CONNECTED</div>
+      {callsSupported() ? (
+        <CallBody channelId={connection.channelId} />
+      ) : (
+        <>
+          <div data-testid="no-webrtc">{NO_CALLS_TEXT}</div>
+          <button type="button" style={smallButton} onClick={() => useAppStore.getState().setVoiceConnection(null)}>
+            Leave
+          </button>
+        </>
+      )}
+    </section>
+  );
+}
+
+function CallBody({ channelId }: { channelId: string }) {
+  const view = useCallView();
+  const controls = useVoiceControls((s) => s.controls);
+  const [statsOpen, setStatsOpen] = useState(false);
+  const [aboutOpen, setAboutOpen] = useState(false);
+  const call = voiceCall();
+  const connected = view.phase === "connected" && controls;
+  const state = call.state();
+  return (
+    <>
+      <div data-testid="call-header" style={{ color: connected ? "#22c55e" : undefined }}>
+        {connected ? `● Connected · #${channelId}` : `# ${channelId}`}
+      </div>
+      {view.insecureSignalling && <div style={{ color: "#ef4444" }}>{INSECURE_TEXT}</div>}
+      <MicPicker onChoose={(deviceId) => void call.switchDevice(deviceId)} />
+      {connected ? (
+        <div style={{ display: "flex", flexWrap: "wrap", gap: 4 }}>
+          <button type="button" style={smallButton} disabled={state.serverMuted || state.serverDeafened} onClick={controls.toggleMic}>
+            {controls.isMicEnabled ? "Mute" : "Unmute"}
+          </button>
+          <button type="button" style={smallButton} disabled={state.serverDeafened} onClick={controls.toggleDeafen}>
+            {controls.isDeafened ? "Undeafen" : "Deafen"}
+          </button>
+          <button type="button" style={smallButton} disabled title="Work in progress">
+            Test Mic
+          </button>
+          {state.denoiseAvailable ? (
+            <>
+              <button type="button" style={smallButton} onClick={() => controls.setDenoise(!controls.denoiseOn)}>
+                {controls.denoiseOn ? "Denoise On" : "Denoise Off"}
+              </button>
+              <button type="button" style={smallButton} aria-label="About GPU noise cancellation" onClick={() => setAboutOpen(true)}>
+                ⓘ
+              </button>
+            </>
+          ) : (
+            <div style={{ width: "100%", color: "var(--color10, #999)" }}>{NO_DENOISE_TEXT}</div>
+          )}
+          <button type="button" style={smallButton} onClick={() => setStatsOpen(!statsOpen)}>
+            Stats
+          </button>
+          {controls.canUseCamera && (
+            <button type="button" style={smallButton} onClick={controls.toggleCamera}>
+              {controls.isCameraOn ? "Turn camera off" : "Turn camera on"}
+            </button>
+          )}
+          {controls.canShareScreen && (
+            <button type="button" style={smallButton} onClick={controls.toggleScreenShare}>
+              {controls.isScreenSharing ? "Stop sharing screen" : "Share screen"}
+            </button>
+          )}
+          <button type="button" style={{ ...smallButton, background: "#7f1d1d" }} onClick={controls.leave}>
+            Leave
+          </button>
+        </div>
+      ) : (
+        <button type="button" style={smallButton} disabled={view.phase === "joining"} onClick={() => rejoin()}>
+          Join
+        </button>
+      )}
+      {statsOpen && connected && <CallStats />}
+      <ModalDialog open={aboutOpen} onClose={() => setAboutOpen(false)} title="About GPU noise cancellation">
+        {ABOUT_DENOISE.map((text) => (
+          <p key={text.slice(0, 20)}>{text}</p>
+        ))}
+      </ModalDialog>
+    </>
+  );
+}
+
+// A call that ended on its own side leaves the connection chosen; "Join" starts it again.
+function rejoin() {
+  const store = useAppStore.getState();
+  const connection = store.voiceConnection;
+  if (!connection) return;
+  store.setVoiceConnection(null);
+  queueMicrotask(() => useAppStore.getState().setVoiceConnection(connection));
+}
