@@ -59,18 +59,3 @@ export function useMemberProfile(serverUrl: string, senderId: string, self: Self
   }
   return fetched ?? EMPTY;
 }
-
-const AVATAR_COLORS = ["#5865f2", "#3ba55d", "#faa61a", "#ed4245", "#eb459e", "#9b59b6", "#1abc9c", "#e67e22", "#3498db", "#2ecc71", "#e91e63", "#607d8b"];
-
-/** FNV-1a over the key's UTF-16 units: the same key always gets the same picture. */
-export function avatarIndex(publicKey: string): number {
-  if (!publicKey) return 0;
-  let hash = 0x811c9dc5;
-  for (let i = 0; i < publicKey.length; i += 1) {
-    hash ^= publicKey.charCodeAt(i);
-    hash = Math.imul(hash, 0x01000193);
-  }
-  return (hash >>> 0) % 12;
-}
-
-export const fallbackAvatarColor = (publicKey: string) => AVATAR_COLORS[avatarIndex(publicKey)]!;

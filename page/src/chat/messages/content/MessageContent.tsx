@@ -1,6 +1,7 @@
 // A message's text as the reader sees it: chips for mentions, formatted timestamps, custom
 // emoji, markdown, links that ask before opening, copy buttons, and the cards and media below.
 import { Fragment, useMemo, type ReactNode } from "react";
+import { lookupShortcode } from "../../pickers";
 import { useUserInteraction } from "../../UserInteractionProvider";
 import { emojiAddress, memberLabel, useMessageRender, type MessageRenderContextValue } from "../renderContext";
 import { isEmojiOnly } from "./emojiOnly";
@@ -8,7 +9,6 @@ import { GithubCardView, SpotifyCard, YoutubeCard } from "./LinkCards";
 import { CopyLinkButton, useOpenLink } from "./LinkActions";
 import { MarkdownText } from "./Markdown";
 import { MessagePicture, MessageVideo } from "./Media";
-import { standardEmojiFor } from "./standardEmoji";
 import { formatTimestampToken } from "./timestamp";
 import { tokenize, type Piece } from "./tokenize";
 
@@ -102,7 +102,7 @@ function InlinePiece({ piece, large, render }: { piece: Piece; large: boolean; r
           />
         );
       }
-      return <span>{standardEmojiFor(piece.name) ?? piece.raw}</span>;
+      return <span>{lookupShortcode(piece.name) ?? piece.raw}</span>;
     }
     case "link":
     case "labelledLink":

@@ -1,9 +1,9 @@
 // Reaction chips under a message, and the picker that adds one.
 import { autoUpdate, flip, offset, shift, size, useFloating } from "@floating-ui/react";
-import { useEffect, type ReactNode } from "react";
+import { useEffect, useMemo } from "react";
 import { createPortal } from "react-dom";
 import type { Reaction } from "../../../core/store/appStore";
-import { STANDARD_EMOJI } from "../content/standardEmoji";
+import { EmojiGrid } from "../../pickers";
 import { emojiAddress, useMessageRender } from "../renderContext";
 
 const CUSTOM_TOKEN = /^:([a-z0-9_]{1,32}):$/;
@@ -88,7 +88,9 @@ export function ReactionPicker({ anchor, onPick, onClose }: ReactionPickerProps)
       size({
         padding: 8,
         apply({ availableHeight, elements }) {
-          elements.floating.style.maxHeight = `${Math.max(120, Math.min(PICKER_MAX_HEIGHT, availableHeight))}px`;
+          const height = `${Math.max(120, Math.min(PICKER_MAX_HEIGHT, availableHeight))}px`;
+          elements.floating.style.maxHeight = height;
+          elements.floating.style.height = height;
         },
       }),
     ],
@@ -107,13 +109,7 @@ export function ReactionPicker({ anchor, onPick, onClose }: ReactionPickerProps)
     };
   }, [anchor, onClose, refs.floating]);
 
-  const standard = [...new Set(Object.values(STANDARD_EMOJI))];
-  const custom = render.directMessage ? [] : [...render.customEmoji.values()];
-  const cell = (key: string, content: ReactNode, value: string) => (
-    <button key={key} type="button" title={value} onClick={() => onPick(value)} style={{ all: "unset", cursor: "pointer", width: 32, height: 32, display: "flex", alignItems: "center", justifyContent: "center", fontSize: 20 }}>
-      {content}
-    </button>
-  );
+  const custom = useMemo(() => (render.directMessage ? undefined : [...render.customEmoji.values()]), [render]);
   return createPortal(
     <div
       ref={refs.setFloating}
@@ -122,21 +118,25 @@ export function ReactionPicker({ anchor, onPick, onClose }: ReactionPickerProps)
       style={{
         ...floatingStyles,
         width: PICKER_WIDTH,
+        height: PICKER_MAX_HEIGHT,
         maxHeight: PICKER_MAX_HEIGHT,
-        overflowY: "auto",
         zIndex: 105001,
-        padding: 8,
         boxSizing: "border-box",
         borderRadius: 8,
-        background: "var(--background, #1a1a1a)",
+        overflow: "hidden",
+        background: "var(--color2, #141414)",
         border: "1px solid var(--borderColor, #333)",
         display: "flex",
-        flexWrap: "wrap",
-        gap: 2,
+        flexDirection: "column",
       }}
     >
-      {custom.map((emoji) => cell(`c${emoji.id}`, <img src={emojiAddress(render.serverUrl, emoji)} alt={`:${emoji.name}:`} width={24} height={24} />, `:${emoji.name}:`))}
-      {standard.map((emoji) => cell(emoji, emoji, emoji))}
+      <EmojiGrid
+        autoFocus
+        customEmojis={custom}
+        serverUrl={render.directMessage ? undefined : render.serverUrl}
+        onEscape={onClose}
+        onPick={(token) => onPick(token)}
+      />
     </div>,
     document.body,
   );

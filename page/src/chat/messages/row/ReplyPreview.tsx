@@ -1,14 +1,8 @@
 // The line above a reply: who wrote the replied message and what it said.
 import { CornerUpRight } from "lucide-react";
 import type { ChatMessage } from "../../../core/store/appStore";
-import { memberLabel, useMessageRender } from "../renderContext";
-
-const KEY_MENTION = /(?<![A-Za-z0-9_])@([A-Za-z0-9_-]{32,})(?![A-Za-z0-9_])/g;
-
-/** User-key mentions shown as names, as in search results and the reply bar. */
-export function mentionsAsNames(text: string, label: (key: string) => string): string {
-  return text.replace(KEY_MENTION, (_whole, key: string) => `@${label(key)}`);
-}
+import { renderMentions } from "../../search";
+import { useMessageRender } from "../renderContext";
 
 export interface ReplyPreviewProps {
   replyToId: number;
@@ -29,7 +23,7 @@ export function ReplyPreview({ replyToId, replied, showDeleted, onJump }: ReplyP
     const bot = senderId.startsWith("bot:") ? render.bots.find((b) => b.id === senderId.slice(4)) : undefined;
     const member = render.members.get(senderId);
     author = bot?.name || member?.nickname || member?.username || "...";
-    text = replied.type === "gif" ? "🖼 GIF" : mentionsAsNames(replied.content ?? "", (key) => memberLabel(render.members, key));
+    text = replied.type === "gif" ? "🖼 GIF" : renderMentions(replied.content ?? "", [...render.members.values()]);
   }
   const canJump = replied !== null && (!replied.deletedAt || showDeleted);
   return (

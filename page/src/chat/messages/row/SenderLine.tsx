@@ -1,10 +1,11 @@
 // Picture, name and time at the head of a group of messages.
 import { Bot, Webhook } from "lucide-react";
-import { useMemo, useState } from "react";
+import { useMemo } from "react";
 import type { Member } from "../../../core/store/appStore";
+import { AvatarImage, defaultAvatarFor } from "../../settings";
 import { useUserInteraction } from "../../UserInteractionProvider";
 import { useMessageRender } from "../renderContext";
-import { fallbackAvatarColor, useMemberProfile, type SelfInfo } from "../senderProfile";
+import { useMemberProfile, type SelfInfo } from "../senderProfile";
 
 export type SenderKind = "system" | "webhook" | "bot" | "user";
 
@@ -17,29 +18,8 @@ export function senderKind(senderId: string): SenderKind {
 
 const AVATAR = 40;
 
-function Avatar({ address, seed, label }: { address: string | null | undefined; seed: string; label: string }) {
-  const [failed, setFailed] = useState(false);
-  if (address && !failed) {
-    return <img src={address} alt="" width={AVATAR} height={AVATAR} onError={() => setFailed(true)} style={{ borderRadius: "50%", objectFit: "cover" }} />;
-  }
-  return (
-    <div
-      aria-hidden
-      style={{
-        width: AVATAR,
-        height: AVATAR,
-        borderRadius: "50%",
-        background: fallbackAvatarColor(seed),
-        display: "flex",
-        alignItems: "center",
-        justifyContent: "center",
-        fontWeight: 700,
-        color: "#fff",
-      }}
-    >
-      {(label.trim()[0] ?? "?").toUpperCase()}
-    </div>
-  );
+function Avatar({ address, seed }: { address: string | null | undefined; seed: string }) {
+  return <AvatarImage src={address} fallback={defaultAvatarFor(seed)} size={AVATAR} />;
 }
 
 export interface SenderLineProps {
@@ -71,7 +51,7 @@ export function useSenderParts({ senderId, senderName, timeText, self }: SenderL
     return {
       avatar: (
         <button type="button" className="sender-avatar" onClick={open} style={{ all: "unset", cursor: "pointer" }}>
-          {bot?.avatarUrl ? <Avatar address={bot.avatarUrl} seed={senderId} label={name} /> : (
+          {bot?.avatarUrl ? <Avatar address={bot.avatarUrl} seed={senderId} /> : (
             <div style={{ width: AVATAR, height: AVATAR, borderRadius: "50%", background: "#0090ff", display: "flex", alignItems: "center", justifyContent: "center" }}>
               <Bot size={22} color="#fff" />
             </div>
@@ -118,7 +98,7 @@ export function useSenderParts({ senderId, senderName, timeText, self }: SenderL
   return {
     avatar: (
       <button type="button" className="sender-avatar" onClick={openProfile} onContextMenu={menu} style={{ all: "unset", cursor: "pointer" }}>
-        <Avatar address={profile.avatarUrl} seed={senderId} label={name} />
+        <Avatar address={profile.avatarUrl} seed={senderId} />
       </button>
     ),
     name: (
