@@ -26,6 +26,8 @@ export interface LogMediaRecord {
 export interface AdminExtraControls {
   audit: { entries: AuditRecord[] };
   events: { id: string; title: string; description: string; startsAt: number; channelId: string; createdBy: string }[];
+  webhooks: { id: string; displayName: string; channelId: string; provider: string; lastUsedAt: string | null }[];
+  bots: { id: string; name: string; enabled: boolean; grants: { channelId: string; level: string; includesEarlierHistory: boolean }[] }[];
   record(entry: Omit<AuditRecord, "id" | "timestamp">): AuditRecord;
   addMedia(row: Omit<LogMediaRecord, "id" | "createdAt"> & { createdAt?: string }): LogMediaRecord;
 }

@@ -34,7 +34,7 @@ export function registerEventRoutes(router, { model, broadcast, audit, now }) {
     if (!title || title.length > 100) throw new HttpError(400, "A title of 1 to 100 characters is needed");
     if (typeof body.description !== "string" || body.description.length > 600) throw new HttpError(400, "The description is too long");
     if (!Number.isFinite(body.startsAt) || body.startsAt <= now()) throw new HttpError(400, "The event must start in the future");
-    const channelId = model.settings.eventsChannelId ?? String(body.channelId ?? "");
+    const channelId = model.adminSettingsView?.().eventsChannelId ?? String(body.channelId ?? "");
     const channel = model.liveChannel(channelId);
     if (!channel || channel.type !== "text" || model.accessOf(publicKey, channel) !== "full") {
       throw new HttpError(400, "You cannot post in that channel");

@@ -1,0 +1,42 @@
+// What a member may know about a webhook that posted: what it is, what it posts and where.
+import { Webhook } from "lucide-react";
+import { ModalDialog } from "../../core/widgets";
+import { useAppStore, type Channel } from "../../core/store/appStore";
+import { useIntegrations, useIntegrationsStore } from "./integrationsStore";
+
+const NO_CHANNELS: Channel[] = [];
+
+export function WebhookCard() {
+  const card = useIntegrationsStore((s) => s.webhookCard);
+  const close = useIntegrationsStore((s) => s.closeWebhookCard);
+  const serverUrl = card?.serverUrl ?? "";
+  const { webhooks } = useIntegrations(serverUrl);
+  const channels = useAppStore((s) => s.cache[serverUrl]?.channels ?? NO_CHANNELS);
+  const hook = card ? webhooks.find((w) => w.id === card.webhookId) : undefined;
+  const channel = hook ? channels.find((c) => String(c.id) === hook.channelId) : undefined;
+  const gitlab = hook?.provider === "gitlab";
+  const heading = { fontWeight: 600, fontSize: 13 } as const;
+  return (
+    <ModalDialog open={hook !== undefined} onClose={close} title="Webhook" width={420}>
+      {hook && (
+        <div data-testid="webhook-card" style={{ display: "flex", flexDirection: "column", gap: 10, fontSize: 13 }}>
+          <div style={{ display: "flex", alignItems: "center", gap: 10 }}>
+            <Webhook size={28} aria-hidden="true" />
+            <span style={{ fontWeight: 700 }}>{`${hook.name} Hook`}</span>
+            <span style={{ fontSize: 10, fontWeight: 700, padding: "1px 5px", borderRadius: 4, background: "#333" }}>WEBHOOK</span>
+            <span style={{ color: "var(--placeholderColor, #999)" }}>{gitlab ? "GitLab" : "Webhook"}</span>
+          </div>
+          <div style={heading}>What is a webhook?</div>
+          <div>
+            A webhook lets another service, such as GitLab or a deploy script, post a message into a channel here. It only posts: it cannot read anything said in the server, and it is not a person, so it cannot be messaged or added as a friend.
+          </div>
+          <div style={heading}>What this one posts</div>
+          <div>{gitlab ? "Merge request activity, pushes to branches and failed pipelines." : "Whatever the service sends it."}</div>
+          <div>Nothing it posts can @mention or notify anyone.</div>
+          <div style={heading}>Where it posts</div>
+          <div>{channel ? `#${channel.name}` : "A channel you cannot see"}</div>
+        </div>
+      )}
+    </ModalDialog>
+  );
+}

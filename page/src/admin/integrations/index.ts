@@ -1,0 +1,21 @@
+// The integrations other screens use: the store, its hooks and the cards.
+export { reloadIntegrations, useIntegrations, useIntegrationsStore, useServerBots, type ServerIntegrations } from "./integrationsStore";
+export { IntegrationCards } from "./IntegrationCards";
+export { BotCard, BotCardBody } from "./BotCard";
+export { WebhookCard } from "./WebhookCard";
+export { BotBadge, BotPicture, BOT_ACCENT, BOT_BADGE } from "./BotMarks";
+export { copyOrShare } from "./copyOrShare";
+export {
+  britishDate,
+  EMPTY_INTEGRATIONS,
+  groupBotGrants,
+  toBotInfo,
+  toBotList,
+  toIntegrationsInfo,
+  type BotGrant,
+  type BotGrantLevel,
+  type BotInfo,
+  type GrantLine,
+  type IntegrationsInfo,
+  type IntegrationWebhook,
+} from "./integrationRecords";

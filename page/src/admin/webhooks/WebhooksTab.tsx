@@ -1,0 +1,194 @@
+// The "Webhooks" settings tab: create a webhook for a channel, show its secret URL once,
+// replace the URL or delete the webhook.
+import { useCallback, useEffect, useState } from "react";
+import type { Channel } from "../../core/store/appStore";
+import { channelGroupsApi, writeFailure } from "../channelAccess/channelGroupsApi";
+import { ActionButton, ConfirmDialog, ErrorLine, inputStyle, listRowStyle, mutedTextStyle, sectionTitleStyle } from "../channelAccess/ui";
+import { SelectField } from "../events/SelectField";
+import { SecretPanel } from "./SecretPanel";
+import {
+  createWebhook,
+  deleteWebhook,
+  isPrivateAddress,
+  listWebhooks,
+  newWebhookUrl,
+  WEBHOOK_PROVIDERS,
+  webhookUrl,
+  type WebhookRecord,
+} from "./webhooksApi";
+
+export const PRIVATE_NETWORK_NOTE =
+  "This server's address is on a private network, so a service hosted on the internet (such as GitLab.com) won't be able to reach it.";
+
+const localTime = (time: string) => {
+  const date = new Date(time);
+  return Number.isNaN(date.getTime()) ? time : date.toLocaleString();
+};
+
+export function WebhooksTab({ serverUrl }: { serverUrl: string }) {
+  const [hooks, setHooks] = useState<WebhookRecord[] | null>(null);
+  const [forbidden, setForbidden] = useState(false);
+  const [channels, setChannels] = useState<Channel[]>([]);
+  const [name, setName] = useState("");
+  const [channelId, setChannelId] = useState("");
+  const [provider, setProvider] = useState("generic");
+  const [creating, setCreating] = useState(false);
+  const [createError, setCreateError] = useState<string | null>(null);
+  const [shown, setShown] = useState<{ id: string; displayName: string; url: string } | null>(null);
+  const [asking, setAsking] = useState<{ kind: "url" | "delete"; hook: WebhookRecord } | null>(null);
+  const [busy, setBusy] = useState<string | null>(null);
+  const [rowError, setRowError] = useState<string | null>(null);
+
+  const load = useCallback(async () => {
+    const list = await listWebhooks(serverUrl);
+    setHooks(list.hooks);
+    setForbidden(list.forbidden);
+  }, [serverUrl]);
+
+  useEffect(() => {
+    void load();
+    void channelGroupsApi.channels(serverUrl).then((list) => {
+      const text = list.filter((c) => c.type === "text");
+      setChannels(text);
+      setChannelId((chosen) => chosen || String(text[0]?.id ?? ""));
+    });
+  }, [serverUrl, load]);
+
+  if (forbidden) return <div style={mutedTextStyle}>You need the Manage Webhooks permission to see this.</div>;
+
+  async function create() {
+    const trimmed = name.trim();
+    if (!trimmed || !channelId || creating) return;
+    setCreating(true);
+    setCreateError(null);
+    const outcome = await createWebhook(serverUrl, { name: trimmed, channelId, provider });
+    setCreating(false);
+    const url = webhookUrl(serverUrl, outcome);
+    if (!outcome.ok || url === null) {
+      setCreateError(writeFailure(outcome, "You don't have permission to manage webhooks.", "Could not create that webhook.") || "Could not create that webhook.");
+      return;
+    }
+    const body = outcome.body as { id?: unknown; displayName?: unknown };
+    setName("");
+    setShown({ id: String(body.id ?? ""), displayName: typeof body.displayName === "string" ? body.displayName : `${trimmed} Hook`, url });
+    await load();
+  }
+
+  async function answer() {
+    if (!asking) return;
+    const { kind, hook } = asking;
+    setBusy(hook.id);
+    setRowError(null);
+    const outcome = kind === "url" ? await newWebhookUrl(serverUrl, hook.id) : await deleteWebhook(serverUrl, hook.id);
+    setBusy(null);
+    setAsking(null);
+    if (kind === "url") {
+      const url = webhookUrl(serverUrl, outcome);
+      if (url === null) return setRowError((!outcome.ok && outcome.error) || "Could not generate a new URL.");
+      setShown({ id: hook.id, displayName: hook.displayName, url });
+      return;
+    }
+    if (!outcome.ok) return setRowError(outcome.error ?? "Could not delete that webhook.");
+    setShown((current) => (current?.id === hook.id ? null : current));
+    await load();
+  }
+
+  const channelName = (id: string) => channels.find((c) => String(c.id) === id)?.name ?? "unknown channel";
+  const serviceLabel = (id: string) => WEBHOOK_PROVIDERS.find((p) => p.id === id)?.label ?? id;
+  const help = WEBHOOK_PROVIDERS.find((p) => p.id === provider)?.help;
+
+  return (
+    <div data-testid="webhooks-tab" style={{ display: "flex", flexDirection: "column", gap: 8 }}>
+      <h2 style={{ margin: 0, fontSize: 20 }}>Webhooks</h2>
+      <div style={mutedTextStyle}>
+        Let an outside service post into a channel — a merge request, a failed build, a deploy. Messages appear from “&lt;name&gt; Hook”. Anyone with a webhook’s URL can post as it, so treat the URL like a password.
+      </div>
+
+      {shown && (
+        <SecretPanel
+          title={`URL for ${shown.displayName}`}
+          note="Copy it now — for your security it is not shown again. If you lose it, generate a new one."
+          secret={shown.url}
+          label="Webhook URL"
+          onDone={() => setShown(null)}
+        >
+          {isPrivateAddress(serverUrl) && <div style={{ color: "#ffb224", fontSize: 13 }}>{PRIVATE_NETWORK_NOTE}</div>}
+        </SecretPanel>
+      )}
+
+      <div style={sectionTitleStyle}>New webhook</div>
+      <div style={{ display: "flex", gap: 8, alignItems: "center", flexWrap: "wrap" }}>
+        <input
+          aria-label="Webhook name"
+          value={name}
+          maxLength={32}
+          placeholder="Name, e.g. GitLab"
+          onChange={(e) => setName(e.target.value)}
+          onKeyDown={(e) => e.key === "Enter" && void create()}
+          style={inputStyle}
+        />
+        <span>Hook</span>
+      </div>
+      <label style={{ display: "flex", gap: 8, alignItems: "center", fontSize: 13 }}>
+        Channel
+        <SelectField
+          label="Channel"
+          value={channelId}
+          onChange={setChannelId}
+          options={channels.length ? channels.map((c) => ({ value: String(c.id), label: `#${c.name}` })) : [{ value: "", label: "No text channels" }]}
+        />
+      </label>
+      <label style={{ display: "flex", gap: 8, alignItems: "center", fontSize: 13 }}>
+        Service
+        <SelectField label="Service" value={provider} onChange={setProvider} options={WEBHOOK_PROVIDERS.map((p) => ({ value: p.id, label: p.label }))} />
+      </label>
+      {help && <div style={mutedTextStyle}>{help}</div>}
+      <div>
+        <ActionButton tone="primary" disabled={!name.trim() || !channelId || creating} onPress={() => void create()}>
+          {creating ? "Creating…" : "Create Webhook"}
+        </ActionButton>
+      </div>
+      <ErrorLine text={createError} />
+
+      <div style={sectionTitleStyle}>Existing webhooks</div>
+      <ErrorLine text={rowError} />
+      {hooks === null ? (
+        <div role="status" aria-label="Loading" style={mutedTextStyle}>
+          Loading…
+        </div>
+      ) : hooks.length === 0 ? (
+        <div style={mutedTextStyle}>No webhooks yet.</div>
+      ) : (
+        hooks.map((hook) => (
+          <div key={hook.id} data-testid="webhook-row" style={listRowStyle}>
+            <div style={{ flex: 1, display: "flex", flexDirection: "column" }}>
+              <span style={{ fontWeight: 600 }}>{hook.displayName}</span>
+              <span style={mutedTextStyle}>{`#${channelName(hook.channelId)} · ${serviceLabel(hook.provider)} · created by ${hook.createdByUsername || "someone"}`}</span>
+              <span style={mutedTextStyle}>{hook.lastUsedAt ? `Last used ${localTime(hook.lastUsedAt)}` : "Never used"}</span>
+            </div>
+            <ActionButton disabled={busy === hook.id} onPress={() => setAsking({ kind: "url", hook })}>
+              New URL
+            </ActionButton>
+            <ActionButton tone="danger" disabled={busy === hook.id} onPress={() => setAsking({ kind: "delete", hook })}>
+              Delete
+            </ActionButton>
+          </div>
+        ))
+      )}
+
+      <ConfirmDialog
+        open={asking !== null}
+        title={asking?.kind === "url" ? `Generate a new URL for ${asking.hook.displayName}?` : `Delete ${asking?.hook.displayName ?? ""}?`}
+        text={
+          asking?.kind === "url"
+            ? "The current URL stops working immediately. Whatever posts to it will need the new one."
+            : "Its URL stops working immediately. Messages it already posted stay in the channel."
+        }
+        confirmLabel={asking?.kind === "url" ? "Generate URL" : "Delete Webhook"}
+        busy={asking !== null && busy === asking.hook.id}
+        onConfirm={() => void answer()}
+        onCancel={() => setAsking(null)}
+      />
+    </div>
+  );
+}
