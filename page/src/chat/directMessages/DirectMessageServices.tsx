@@ -1,11 +1,14 @@
 // What runs for the whole session whatever is on screen: the friend loads and listeners, and
-// the direct-message listeners of every relay server.
+// the direct-message listeners of every relay server, and the settings this work supplies.
+import { useEffect } from "react";
 import { useIdentity } from "../../identity";
 import { FriendsLoader } from "../friends/FriendsLoader";
+import { provideChatSettings } from "./chatSettings";
 import { DmListener } from "./DmListener";
 
 export function DirectMessageServices() {
   const { identity, servers } = useIdentity();
+  useEffect(() => provideChatSettings(), []);
   return (
     <>
       <FriendsLoader servers={servers} />
