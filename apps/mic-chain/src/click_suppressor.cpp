@@ -195,7 +195,6 @@ void ClickSuppressor::decide(Analysis const& current, Analysis const* lookahead,
         m_fast_release[static_cast<size_t>(k)] = false;
         if (!m_click.active) {
             if (!voiced && onset && impulsive && click_tests_pass(look, k, crest)) {
-                m_click.peak = 0;
                 start_click();
                 attenuated = started = true;
             }

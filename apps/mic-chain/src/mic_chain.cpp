@@ -129,15 +129,23 @@ void Chain::process_block(float const* input, float const* render, float* output
     m_output_size -= take;
 }
 
+double Chain::stat(int id) const {
+    // The page reads the setting as it stands, including a trip that the next frame has not seen yet.
+    if (id == kNoiseCancellationEnabled) return m_settings.current_flag(kNoiseCancellation) ? 1.0 : 0.0;
+    return m_stats.get(id);
+}
+
 void Chain::report_block_time_us(double microseconds) {
     if (!(microseconds >= 0) || std::isinf(microseconds)) return;
     double const t = std::trunc(microseconds);
     m_stats.add(kChainTimeUs, t);
     if (!m_snap.flag(kNoiseCancellation) || !m_session) return;
     m_stats.add(kNoiseCancellerTimeUs, t);
-    if (m_canceller_guard.record(t, static_cast<double>(kBlock) / static_cast<double>(m_frame)) !=
-        CpuGuard::Verdict::Tripped)
-        return;
+    on_canceller_guard(m_canceller_guard.record(t, static_cast<double>(kBlock) / static_cast<double>(m_frame)));
+}
+
+void Chain::on_canceller_guard(CpuGuard::Verdict verdict) {
+    if (verdict != CpuGuard::Verdict::Tripped) return;
     if (m_deps.canceller_factory->on_cpu_overuse()) {
         drop_session();
         m_canceller_guard.clear();
@@ -430,7 +438,15 @@ void Chain::run_noise_canceller(float* frame) {
         if (before % 100 == 0) raise(kEventNoiseCancellationFailed, 0);
     }
     m_stats.add(kNoiseCancellerFrames, 1);
-    m_stats.add(kNoiseCancellerTimeUs, std::max(0.0, m_deps.clock->now_us() - started));
+    double const elapsed = std::max(0.0, m_deps.clock->now_us() - started);
+    m_stats.add(kNoiseCancellerTimeUs, elapsed);
+    if (m_deps.clock->is_precise()) {
+        on_canceller_guard(m_canceller_guard.record(elapsed, 1));
+        if (!m_session) {
+            m_stats.set_flag(kNoiseCancellerActive, false);
+            return;
+        }
+    }
 
     // Residual suppression: lower what the canceller left when it hears no voice.
     std::optional<float> const probability = ok ? m_session->voice_probability() : std::nullopt;

@@ -44,7 +44,7 @@ public:
     static std::unique_ptr<Chain> create(uint32_t rate, ChainDeps deps = default_deps());
 
     bool apply_setting(int id, double value) { return m_settings.apply(id, value); }
-    double stat(int id) const { return m_stats.get(id); }
+    double stat(int id) const;
     double poll_event() { return m_events.poll(); }
     uint64_t settings_generation() const { return m_settings.generation(); }
 
@@ -73,6 +73,7 @@ private:
     void run_processing_module(float* frame);
     bool send_decision(float* frame);
     void trip_canceller(ErrorCode code);
+    void on_canceller_guard(CpuGuard::Verdict verdict);
     void drop_session();
     void raise(EventKind kind, uint32_t payload) { m_events.raise(kind, payload); }
     void fail(ErrorCode code);

@@ -93,6 +93,7 @@ public:
     uint64_t generation() const { return m_generation; }
     bool agc_lock_free() const { return !m_agc_locked; }
     SettingValues snapshot() const { return m_values; }
+    bool current_flag(int id) const { return m_values.flag(id); }
     bool muted() const { return m_muted; }
     bool push_to_talk_pressed() const { return m_ptt_pressed; }
 

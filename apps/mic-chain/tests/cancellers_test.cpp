@@ -176,7 +176,9 @@ TEST(NoiseCanceller, CpuOveruseSwitchesItOffWithErrorOne) {
         auto const errors = events_of(*chain, kEventError);
         EXPECT_EQ(errors, c.trips ? std::vector<double>{1} : std::vector<double>{}) << c.block_us;
         EXPECT_EQ(chain->stat(kNoiseCancellationEnabled), c.trips ? 0 : 1) << c.block_us;
+        run_frames(*chain, 4);
         EXPECT_EQ(chain->stat(kNoiseCancellerActive), c.trips ? 0 : 1) << c.block_us;
+        EXPECT_EQ(chain->stat(kNoiseCancellationEnabled), c.trips ? 0 : 1) << c.block_us;
         EXPECT_EQ(chain->stat(kLastError), c.trips ? 1 : 0) << c.block_us;
     }
 }
@@ -410,6 +412,39 @@ TEST(SpeechDetector, CreationFailureLeavesTheChainOnTheEnergyDetector) {
     chain->apply_setting(kVadUseDetector, 1);
     run_frames(*chain, 4);
     EXPECT_EQ(chain->stat(kDetectorActive), 1);
+}
+
+// A precise clock that moves on by a fixed step at every reading.
+class SteppingClock final : public Clock {
+public:
+    explicit SteppingClock(double step) : m_step(step) {}
+    double now_us() override { return m_now += m_step; }
+    bool is_precise() const override { return true; }
+
+private:
+    double m_step;
+    double m_now = 0;
+};
+
+TEST(SpeechDetector, OverItsBudgetWithAPreciseClockItGivesWayToTheEnergyDetector) {
+    struct Case {
+        double step_us;
+        bool trips;
+    } const cases[] = {{4000, false}, {6000, true}};
+    for (auto const& c : cases) {
+        Script s;
+        ChainDeps deps;
+        deps.canceller_factory = std::make_unique<ScriptedCancellerFactory>(s);
+        deps.detector_factory = std::make_unique<ScriptedDetectorFactory>(s);
+        deps.processing_factory = std::make_unique<ScriptedModuleFactory>(s);
+        deps.clock = std::make_unique<SteppingClock>(c.step_us);
+        auto chain = Chain::create(kRate, std::move(deps));
+        run_frames(*chain, 120);
+        EXPECT_EQ(events_of(*chain, kEventError), c.trips ? std::vector<double>{3} : std::vector<double>{});
+        EXPECT_EQ(chain->stat(kDetectorActive), c.trips ? 0 : 1) << c.step_us;
+        EXPECT_EQ(chain->stat(kLastError), c.trips ? 3 : 0) << c.step_us;
+        EXPECT_GT(chain->stat(kChainTimeUs), 0) << c.step_us;
+    }
 }
 
 TEST(LinearResampler, FollowsTheSpecifiedPositions) {
