@@ -106,6 +106,33 @@ describe("ChannelMessages", () => {
     await waitFor(() => expect(calls.find((c) => c.method === "POST")).toEqual({ method: "POST", path: "/messages/1/react", body: { emoji: "👍" } }));
   });
 
+  test("Delete is offered only while Shift is held; the permission allows it for others' messages", async () => {
+    useAppStore.getState().setMyPermissions(SERVER, ["delete_any_message"]);
+    const calls = mount([msg(1)]);
+    await waitFor(() => expect(rows()).toHaveLength(1));
+    fireEvent.mouseEnter(rows()[0]!);
+    expect(screen.queryByLabelText("Delete")).toBeNull();
+    fireEvent.keyDown(window, { key: "Shift" });
+    fireEvent.click(await screen.findByLabelText("Delete"));
+    await waitFor(() => expect(calls.some((c) => c.method === "DELETE" && c.path === "/messages/1")).toBe(true));
+    fireEvent.keyUp(window, { key: "Shift" });
+    await waitFor(() => expect(screen.queryByLabelText("Delete")).toBeNull());
+  });
+
+  test("the reaction picker sends the chosen emoji", async () => {
+    const calls = mount([msg(1)]);
+    await waitFor(() => expect(rows()).toHaveLength(1));
+    fireEvent.mouseEnter(rows()[0]!);
+    fireEvent.click(screen.getByLabelText("Add reaction"));
+    const panel = await screen.findByRole("dialog", { name: "Add reaction" });
+    const cell = await waitFor(() => panel.querySelector<HTMLButtonElement>("button.lm-emoji-cell")!);
+    fireEvent.click(cell);
+    const reacted = () => calls.find((c) => c.path === "/messages/1/react");
+    await waitFor(() => expect(reacted()).toBeTruthy());
+    expect(reacted()).toEqual({ method: "POST", path: "/messages/1/react", body: { emoji: cell.textContent } });
+    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Add reaction" })).toBeNull());
+  });
+
   test("deleted messages, and a reply to one", async () => {
     mount([msg(1, { deletedAt: at(5) }), msg(2, { replyToId: 1 }), msg(3, { replyToId: 77 })]);
     await waitFor(() => expect(rows()).toHaveLength(3));
