@@ -5,6 +5,8 @@ import type { Member } from "../core/store/appStore";
 import { ContextMenu } from "../core/widgets/ContextMenu";
 import type { MenuOption } from "../core/widgets/menuOption";
 import type { CardAnchor } from "./placeholders/ProfileCard";
+import { UserModerationMenu } from "../admin/moderation/UserModerationMenu";
+import { useIdentityStore } from "../identity/identityStore";
 
 // Loaded on first use, so the page's start does not wait for the card and what it shows.
 const ProfileCard = lazy(() => import("./placeholders/ProfileCard").then((module) => ({ default: module.ProfileCard })));
@@ -34,10 +36,13 @@ function userMenu(target: Target, openProfile: () => void): MenuOption[] {
 export function UserInteractionProvider({ children }: { children?: ReactNode }) {
   const [card, setCard] = useState<{ target: Target; anchor: CardAnchor } | null>(null);
   const [menu, setMenu] = useState<{ target: Target; position: { x: number; y: number } } | null>(null);
+  // The moderation dialogs outlive the menu that opened them, so its target stays until the next menu.
+  const [moderated, setModerated] = useState<{ target: Target; position: { x: number; y: number } | null } | null>(null);
+  const viewerKey = useIdentityStore((s) => s.identity?.publicKey ?? null);
   const controls = useMemo<InteractionControls>(
     () => ({
       openCard: (target, anchor) => setCard({ target, anchor }),
-      openMenu: (target, position) => setMenu({ target, position }),
+      openMenu: (target, position) => (target.serverUrl ? setModerated({ target, position }) : setMenu({ target, position })),
     }),
     [],
   );
@@ -54,6 +59,22 @@ export function UserInteractionProvider({ children }: { children?: ReactNode }) 
             onClose={() => setCard(null)}
           />
         </Suspense>
+      )}
+      {moderated?.target.serverUrl && (
+        <UserModerationMenu
+          key={moderated.target.publicKey}
+          serverUrl={moderated.target.serverUrl}
+          targetPublicKey={moderated.target.publicKey}
+          viewerPublicKey={viewerKey}
+          member={moderated.target.user}
+          position={moderated.position}
+          onViewProfile={() => {
+            const { x, y } = moderated.position ?? { x: 0, y: 0 };
+            setCard({ target: moderated.target, anchor: { left: x, right: x, top: y, bottom: y } });
+          }}
+          onClose={() => setModerated((old) => (old ? { ...old, position: null } : old))}
+          extraOptions={userMenu(moderated.target, () => {}).slice(1)}
+        />
       )}
       {menu && (
         <ContextMenu
