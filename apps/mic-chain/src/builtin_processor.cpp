@@ -89,11 +89,14 @@ void EchoCanceller::process(float* capture, size_t n) {
         } else {
             energy += static_cast<double>(x[m_taps - 1]) * x[m_taps - 1] - static_cast<double>(x[-1]) * x[-1];
         }
-        float estimate = dot(weights, x, m_taps);
         double const d = capture[i];
-        double const error = d - estimate;
-        auto const step = static_cast<float>(0.3 * error / (std::max(energy, 0.0) + 1e-6));
-        for (size_t t = 0; t < m_taps; ++t) weights[t] += step * x[t];
+        double error = d;
+        // A silent far end has no echo to remove and nothing to learn from.
+        if (energy > 1e-9) {
+            error = d - dot(weights, x, m_taps);
+            auto const step = static_cast<float>(0.3 * error / (energy + 1e-6));
+            for (size_t t = 0; t < m_taps; ++t) weights[t] += step * x[t];
+        }
         double const x0 = x[m_taps - 1];
         m_render_power += x0 * x0;
         m_capture_power += d * d;
@@ -117,17 +120,24 @@ EchoStatistics EchoCanceller::statistics(uint32_t delay_ms) const {
 }
 
 void GainController::configure(ProcessingConfig const& config) {
-    bool const fresh = m_config.initial_gain_db != config.initial_gain_db || m_gain_db == 0;
+    // A new initial gain restarts the adaptation from it; other changes keep the gain reached so far.
+    bool const restart = !m_started || m_config.initial_gain_db != config.initial_gain_db;
     m_config = config;
-    if (fresh) m_gain_db = config.initial_gain_db;
+    m_started = true;
+    if (restart) m_gain_db = config.initial_gain_db;
 }
 
 void GainController::process(float* samples, size_t n) {
     double const level = rms_dbfs(samples, n);
-    m_noise_db = level < m_noise_db ? level : std::min(m_noise_db + 0.02, level);
+    m_noise_db = level < m_noise_db ? level : std::min(m_noise_db + 0.05, level);
     double target_gain = m_gain_db;
     if (m_config.adaptive_digital) {
-        if (level > m_noise_db + 10 && level > -60) m_speech_db += (level - m_speech_db) * 0.05;
+        // The speech level follows loud frames fast and quiet ones slowly, so pauses do not pull it down.
+        if (level > m_speech_db) {
+            m_speech_db += (level - m_speech_db) * 0.2;
+        } else if (level > m_noise_db + 10 && level > -60) {
+            m_speech_db += (level - m_speech_db) * 0.02;
+        }
         // Aim the speech level 12 dB (a typical crest factor) below the headroom.
         double desired = -static_cast<double>(m_config.headroom_db) - 12.0 - m_speech_db;
         desired = std::min<double>(desired, m_config.max_output_noise_level_dbfs - m_noise_db);

@@ -55,6 +55,7 @@ public:
 
 private:
     ProcessingConfig m_config;
+    bool m_started = false;
     double m_gain_db = 0;
     double m_speech_db = -40;
     double m_noise_db = -70;

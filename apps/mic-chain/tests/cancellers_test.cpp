@@ -523,6 +523,44 @@ TEST(EchoCanceller, LearnsADirectEchoPath) {
     EXPECT_FALSE(module.process_capture(capture.data(), 100));
 }
 
+TEST(GainController, FixedGainAloneAndAdaptiveGainTowardsTheTarget) {
+    struct Case {
+        bool adaptive;
+        float fixed_db;
+        double input_db;
+        double min_gain_db;
+        double max_gain_db;
+    } const cases[] = {
+        {false, 6, -30, 5.9, 6.1},   // fixed gain only
+        {false, 0, -30, -0.1, 0.1},  // nothing
+        {true, 0, -40, 10, 24},      // quiet talker raised towards -17 dBFS at 6 dB/s
+        {true, 0, -10, -0.1, 6},     // loud talker needs nothing more
+    };
+    for (auto const& c : cases) {
+        ProcessingConfig config;
+        config.adaptive_digital = c.adaptive;
+        config.fixed_gain_db = c.fixed_db;
+        config.initial_gain_db = 0;
+        GainController agc(config);
+        double const amplitude = std::pow(10.0, c.input_db / 20.0) * std::sqrt(2.0);
+        double out_db = 0;
+        for (int f = 0; f < 500; ++f) {
+            // Half a second on, half off, like speech with pauses.
+            auto frame = sine(kN, 200, (f / 50) % 2 == 0 ? amplitude : amplitude * 0.01, kRate, f * kN);
+            agc.process(frame.data(), kN);
+            if ((f / 50) % 2 == 0)
+                out_db = 10 * std::log10(std::max(1e-12, [&] {
+                             double sum = 0;
+                             for (float x : frame) sum += static_cast<double>(x) * x;
+                             return sum / kN;
+                         }()));
+        }
+        double const gain = out_db - c.input_db;
+        EXPECT_GE(gain, c.min_gain_db) << c.adaptive << " " << c.input_db;
+        EXPECT_LE(gain, c.max_gain_db) << c.adaptive << " " << c.input_db;
+    }
+}
+
 TEST(EchoCanceller, NoStatisticsWithoutAFarEnd) {
     BuiltinProcessor module(48000, ProcessingConfig{});
     std::vector<float> capture(kN, 0.1f);
