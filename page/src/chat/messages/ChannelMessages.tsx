@@ -5,6 +5,7 @@ import { useHasPermission } from "../../core/permissions";
 import { channelKey, useAppStore, type ChatMessage, type Channel, type Member } from "../../core/store/appStore";
 import { useIdentity } from "../../identity/identityContext";
 import type { GifResult } from "../../identity/identityRecord";
+import { pinToCanvas as pinToCanvasChannel } from "../canvas/pinToCanvas";
 import { accessOf, canPostIn } from "../channels/channelRules";
 import { BotsReadingLine, FileDropOverlay, useFileDrop, type ComposerBot, type ComposerHandle } from "../composer";
 import { ExternalLinkProvider } from "./content/LinkActions";
@@ -47,7 +48,7 @@ export interface ChannelMessagesProps {
   onMention?: (title: string, body: string, message: ChatMessage) => void;
   openBot?: (botId: string) => void;
   openWebhook?: (webhookId: string) => void;
-  /** Pins a server picture to a canvas channel; answers null or the refusal text. */
+  /** Pins a server picture to a canvas channel; answers null or the refusal text. The canvas module's by default. */
   pinToCanvas?: (canvas: CanvasChoice, path: string, size: { width: number; height: number }) => Promise<string | null>;
 }
 
@@ -212,7 +213,7 @@ export function ChannelMessages(props: ChannelMessagesProps) {
             displayUrl={viewer.shownAs}
             onClose={() => setViewer(null)}
             canvases={canvasChoices}
-            pinToCanvas={props.pinToCanvas}
+            pinToCanvas={props.pinToCanvas ?? ((canvas, path, size) => pinToCanvasChannel(serverUrl, canvas.id, path, size))}
           />
         )}
       </ExternalLinkProvider>
