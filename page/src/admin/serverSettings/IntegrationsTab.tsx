@@ -1,6 +1,7 @@
 // The GIF service's key: stored write-only on the server, never read back.
 import { useState } from "react";
 import { useHasPermission } from "../../core/permissions";
+import { useAppStore } from "../../core/store/appStore";
 import { AdminButton, MUTED, StatusLine, TabHeading, fieldStyle } from "../adminUi";
 import { serverSettingsApi } from "./serverSettingsApi";
 import { ONLY_SERVER_SETTINGS } from "./settingTexts";
@@ -22,6 +23,8 @@ export function IntegrationsTab(props: { serverUrl: string }) {
       () => {
         setInput("");
         setSettings((old) => (old ? { ...old, gifApiKeySet: gifApiKey !== "" } : old));
+        // The GIF picker opens or closes for this server at once.
+        useAppStore.getState().setGifEnabled(props.serverUrl, gifApiKey !== "");
       },
       successText,
     );

@@ -1,6 +1,7 @@
 // Policies for members who leave or are removed, the two channels for server posts, the
 // change history and the ban list.
 import { useCallback, useEffect, useState } from "react";
+import { useAppStore } from "../../core/store/appStore";
 import { adminRead } from "../adminRequest";
 import { GREEN, MUTED, StatusLine, TabHeading, fieldStyle } from "../adminUi";
 import { BanList } from "../moderation/BanList";
@@ -144,6 +145,8 @@ export function ModerationTab(props: { serverUrl: string }) {
 
   const saved = (patch: Partial<ServerSettings>) => {
     setSettings((old) => (old ? { ...old, ...patch } : old));
+    // The message list follows this setting without waiting for the next load.
+    if (patch.showDeletedMessages !== undefined) useAppStore.getState().setShowDeletedMessages(serverUrl, patch.showDeletedMessages);
     void loadHistory();
   };
   const channelName = (id: string) => channels.find((c) => c.id === id)?.name;
