@@ -11,6 +11,7 @@ import { registeredFamilies } from "./families.mjs";
 import "./chat-structure.mjs";
 import "./chat-send.mjs";
 import "./chat-history.mjs";
+import "./search.mjs";
 import "./admin.mjs";
 import "./admin-extra.mjs";
 import "./friends.mjs";
