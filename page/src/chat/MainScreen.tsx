@@ -30,6 +30,7 @@ import { ServerSidebar } from "./servers/ServerSidebar";
 import { useLeaveServer } from "./servers/useLeaveServer";
 import { useServerLoader, useJoinedPermissions } from "./servers/useServerLoader";
 import { useGlobalBannerSync, useJoinRequestPolling } from "./servers/useServerSideEffects";
+import { VoiceConnectedPanel } from "../voice/views/VoiceConnectedPanel";
 
 const NO_PARTICIPANTS: string[] = [];
 
@@ -171,6 +172,7 @@ export function MainScreen({ active }: { active: boolean }) {
         {entry && (searchOpen ? <SearchPanel onClose={() => view.setSearchOpen(false)} /> : memberListOpen && <MemberPane serverUrl={entry.url} />)}
       </div>
       <AppDialogs />
+      <VoiceConnectedPanel />
       <BugReportDialog showReportBug={ui.showReportBug} setShowReportBug={ui.setShowReportBug} identity={identity} />
       {leaveDialog}
     </div>

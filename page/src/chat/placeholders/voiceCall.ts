@@ -1,5 +1,8 @@
-// Stands in for the voice work's call controls and capability check until it lands: there
-// is never a current call, and a web view without WebRTC cannot place one.
+// The call controls the key bindings use, and whether this web view can place calls at all.
+import { currentVoiceControls } from "../../voice/call/voiceStores";
+
+export { callsSupported, NO_CALLS_TEXT } from "../../voice/call/support";
+
 export interface CallControls {
   toggleMute(): void;
   toggleDeafen(): void;
@@ -10,9 +13,14 @@ export interface CallControls {
 }
 
 export function currentCallControls(): CallControls | null {
-  return null;
+  const controls = currentVoiceControls();
+  if (!controls) return null;
+  return {
+    toggleMute: controls.toggleMic,
+    toggleDeafen: controls.toggleDeafen,
+    toggleScreenShare: controls.toggleScreenShare,
+    micLocked: controls.micLocked,
+    deafenLocked: controls.deafenLocked,
+    screenShareAllowed: controls.canShareScreen,
+  };
 }
-
-export const callsSupported = () => typeof window !== "undefined" && typeof window.RTCPeerConnection === "function";
-
-export const NO_CALLS_TEXT = "This window's web view has no WebRTC, so it cannot place calls. Open Lumetta in a browser to join voice.";

@@ -1,0 +1,67 @@
+import { cleanup, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+vi.mock("../../identity", () => ({ useIdentity: () => ({ identity: { publicKey: "me-key", username: "meg" } }) }));
+const join = vi.hoisted(() => vi.fn(async () => undefined));
+vi.mock("../call/callSession", async (original) => {
+  const actual = await original<typeof import("../call/callSession")>();
+  const call = actual.voiceCall();
+  call.join = join;
+  call.end = async () => undefined;
+  return { ...actual, voiceCall: () => call };
+});
+
+import { useAppStore } from "../../core/store/appStore";
+import { NO_CALLS_TEXT } from "../call/support";
+import { VoiceChannelView } from "./VoiceChannelView";
+import { VoiceConnectedPanel } from "./VoiceConnectedPanel";
+
+const server = "http://127.0.0.1:9";
+
+function withWebRtc(present: boolean) {
+  if (present) vi.stubGlobal("RTCPeerConnection", function RTCPeerConnection() {});
+  else vi.stubGlobal("RTCPeerConnection", undefined);
+}
+
+beforeEach(() => {
+  join.mockClear();
+  useAppStore.getState().setVoiceConnection({ serverUrl: server, channelId: "5" });
+});
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  useAppStore.getState().setVoiceConnection(null);
+});
+
+describe("a web view without WebRTC", () => {
+  it("says in the panel and the channel view that it cannot place calls, and never joins", () => {
+    withWebRtc(false);
+    render(
+      <>
+        <VoiceConnectedPanel />
+        <VoiceChannelView serverUrl={server} channelId="5" channelName="Lounge" />
+      </>,
+    );
+    expect(screen.getAllByTestId("no-webrtc").map((n) => n.textContent)).toEqual([NO_CALLS_TEXT, NO_CALLS_TEXT]);
+    expect(join).not.toHaveBeenCalled();
+  });
+
+  it("with WebRTC the panel joins under the display name and shows no such note", () => {
+    withWebRtc(true);
+    render(<VoiceConnectedPanel />);
+    expect(screen.queryByTestId("no-webrtc")).toBeNull();
+    expect(join).toHaveBeenCalledWith(expect.objectContaining({ channelId: "5", displayName: "meg", serverUrl: server }));
+    expect(screen.getByTestId("call-header").textContent).toBe("# 5");
+  });
+});
+
+describe("the voice channel view", () => {
+  it("shows the empty-room text and one tile per participant with the member's name", () => {
+    withWebRtc(true);
+    const { rerender } = render(<VoiceChannelView serverUrl={server} channelId="5" channelName="Lounge" />);
+    expect(screen.getByText("No one is here yet — join from the sidebar")).toBeTruthy();
+    useAppStore.getState().setVoiceParticipants(server, "5", ["Ann", "bob"]);
+    rerender(<VoiceChannelView serverUrl={server} channelId="5" channelName="Lounge" />);
+    expect(screen.getAllByTestId("voice-tile").map((t) => t.getAttribute("title"))).toEqual(["Ann", "bob"]);
+  });
+});
