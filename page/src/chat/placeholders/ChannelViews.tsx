@@ -2,7 +2,6 @@
 import { CanvasView as CanvasChannelView } from "../canvas/CanvasView";
 import { useChatViewStore } from "../navigation/viewStore";
 import { VoiceChannelView as VoiceChannelScreen } from "../../voice/views/VoiceChannelView";
-import { VoiceChannelView as VoiceChannelScreen } from "../../voice/views/VoiceChannelView";
 import { Placeholder } from "./Placeholder";
 
 export function VoiceChannelView(props: { channelName: string; participantCount: number }) {
