@@ -1,5 +1,6 @@
 // Placeholders for the views of channels other than text ones; their own work replaces each.
 import { CanvasView as CanvasChannelView } from "../canvas/CanvasView";
+import { EmbedView as WebPageView } from "../embed/EmbedView";
 import { useChatViewStore } from "../navigation/viewStore";
 import { VoiceChannelView as VoiceChannelScreen } from "../../voice/views/VoiceChannelView";
 import { Placeholder } from "./Placeholder";
@@ -18,11 +19,16 @@ export function CanvasView(props: { channelName: string }) {
 }
 
 export function EmbedView(props: { channelName: string; kind: "embed" | "watch" }) {
-  return (
-    <Placeholder testId={props.kind === "watch" ? "watch-view" : "embed-view"} title={props.channelName}>
-      {props.kind === "watch" ? "Watching videos together will happen here." : "The channel's web page will be shown here."}
-    </Placeholder>
-  );
+  const selection = useChatViewStore((s) => s.selection);
+  if (props.kind === "watch") {
+    return (
+      <Placeholder testId="watch-view" title={props.channelName}>
+        Watching videos together will happen here.
+      </Placeholder>
+    );
+  }
+  if (!selection?.channelId) return null;
+  return <WebPageView serverUrl={selection.serverUrl} channelId={selection.channelId} channelName={props.channelName} />;
 }
 
 // The search panel lives with the search work.

@@ -1,0 +1,160 @@
+// A web page channel: one outside page in a restricted frame, asked for once per site.
+import { useCallback, useEffect, useState } from "react";
+import { Globe } from "lucide-react";
+import { openExternalAddress } from "../../core/widgets";
+import { useServerSocket, useSocketReconnect, type SocketMessage } from "../../core/realtime";
+import { ErrorLine } from "../../admin/channelAccess/ui";
+import { allowOrigin, forgetOrigin, useOriginAllowed } from "./allowedOrigins";
+import { ConsentPanel, plainButton, primaryButton, StatusPanel } from "./ConsentPanel";
+import { checkEmbedAddress, isAccepted } from "./embedAddress";
+import { embedApi, outcomeText, SET_URL_FAILED } from "./embedApi";
+import { EMBED_PLACEHOLDER } from "../channelCreate/createChannelRules";
+
+export const FRAME_SANDBOX = "allow-scripts allow-same-origin allow-popups allow-popups-to-escape-sandbox allow-forms allow-presentation allow-pointer-lock";
+const BLANK_HINT = "Blank? Some sites do not allow being shown inside other apps. Use “Open in browser”.";
+const CONSENT_TEXT =
+  "This channel shows a page from another website. Loading it connects your device to that site, which can see your address (IP) and that you opened it. Lumetta shows it in a restricted frame that cannot reach your account or the rest of the app.";
+const PRIVATE_TEXT = "This address is on this computer or a private network. Only continue if you expect that.";
+
+type Loaded = { status: "loading" } | { status: "error" } | { status: "ready"; url: string; canEdit: boolean };
+
+export function EmbedView({ serverUrl, channelId, channelName }: { serverUrl: string; channelId: string; channelName: string }) {
+  const [loaded, setLoaded] = useState<Loaded>({ status: "loading" });
+  const [editing, setEditing] = useState(false);
+  const [draft, setDraft] = useState("");
+  const [editError, setEditError] = useState<string | null>(null);
+  const [frameKey, setFrameKey] = useState(0);
+
+  const load = useCallback(
+    async (silent: boolean) => {
+      if (!silent) setLoaded({ status: "loading" });
+      const outcome = await embedApi.load(serverUrl, channelId);
+      if (outcome.ok) setLoaded({ status: "ready", ...outcome.value });
+      else if (!silent) setLoaded({ status: "error" });
+    },
+    [serverUrl, channelId],
+  );
+  useEffect(() => {
+    setEditing(false);
+    void load(false);
+  }, [load]);
+  useSocketReconnect(serverUrl, () => void load(true));
+  useServerSocket(serverUrl, (message: SocketMessage) => {
+    if (message.type !== "EMBED_UPDATED" || String(message.channelId) !== channelId) return;
+    const url = typeof message.url === "string" ? message.url : "";
+    setLoaded((old) => (old.status === "ready" ? { ...old, url } : old));
+  });
+
+  const url = loaded.status === "ready" ? loaded.url : "";
+  const verdict = checkEmbedAddress(url, window.location.origin);
+  const accepted = isAccepted(verdict) ? verdict : null;
+  const allowed = useOriginAllowed(accepted?.origin ?? null);
+  const canEdit = loaded.status === "ready" && loaded.canEdit;
+
+  const save = async () => {
+    setEditError(null);
+    const outcome = await embedApi.setUrl(serverUrl, channelId, draft.trim());
+    if (!outcome.ok) return setEditError(outcomeText(outcome, SET_URL_FAILED));
+    setEditing(false);
+    setLoaded((old) => (old.status === "ready" ? { ...old, url: outcome.value.url } : old));
+  };
+  const startEditing = () => {
+    setDraft(url);
+    setEditError(null);
+    setEditing(true);
+  };
+
+  let body;
+  if (loaded.status === "loading") body = <StatusPanel text="Loading…" />;
+  else if (loaded.status === "error") body = <StatusPanel text="The channel could not be loaded." onRetry={() => void load(false)} />;
+  else if (!url.trim()) {
+    body = canEdit ? (
+      <div style={{ flex: 1, display: "flex", flexDirection: "column", alignItems: "center", justifyContent: "center", gap: 8 }}>
+        <span>No page has been set for this channel yet.</span>
+        <button type="button" style={primaryButton} onClick={startEditing}>
+          Set the page
+        </button>
+      </div>
+    ) : (
+      <StatusPanel text="No page has been set for this channel." />
+    );
+  } else if (!accepted) body = <StatusPanel text={(verdict as { refusal: string }).refusal} />;
+  else if (!allowed) {
+    body = (
+      <ConsentPanel title={`Load a page from ${accepted.host}?`} buttonLabel="Load the page" onAccept={() => allowOrigin(accepted.origin)}>
+        <p style={{ margin: 0 }}>{CONSENT_TEXT}</p>
+        {accepted.privateNetwork && <p style={{ margin: 0, color: "#f5a524" }}>{PRIVATE_TEXT}</p>}
+      </ConsentPanel>
+    );
+  } else {
+    body = (
+      <div style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
+        <iframe
+          key={frameKey}
+          title={channelName}
+          src={accepted.url}
+          sandbox={FRAME_SANDBOX}
+          referrerPolicy="no-referrer"
+          allow="fullscreen; clipboard-write"
+          style={{ flex: 1, minHeight: 0, border: "none", background: "#fff", width: "100%" }}
+        />
+        <div style={{ fontSize: 12, padding: "4px 12px", color: "var(--color10, #999)" }}>{BLANK_HINT}</div>
+      </div>
+    );
+  }
+
+  return (
+    <div data-testid="embed-view" style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
+      <div style={{ display: "flex", alignItems: "center", gap: 8, padding: "6px 12px", borderBottom: "1px solid var(--borderColor, #2e2e2e)", flexWrap: "wrap" }}>
+        <Globe size={16} aria-hidden="true" />
+        <span style={{ fontWeight: 700 }}>{channelName}</span>
+        {accepted && <span style={{ fontSize: 12, color: "var(--color10, #999)" }}>{accepted.host}</span>}
+        <div style={{ marginLeft: "auto", display: "flex", gap: 6 }}>
+          {accepted && allowed && (
+            <>
+              <button type="button" style={plainButton} onClick={() => setFrameKey((k) => k + 1)}>
+                Reload the page
+              </button>
+              <button type="button" style={plainButton} onClick={() => forgetOrigin(accepted.origin)}>
+                Stop loading from this site
+              </button>
+            </>
+          )}
+          {accepted && (
+            <button type="button" style={plainButton} onClick={() => openExternalAddress(accepted.url)}>
+              Open in browser
+            </button>
+          )}
+          {canEdit && (
+            <button type="button" style={plainButton} onClick={startEditing}>
+              Change the address
+            </button>
+          )}
+        </div>
+      </div>
+      {editing && (
+        <div style={{ display: "flex", flexDirection: "column", gap: 4, padding: "8px 12px", borderBottom: "1px solid var(--borderColor, #2e2e2e)" }}>
+          <div style={{ display: "flex", gap: 6 }}>
+            <input
+              aria-label="Page address"
+              placeholder={EMBED_PLACEHOLDER}
+              value={draft}
+              autoFocus
+              onChange={(event) => setDraft(event.target.value)}
+              onKeyDown={(event) => event.key === "Enter" && void save()}
+              style={{ flex: 1, padding: "4px 8px", borderRadius: 6, border: "1px solid var(--borderColor, #333)", background: "transparent", color: "inherit" }}
+            />
+            <button type="button" style={primaryButton} onClick={() => void save()}>
+              Save
+            </button>
+            <button type="button" style={plainButton} onClick={() => setEditing(false)}>
+              Cancel
+            </button>
+          </div>
+          <ErrorLine text={editError} />
+        </div>
+      )}
+      {body}
+    </div>
+  );
+}
