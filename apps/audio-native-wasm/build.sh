@@ -11,15 +11,17 @@ exports=(init apply_setting stat poll_event input_ptr output_ptr render_ptr proc
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 flags=(--target=wasm32-wasi -O2 -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections)
-objects=()
+objects=() jobs=()
 for src in "$root"/apps/mic-chain/src/*.cpp "$here"/src/exports.cpp; do
   obj="$tmp/$(basename "$src" .cpp).o"
-  clang++-14 "${flags[@]}" -std=c++20 -I"$root/apps/mic-chain/src" -c "$src" -o "$obj" &
-  objects+=("$obj")
+  clang++-14 "${flags[@]}" -std=c++20 -Wall -Wextra -Werror -I"$root/apps/mic-chain/src" -c "$src" -o "$obj" &
+  objects+=("$obj") jobs+=($!)
 done
-clang-14 "${flags[@]}" -c "$here/src/no_wasi.c" -o "$tmp/no_wasi.o" &
-wait
-objects+=("$tmp/no_wasi.o")
+clang-14 "${flags[@]}" -Wall -Wextra -Werror -c "$here/src/no_wasi.c" -o "$tmp/no_wasi.o" &
+objects+=("$tmp/no_wasi.o") jobs+=($!)
+failed=0
+for job in "${jobs[@]}"; do wait "$job" || failed=1; done
+[ "$failed" -eq 0 ] || exit 1
 
 link=(-nostartfiles -Wl,--no-entry -Wl,--gc-sections -Wl,--strip-all -Wl,-z,stack-size=262144)
 for e in "${exports[@]}"; do link+=("-Wl,--export=$e"); done

@@ -53,7 +53,6 @@ void HighPassFilter::process(float* samples, size_t n) {
 
 EchoCanceller::EchoCanceller(uint32_t rate, size_t frame_length)
     : m_rate(rate),
-      m_frame(frame_length),
       m_taps(std::max<size_t>(16, rate * 16 / 1000)),
       m_size(static_cast<size_t>(rate) * kMaxDelayMs / 1000 + m_taps + 2 * frame_length),
       m_weights(m_taps, 0.0f),

@@ -34,7 +34,6 @@ public:
 
 private:
     uint32_t m_rate;
-    size_t m_frame;
     size_t m_taps;
     size_t m_delay = 0;
     size_t m_size;                 // ring length in samples

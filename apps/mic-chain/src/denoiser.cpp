@@ -41,15 +41,11 @@ void LinearResampler::process(float const* input, size_t n, float* output, size_
 
 std::unique_ptr<RnnoiseCore> RnnoiseCore::create(uint32_t rate, size_t frame_length) {
     if (!valid_rate(rate) || frame_length == 0) return nullptr;
-    return std::unique_ptr<RnnoiseCore>(new RnnoiseCore(rate, frame_length));
+    return std::unique_ptr<RnnoiseCore>(new RnnoiseCore(rate));
 }
 
-RnnoiseCore::RnnoiseCore(uint32_t rate, size_t frame_length)
-    : m_rate(rate),
-      m_frame(frame_length),
-      m_suppressor(kCoreFrame, 48000, kSilencePower),
-      m_core_in(kCoreFrame),
-      m_core_out(kCoreFrame) {}
+RnnoiseCore::RnnoiseCore(uint32_t rate)
+    : m_rate(rate), m_suppressor(kCoreFrame, 48000, kSilencePower), m_core_in(kCoreFrame), m_core_out(kCoreFrame) {}
 
 float RnnoiseCore::run(float const* input, float* output, size_t n) {
     if (m_rate == 48000 && n == kCoreFrame) {

@@ -31,10 +31,9 @@ public:
     float run(float const* input, float* output, size_t n);
 
 private:
-    RnnoiseCore(uint32_t rate, size_t frame_length);
+    explicit RnnoiseCore(uint32_t rate);
 
     uint32_t m_rate;
-    size_t m_frame;
     SpectralSuppressor m_suppressor;
     LinearResampler m_down;
     LinearResampler m_up;

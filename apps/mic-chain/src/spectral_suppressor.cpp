@@ -6,7 +6,7 @@
 namespace mic {
 
 SpectralSuppressor::SpectralSuppressor(size_t hop, uint32_t rate, float silence_power)
-    : m_hop(hop), m_rate(rate), m_silence_power(silence_power), m_fft(next_power_of_two(2 * hop)) {
+    : m_hop(hop), m_silence_power(silence_power), m_fft(next_power_of_two(2 * hop)) {
     size_t const length = 2 * hop;
     m_window.resize(length);
     // sqrt-Hann on analysis and synthesis sums to one at half overlap.

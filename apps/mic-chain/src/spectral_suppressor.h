@@ -24,7 +24,6 @@ public:
 
 private:
     size_t m_hop;
-    uint32_t m_rate;
     float m_silence_power;
     Fft m_fft;
     std::vector<float> m_window;
