@@ -7,3 +7,5 @@ export { STATUS_OPTIONS, isPresenceStatus, readMyStatus, statusColour, statusLab
 export * from "./activities";
 export { useActivityStore, parseActivityPrefs, parseLocalActivity, type ActivityPrefs, type LocalActivitySettings, type SharingNow } from "./activityStore";
 export { detectActivity, hostReportsWindows, type ActivityWants } from "./detectActivity";
+export { createSharingLoop, type SharingDeps } from "./sharingLoop";
+export { useActivitySharing } from "./useActivitySharing";
