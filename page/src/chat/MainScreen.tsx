@@ -43,8 +43,11 @@ function PostingArea(props: PostingAreaProps) {
   };
   return (
     <Composer
+      ref={props.composerRef}
       serverUrl={props.serverUrl}
       channelId={props.channelId}
+      members={props.mentionableMembers}
+      bots={props.bots}
       gifEnabled={gifEnabled}
       messages={props.messages}
       replyTo={props.replyingTo}
