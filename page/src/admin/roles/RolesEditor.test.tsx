@@ -72,6 +72,24 @@ describe("roles editor", () => {
     expect(screen.queryByRole("button", { name: "Remove role" })).toBeNull();
   });
 
+  test.each<[string, number, string[]]>([
+    ["a role dropped on a row below", 2, ["Owner", "Helpers", "Mods", "Member"]],
+    ["a role dropped on Member stays", 3, ["Owner", "Mods", "Helpers", "Member"]],
+  ])("%s", async (_what, over, expected) => {
+    serve({ role: "owner", highestRolePosition: null, permissions: [] });
+    answer("PUT /roles", { body: { ok: true } });
+    render(<RolesEditor serverUrl={URL} />);
+    await flush();
+    const rows = () => screen.getAllByTestId("role-row");
+    fireEvent.pointerDown(screen.getByLabelText("Move Mods"));
+    fireEvent.pointerEnter(rows()[over]);
+    act(() => void window.dispatchEvent(new Event("pointerup")));
+    fireEvent.click(screen.getByRole("button", { name: "Save Changes" }));
+    await flush();
+    const sent = callsTo("PUT /roles")[0].body as { name: string }[];
+    expect(sent.map((r) => r.name)).toEqual(expected);
+  });
+
   test("cosmetic confirmation texts", () => {
     expect(cosmeticConfirmText(1)).toContain("grants 1 permission — it will be cleared");
     expect(cosmeticConfirmText(3)).toContain("grants 3 permissions — they will be cleared");
