@@ -1,0 +1,287 @@
+// Creating or changing a bot: its name, what it does with messages, the channels it may use
+// and at what level, and its server-wide rights. Access that reads everything is confirmed first.
+import { useRef, useState, type ReactNode } from "react";
+import { ModalDialog } from "../../core/widgets";
+import type { Channel } from "../../core/store/appStore";
+import { toBotInfo, type BotInfo } from "../integrations";
+import { BotPicture } from "../integrations/BotMarks";
+import { ActionButton, ErrorLine, inputStyle, mutedTextStyle, sectionTitleStyle } from "../channelAccess/ui";
+import { SelectField } from "../events/SelectField";
+import {
+  BOT_ACCESS_LEVELS,
+  checkBotForm,
+  EARLIER_HISTORY_HELP,
+  grantsToSend,
+  READ_EVERYTHING_WARNING,
+  readsEverything,
+  reviewAccess,
+  savedChoice,
+  type AccessReview,
+  type BotAccessLevel,
+  type BotFormErrors,
+  type ChannelChoice,
+} from "./botRules";
+import { botsApi, errorOf, isBotsDisabled, tokenOf } from "./botsApi";
+import { shrinkBotPicture } from "./shrinkBotPicture";
+
+export interface BotEditorProps {
+  serverUrl: string;
+  bot: BotInfo | null;
+  textChannels: readonly Channel[];
+  mayGrantBroadcast: boolean;
+  onClose: () => void;
+  onSaved: (result: { bot: BotInfo; token: string | null }) => void;
+}
+
+const fieldLabel = { display: "flex", flexDirection: "column", gap: 4, fontSize: 13 } as const;
+const WARNING = "#ffb224";
+
+function Check(props: { label: string; checked: boolean; disabled?: boolean; onChange: (checked: boolean) => void; help?: ReactNode }) {
+  return (
+    <div style={{ display: "flex", flexDirection: "column", gap: 2 }}>
+      <label style={{ display: "flex", gap: 6, alignItems: "center", fontSize: 13, opacity: props.disabled ? 0.6 : 1 }}>
+        <input type="checkbox" checked={props.checked} disabled={props.disabled} onChange={(e) => props.onChange(e.target.checked)} />
+        {props.label}
+      </label>
+      {props.help && <div style={{ ...mutedTextStyle, marginLeft: 22 }}>{props.help}</div>}
+    </div>
+  );
+}
+
+function initialChoices(bot: BotInfo | null, channels: readonly Channel[]): Record<string, ChannelChoice> {
+  const choices: Record<string, ChannelChoice> = {};
+  for (const channel of channels) choices[String(channel.id)] = savedChoice(bot?.grants.find((g) => g.channelId === String(channel.id)));
+  return choices;
+}
+
+export function BotEditor(props: BotEditorProps) {
+  const { bot, textChannels } = props;
+  const [name, setName] = useState(bot?.name ?? "");
+  const [purpose, setPurpose] = useState(bot?.purpose ?? "");
+  const [description, setDescription] = useState(bot?.description ?? "");
+  const [externalAi, setExternalAi] = useState(bot?.sendsToExternalAi ?? false);
+  const [seesMembers, setSeesMembers] = useState(bot?.canSeeMembers ?? false);
+  const [broadcast, setBroadcast] = useState(bot?.canMentionBroadcast ?? false);
+  const [choices, setChoices] = useState(() => initialChoices(bot, textChannels));
+  // undefined: unchanged; null: removed; text: a new picture.
+  const [avatar, setAvatar] = useState<string | null | undefined>(undefined);
+  const [pictureError, setPictureError] = useState<string | null>(null);
+  const [errors, setErrors] = useState<BotFormErrors>({});
+  const [saveError, setSaveError] = useState<string | null>(null);
+  const [saving, setSaving] = useState(false);
+  const [review, setReview] = useState<AccessReview | null>(null);
+  const [trusted, setTrusted] = useState(false);
+  const chooser = useRef<HTMLInputElement>(null);
+
+  const saved = (id: string) => savedChoice(bot?.grants.find((g) => g.channelId === id));
+  const channelIds = textChannels.map((c) => String(c.id));
+  const nameOf = (id: string) => `#${textChannels.find((c) => String(c.id) === id)?.name ?? "unknown"}`;
+  const names = (ids: string[]) => ids.map(nameOf).join(", ");
+  const shownPicture = avatar === undefined ? (bot?.avatar ?? null) : avatar;
+  const broadcastAllowed = props.mayGrantBroadcast || bot?.canMentionBroadcast === true;
+
+  const choose = (id: string, level: BotAccessLevel) =>
+    setChoices((all) => ({ ...all, [id]: { level, includeEarlierHistory: level === "none" ? false : all[id].includeEarlierHistory } }));
+
+  async function pickPicture(file: File | undefined) {
+    if (!file) return;
+    setPictureError(null);
+    try {
+      setAvatar(await shrinkBotPicture(file));
+    } catch {
+      setPictureError("Could not read that image.");
+    }
+  }
+
+  function submit() {
+    const found = checkBotForm({ name, purpose, description });
+    setErrors(found);
+    setSaveError(null);
+    if (Object.keys(found).length > 0) return;
+    const next = reviewAccess(channelIds, saved, (id) => choices[id]);
+    if (next.needsConfirmation) {
+      setTrusted(false);
+      setReview(next);
+      return;
+    }
+    void save();
+  }
+
+  async function save() {
+    setSaving(true);
+    setSaveError(null);
+    const fields: Record<string, unknown> = {
+      name: name.trim(),
+      description: description.trim(),
+      purpose: purpose.trim(),
+      sendsToExternalAi: externalAi,
+      canSeeMembers: seesMembers,
+      canMentionBroadcast: broadcast,
+      grants: grantsToSend(choices),
+    };
+    if (avatar !== undefined && (bot !== null || avatar !== null)) fields.avatar = avatar;
+    const answer = bot ? await botsApi.edit(props.serverUrl, bot.id, fields) : await botsApi.create(props.serverUrl, fields);
+    setSaving(false);
+    if (!answer.ok) {
+      setReview(null);
+      if (isBotsDisabled(answer)) setSaveError("Bots are turned off on this server.");
+      else if (answer.status === 403) setSaveError(errorOf(answer) ?? "You don't have permission to do that.");
+      else setSaveError(errorOf(answer) ?? "Could not save that bot.");
+      return;
+    }
+    const result = toBotInfo(answer.body);
+    if (!result) {
+      setReview(null);
+      setSaveError("The server answered with something unexpected.");
+      return;
+    }
+    props.onSaved({ bot: result, token: tokenOf(answer) });
+    props.onClose();
+  }
+
+  const title = bot ? `Edit ${bot.name}` : "New bot";
+
+  if (review) {
+    const needsTrust = review.newlyHistory.length > 0;
+    return (
+      <ModalDialog open onClose={() => !saving && setReview(null)} title={`Let ${name.trim() || "this bot"} read everything?`} width={480}>
+        {review.newlyReading.length > 0 && (
+          <>
+            <div>{`Will read everything in ${names(review.newlyReading)}, from now on.`}</div>
+            <div style={{ color: WARNING, fontSize: 13 }}>{READ_EVERYTHING_WARNING}</div>
+          </>
+        )}
+        {review.newlyPosting.length > 0 && <div>{`It can also post, reply and react in ${names(review.newlyPosting)}.`}</div>}
+        {needsTrust && (
+          <>
+            <div>{`Will also get the earlier history of ${names(review.newlyHistory)}.`}</div>
+            <div style={{ color: WARNING, fontSize: 13 }}>{EARLIER_HISTORY_HELP}</div>
+            <Check label="I trust whoever runs this bot with those messages." checked={trusted} onChange={setTrusted} />
+          </>
+        )}
+        <div style={mutedTextStyle}>Everyone in the channel is told, in the channel itself, that the bot can read it.</div>
+        <ErrorLine text={saveError} />
+        <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+          <ActionButton onPress={() => setReview(null)} disabled={saving}>
+            Back
+          </ActionButton>
+          <ActionButton tone="danger" onPress={() => void save()} disabled={saving || (needsTrust && !trusted)}>
+            {saving ? "Saving…" : "Give this access"}
+          </ActionButton>
+        </div>
+      </ModalDialog>
+    );
+  }
+
+  return (
+    <ModalDialog open onClose={() => !saving && props.onClose()} title={title} width={560}>
+      <div data-testid="bot-editor" style={{ display: "flex", flexDirection: "column", gap: 10, maxHeight: "65vh", overflowY: "auto" }}>
+        <div style={{ display: "flex", gap: 10, alignItems: "center" }}>
+          <BotPicture avatar={shownPicture} />
+          <ActionButton onPress={() => chooser.current?.click()}>{shownPicture ? "Change picture" : "Choose picture"}</ActionButton>
+          {shownPicture && <ActionButton onPress={() => setAvatar(null)}>Remove</ActionButton>}
+          <input
+            ref={chooser}
+            type="file"
+            hidden
+            accept="image/png,image/jpeg,image/webp,image/gif"
+            onChange={(e) => {
+              void pickPicture(e.target.files?.[0]);
+              e.target.value = "";
+            }}
+          />
+        </div>
+        <div style={mutedTextStyle}>Optional. Stored on this server as a small square image.</div>
+        <ErrorLine text={pictureError} />
+
+        <label style={fieldLabel}>
+          Name
+          <input value={name} maxLength={32} placeholder="Scout" onChange={(e) => setName(e.target.value)} style={inputStyle} />
+          <span style={mutedTextStyle}>People mention it as @name. Letters, numbers and underscores.</span>
+          <ErrorLine text={errors.name ?? null} />
+        </label>
+        <label style={fieldLabel}>
+          What does it do with messages?
+          <textarea value={purpose} maxLength={280} rows={2} placeholder="Answers rule questions; keeps nothing." onChange={(e) => setPurpose(e.target.value)} style={inputStyle} />
+          <span style={mutedTextStyle}>Required. Every member sees this on the bot’s card.</span>
+          <ErrorLine text={errors.purpose ?? null} />
+        </label>
+        <label style={fieldLabel}>
+          Description
+          <input value={description} maxLength={280} placeholder="Optional" onChange={(e) => setDescription(e.target.value)} style={inputStyle} />
+          <ErrorLine text={errors.description ?? null} />
+        </label>
+        <Check
+          label="Sends chat to an external AI service"
+          checked={externalAi}
+          onChange={setExternalAi}
+          help="Tick this if the bot passes message text to an outside AI service. Members see it on the bot’s card. Lumetta can’t check it, so it is a statement for whoever runs the bot to be held to."
+        />
+
+        <div style={sectionTitleStyle}>Channels</div>
+        <div style={mutedTextStyle}>A bot can only see the channels you list here, and only from now on. The default, “Answers when mentioned”, is what an assistant needs.</div>
+        {textChannels.length === 0 && <div style={mutedTextStyle}>There are no text channels yet.</div>}
+        {textChannels.map((channel) => {
+          const id = String(channel.id);
+          const choice = choices[id];
+          const level = BOT_ACCESS_LEVELS.find((l) => l.id === choice.level)!;
+          const alreadyHistory = saved(id).includeEarlierHistory;
+          return (
+            <div key={id} data-testid="bot-channel" style={{ display: "flex", flexDirection: "column", gap: 4, padding: "6px 0", borderBottom: "1px solid var(--borderColor, #2a2a2a)" }}>
+              <div style={{ display: "flex", alignItems: "center", gap: 8 }}>
+                <span style={{ flex: 1 }}>{`#${channel.name}`}</span>
+                <SelectField
+                  label={`Access to #${channel.name}`}
+                  value={choice.level}
+                  minWidth={200}
+                  onChange={(value) => choose(id, value as BotAccessLevel)}
+                  options={BOT_ACCESS_LEVELS.map((l) => ({ value: l.id, label: l.label }))}
+                />
+              </div>
+              <div style={mutedTextStyle}>{level.help}</div>
+              {readsEverything(choice.level) && <div style={{ color: WARNING, fontSize: 13 }}>{READ_EVERYTHING_WARNING}</div>}
+              {choice.level !== "none" &&
+                (alreadyHistory ? (
+                  <Check label="Already includes earlier history" checked disabled onChange={() => {}} />
+                ) : (
+                  <Check
+                    label="Include earlier history"
+                    checked={choice.includeEarlierHistory}
+                    onChange={(checked) => setChoices((all) => ({ ...all, [id]: { ...all[id], includeEarlierHistory: checked } }))}
+                    help={readsEverything(choice.level) ? EARLIER_HISTORY_HELP : undefined}
+                  />
+                ))}
+            </div>
+          );
+        })}
+
+        <div style={sectionTitleStyle}>Server-wide</div>
+        <Check
+          label="Can see the member list"
+          checked={seesMembers}
+          onChange={setSeesMembers}
+          help="Lets the bot list the server’s members by display name. It never sees anyone’s identity key."
+        />
+        <Check
+          label="Can use @everyone and @role"
+          checked={broadcast}
+          disabled={!broadcastAllowed}
+          onChange={setBroadcast}
+          help={
+            "Lets the bot use @everyone and @role, which can notify every member. Needs the Manage Server permission to turn on." +
+            (broadcastAllowed ? "" : " You don’t hold it, so you can’t turn this on.")
+          }
+        />
+      </div>
+      <ErrorLine text={saveError} />
+      <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+        <ActionButton onPress={props.onClose} disabled={saving}>
+          Cancel
+        </ActionButton>
+        <ActionButton tone="primary" onPress={submit} disabled={saving}>
+          {saving ? "Saving…" : bot ? "Save changes" : "Create bot"}
+        </ActionButton>
+      </div>
+    </ModalDialog>
+  );
+}
