@@ -1,0 +1,83 @@
+// The settings dialog in headless Chromium against the local community server: the sections
+// a plain browser shows, a nickname saved on the server, the font, the profile editor's
+// banner status from the server, and closing with Escape.
+import { join } from "node:path";
+import { afterAll, beforeAll, expect, test } from "vitest";
+import { createServer, type ViteDevServer } from "vite";
+import type { Browser } from "playwright-core";
+import { startCommunityServer, type CommunityServer } from "../../../testing/community-server/server.mjs";
+import { launchBrowser } from "./browser";
+
+let vite: ViteDevServer;
+let server: CommunityServer;
+let browser: Browser;
+let harnessUrl: string;
+
+beforeAll(async () => {
+  server = await startCommunityServer();
+  vite = await createServer({
+    root: join(__dirname, "../.."),
+    configFile: join(__dirname, "../../vite.config.ts"),
+    logLevel: "silent",
+    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
+  });
+  await vite.listen();
+  const address = vite.httpServer!.address();
+  harnessUrl = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}/tests/e2e/fixtures/settingsHarness.html`;
+  browser = await launchBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await vite?.close();
+  await server?.close();
+});
+
+test("sections, a nickname on the server, the font and Escape", async () => {
+  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+  const page = await context.newPage();
+  await page.goto(harnessUrl);
+  await page.waitForFunction(() => "settingsHarness" in window, undefined, { timeout: 60_000 });
+  const key = await page.evaluate((url) => window.settingsHarness.signIn(url), server.url);
+  server.chat.setOwner(key, { username: "e2e-settings" });
+  await page.evaluate(([url, k]) => window.settingsHarness.start(url, k), [server.url, key] as const);
+  await page.evaluate(() => window.settingsHarness.openSettings());
+
+  const dialog = page.getByRole("dialog", { name: "Settings" });
+  await dialog.waitFor();
+  const side = dialog.getByRole("navigation");
+  expect(await side.getByRole("button").allInnerTexts()).toEqual(["Account", "Devices", "Notifications", "Appearance", "Extensions", "General", "About"]);
+
+  // The nickname row for the joined server; saving goes to the server and into the store.
+  const row = dialog.getByTestId("nickname-row");
+  await row.getByRole("button", { name: "Edit" }).click();
+  await row.getByRole("textbox").fill("  Captain  ");
+  await row.getByRole("button", { name: "Save" }).click();
+  await row.getByText("Captain").waitFor();
+  expect(await page.evaluate(([url, k]) => window.settingsHarness.nickname(url, k), [server.url, key] as const)).toBe("Captain");
+  expect(server.requests("PATCH /members/nickname")).toBe(1);
+
+  await side.getByRole("button", { name: "Appearance" }).click();
+  await dialog.getByRole("button", { name: "Poppins" }).click();
+  expect(await page.evaluate(() => window.settingsHarness.appFont())).toBe("poppins");
+
+  await side.getByRole("button", { name: "About" }).click();
+  await dialog.getByText("2.14.0").waitFor();
+  expect(await dialog.getByText("—").count()).toBe(1);
+
+  // The profile editor opened from the account section, with the banner editor's server call.
+  await side.getByRole("button", { name: "Account" }).click();
+  await dialog.getByRole("button", { name: "Edit", exact: true }).first().click();
+  const editor = page.getByRole("dialog", { name: "Edit Profile" });
+  await editor.waitFor();
+  await editor.getByText("No banner").waitFor();
+  expect(server.requests(`GET /members/${key}/banner`)).toBeGreaterThanOrEqual(1);
+  await editor.getByPlaceholder("New username...").fill("renamed");
+  await editor.getByRole("button", { name: "Save" }).click();
+  expect(await page.evaluate(() => window.settingsHarness.profileChanges())).toEqual(["renamed"]);
+
+  await page.keyboard.press("Escape");
+  await dialog.waitFor({ state: "detached" });
+  expect(await page.evaluate(() => window.settingsHarness.settingsOpen())).toBe(false);
+  await context.close();
+});
