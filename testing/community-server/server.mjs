@@ -15,6 +15,7 @@ import "./search.mjs";
 import "./admin.mjs";
 import "./admin-extra.mjs";
 import "./friends.mjs";
+import "./voice.mjs";
 import "./canvas-embed.mjs";
 
 export async function startCommunityServer({
