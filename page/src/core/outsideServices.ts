@@ -50,3 +50,8 @@ export const LINK_HOSTS = Object.freeze({
 
 // The GIF search service behind the servers' "/api/gifs" endpoints, credited in the picker.
 export const GIF_SERVICE_URL = setting("VITE_LUMETTA_GIF_SERVICE_URL", "https://klipy.com");
+
+// Watch-together channels play in YouTube's privacy-enhanced player; its site's hosts also
+// count as video links.
+export const YOUTUBE_PLAYER_ORIGIN = setting("VITE_LUMETTA_YOUTUBE_PLAYER_ORIGIN", "https://www.youtube-nocookie.com");
+export const YOUTUBE_EMBED_HOSTS = hostList("VITE_LUMETTA_YOUTUBE_EMBED_HOSTS", ["youtube-nocookie.com", "www.youtube-nocookie.com"]);
