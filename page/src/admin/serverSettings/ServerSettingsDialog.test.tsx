@@ -109,6 +109,19 @@ describe("server menu", () => {
     expect(labels().includes("Leave Server")).toBe(shown);
   });
 
+  test("Manage Roles opens the settings on the Roles tab", async () => {
+    grant("manage_roles");
+    answer("GET /roles", { body: [] });
+    answer("GET /permissions", { body: [] });
+    answer("GET /me/permissions", { body: { role: "admin", highestRolePosition: 0, permissions: ["manage_roles"] } });
+    render(<ServerMenu {...props} isOwner={false} permissions={new Set(["manage_roles"])} />);
+    fireEvent.click(screen.getByTestId("server-menu"));
+    expect(labels()).toEqual(["Manage Roles", "Server Settings", "Copy Server Address", "Hide Muted Channels", "Leave Server"]);
+    fireEvent.click(screen.getByRole("menuitem", { name: "Manage Roles" }));
+    await flush();
+    expect(screen.getByRole("button", { name: "Roles" }).getAttribute("aria-current")).toBe("page");
+  });
+
   test.each<[number, string | null]>([
     [0, null],
     [5, "5"],
