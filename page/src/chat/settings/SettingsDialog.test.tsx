@@ -130,3 +130,20 @@ describe("SettingsDialog", () => {
     expect(screen.queryByText("Keep running in the system tray")).toBeNull();
   });
 });
+
+describe("what other screens supply", () => {
+  test("a section's content and rows added below it", async () => {
+    const { provideSettingsAddition, provideSettingsContent } = await import("./settingsCatalogue");
+    const stopContent = provideSettingsContent("notifications", () => <div>Alert levels here</div>);
+    const stopRows = provideSettingsAddition("notifications", () => <div>Extra row</div>);
+    show();
+    pick("Notifications");
+    expect(screen.getByText("Alert levels here")).toBeTruthy();
+    expect(screen.getByText("Extra row")).toBeTruthy();
+    act(() => {
+      stopContent();
+      stopRows();
+    });
+    expect(screen.queryByText("Extra row")).toBeNull();
+  });
+});

@@ -18,6 +18,7 @@ import {
   settingsRegistryVersion,
   sideColumnMarks,
   subscribeSettingsRegistry,
+  sectionAdditions,
   suppliedSubDialog,
   visibleSections,
   type SectionProps,
@@ -169,9 +170,10 @@ export function SettingsDialog(props: SettingsDialogProps) {
                 <div style={{ fontSize: 13, color: "var(--placeholderColor, #999)" }}>{selected.description}</div>
               </div>
             )}
-            {Content && (
-              <Content identity={identity} servers={servers} appVersion={props.appVersion} environment={environment} openSubDialog={setSubDialog} />
-            )}
+            {selected &&
+              [...(Content ? [Content] : []), ...sectionAdditions(selected.id)].map((Part, i) => (
+                <Part key={i} identity={identity} servers={servers} appVersion={props.appVersion} environment={environment} openSubDialog={setSubDialog} />
+              ))}
           </div>
         </section>
         <button

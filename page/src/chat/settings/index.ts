@@ -5,6 +5,7 @@ export { SettingsDialog, type SettingsDialogProps } from "./SettingsDialog";
 export { SettingsDialogs, useAppVersion } from "./SettingsDialogs";
 export {
   SETTINGS_SECTIONS,
+  provideSettingsAddition,
   provideSettingsContent,
   provideSettingsSubDialog,
   registerSettingsSection,

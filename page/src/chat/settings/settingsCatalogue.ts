@@ -165,3 +165,23 @@ export function provideSettingsSubDialog(name: SubDialog, Dialog: ComponentType<
 }
 
 export const suppliedSubDialog = (name: SubDialog) => subDialogs.get(name) ?? null;
+
+const additions = new Map<string, ComponentType<SectionProps>[]>();
+
+/**
+ * Adds rows of another screen below a section's own content (the camera and screen-share
+ * quality of the video work under "general", say). Answers a function that takes them away.
+ */
+export function provideSettingsAddition(id: string, Rows: ComponentType<SectionProps>): () => void {
+  additions.set(id, [...(additions.get(id) ?? []), Rows]);
+  changed();
+  return () => {
+    additions.set(
+      id,
+      (additions.get(id) ?? []).filter((entry) => entry !== Rows),
+    );
+    changed();
+  };
+}
+
+export const sectionAdditions = (id: string): readonly ComponentType<SectionProps>[] => additions.get(id) ?? [];
