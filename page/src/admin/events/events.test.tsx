@@ -5,6 +5,7 @@ import type { Channel } from "../../core/store/appStore";
 import { installFakeApi, type FakeApi } from "../logBrowser/testing/fakeApi";
 import { CreateEventDialog } from "./CreateEventDialog";
 import { parseEventStart, tomorrowText } from "./eventsApi";
+import { ServerMenuDialogs } from "./ServerMenuDialogs";
 import { UpcomingEventsDialog } from "./UpcomingEventsDialog";
 
 const S = "https://s.example";
@@ -109,5 +110,21 @@ describe("UpcomingEventsDialog", () => {
     render(<UpcomingEventsDialog open onClose={() => {}} serverUrl={S} />);
     expect(await screen.findByText("This server does not support events yet.")).toBeTruthy();
     expect(screen.getByText("No events coming up.")).toBeTruthy();
+  });
+});
+
+describe("ServerMenuDialogs", () => {
+  test.each([
+    ["join-requests", "Join Requests"],
+    ["upcoming-events", "Upcoming events"],
+    ["emoji", "Server Emojis"],
+  ] as const)("%s opens %s alone", (open, title) => {
+    api.on("GET /members/pending", { body: [] });
+    api.on("GET /events", { body: [] });
+    api.on("GET /emojis", { body: { upToDate: true } });
+    api.on("GET /server-settings", { body: {} });
+    render(<ServerMenuDialogs open={open} onClose={() => {}} serverUrl={S} serverName="Test" channels={channels} currentChannelId={null} />);
+    expect(screen.getAllByRole("dialog")).toHaveLength(1);
+    expect(screen.getByRole("dialog").getAttribute("aria-label")).toBe(title);
   });
 });
