@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { useAppStore, type Member } from "../../core/store/appStore";
 import { UserInteractionProvider, useUserInteraction } from "../../chat/UserInteractionProvider";
 import { answer, callsTo, resetFakeApi } from "../testing/fakeApi";
+import { useModerationControls } from "./UserModerationMenu";
 
 vi.mock("../../core/api", async () => (await import("../testing/fakeApi")).apiModule);
 
@@ -58,6 +59,33 @@ describe("member menu", () => {
     expect(menuLabels()).toContain("Remove Server Mute");
     fireEvent.click(screen.getByRole("menuitem", { name: "Kick from Server" }));
     expect(screen.queryByRole("menu")).toBeNull();
+    expect(screen.getByRole("dialog", { name: "Kick bob" })).toBeTruthy();
+  });
+});
+
+describe("moderation controls for the profile card", () => {
+  function Card({ member }: { member: Member }) {
+    const controls = useModerationControls({ serverUrl: URL, targetPublicKey: member.publicKey, viewerPublicKey: "olgakey", member });
+    return (
+      <div>
+        <span data-testid="flags">{[controls.canModerate, controls.canKick, controls.canBan, controls.canModerateVoice].join(",")}</span>
+        {controls.canKick && <button onClick={() => controls.open("kick")}>Kick</button>}
+        {controls.dialogs}
+      </div>
+    );
+  }
+
+  test.each<[Member, string]>([
+    [bob, "true,true,false,true"],
+    [olga, "false,false,false,false"],
+  ])("flags on %j", (member, flags) => {
+    render(<Card member={member} />);
+    expect(screen.getByTestId("flags").textContent).toBe(flags);
+  });
+
+  test("the kick action opens its dialog", () => {
+    render(<Card member={bob} />);
+    fireEvent.click(screen.getByRole("button", { name: "Kick" }));
     expect(screen.getByRole("dialog", { name: "Kick bob" })).toBeTruthy();
   });
 });

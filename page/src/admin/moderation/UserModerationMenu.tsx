@@ -4,7 +4,7 @@ import { useMemo, useState, type ReactNode } from "react";
 import { useMyPermissions } from "../../core/permissions";
 import { useAppStore, type Member } from "../../core/store/appStore";
 import { ContextMenu, type MenuOption } from "../../core/widgets";
-import { displayName, MODERATION_ACTIONS, type ModerationAction } from "./moderationActions";
+import { displayName, MODERATION_ACTIONS, type DirectActionKey, type ModerationAction } from "./moderationActions";
 import { postModerationAction } from "./moderationApi";
 import { isInVoice, moderationAbilities, moderationEntries, type ModerationEntry } from "./moderationMenu";
 import { BanDialog, KickDialog, ModerationActionDialog, VoiceKickDialog } from "./ModerationDialogs";
@@ -18,34 +18,23 @@ export interface ModerationTarget {
   member: Member | null | undefined;
 }
 
-/** The menu entries (first "View Profile") and the dialog element to render beside the menu. */
-export function useModerationMenu(target: ModerationTarget, onViewProfile: () => void): { options: MenuOption[]; dialogs: ReactNode } {
+/**
+ * What the viewer may do to one member, the member's restrictions, the actions, and the one
+ * dialog element to render. The profile card and a message author's element build on it.
+ */
+export function useModerationControls(target: ModerationTarget) {
   const { serverUrl, targetPublicKey, member } = target;
   const held = useMyPermissions(serverUrl);
   const participants = useAppStore((s) => s.cache[serverUrl]?.voiceParticipants);
-  const [open, setOpen] = useState<DialogName | null>(null);
   const storeMember = useAppStore((s) => s.members[serverUrl]?.find((m) => m.publicKey === targetPublicKey));
+  const [open, setOpen] = useState<DialogName | null>(null);
   const current = storeMember ?? member ?? null;
-
-  const options = useMemo(() => {
-    const abilities = moderationAbilities(held, {
-      isSelf: target.viewerPublicKey === targetPublicKey,
-      isOwner: current?.role === "owner",
-    });
-    const inVoice = current ? isInVoice(current, participants) : false;
-    return moderationEntries(abilities, current ?? {}, inVoice).map(
-      (entry): MenuOption => ({
-        label: entry.label,
-        destructive: entry.kind === "profile" ? false : entry.destructive,
-        action:
-          entry.kind === "profile"
-            ? onViewProfile
-            : entry.kind === "dialog"
-              ? () => setOpen(entry.dialog)
-              : () => void postModerationAction(serverUrl, targetPublicKey, entry.action),
-      }),
-    );
-  }, [held, target.viewerPublicKey, targetPublicKey, current, participants, onViewProfile, serverUrl]);
+  const abilities = useMemo(
+    () => moderationAbilities(held, { isSelf: target.viewerPublicKey === targetPublicKey, isOwner: current?.role === "owner" }),
+    [held, target.viewerPublicKey, targetPublicKey, current?.role],
+  );
+  const inVoice = current ? isInVoice(current, participants) : false;
+  const post = (key: DirectActionKey) => void postModerationAction(serverUrl, targetPublicKey, key);
 
   const name = displayName(current, targetPublicKey);
   const common = { serverUrl, targetPublicKey, targetName: name, onClose: () => setOpen(null) };
@@ -58,7 +47,44 @@ export function useModerationMenu(target: ModerationTarget, onViewProfile: () =>
       {action && <ModerationActionDialog key={action.key} {...common} open action={action} />}
     </>
   );
-  return { options, dialogs };
+  return {
+    abilities,
+    member: current,
+    inVoice,
+    canModerate: abilities.mayRemove || abilities.mayModerate,
+    canModerateVoice: abilities.voice,
+    canModerateChat: abilities.chat,
+    canTimeout: abilities.timeout,
+    canModerateAny: abilities.mayModerate,
+    canKick: abilities.kick,
+    canBan: abilities.ban,
+    isVoiceBanned: current?.voiceBanned === true,
+    isChatBanned: current?.chatBanned === true,
+    isTimedOut: current?.timedOut === true,
+    isServerMuted: current?.serverMuted === true,
+    isServerDeafened: current?.serverDeafened === true,
+    open: setOpen,
+    unban: (kind: "voice" | "chat") => post(kind === "voice" ? "voiceUnban" : "chatUnban"),
+    remove: () => post("timeoutRemove"),
+    mute: (on: boolean) => post(on ? "serverMute" : "serverUnmute"),
+    deafen: (on: boolean) => post(on ? "serverDeafen" : "serverUndeafen"),
+    run: post,
+    dialogs,
+  };
+}
+
+/** The menu entries (first "View Profile") and the dialog element to render beside the menu. */
+export function useModerationMenu(target: ModerationTarget, onViewProfile: () => void): { options: MenuOption[]; dialogs: ReactNode } {
+  const controls = useModerationControls(target);
+  const { abilities, member, inVoice, open, run } = controls;
+  const options = moderationEntries(abilities, member ?? {}, inVoice).map(
+    (entry): MenuOption => ({
+      label: entry.label,
+      destructive: entry.kind === "profile" ? false : entry.destructive,
+      action: entry.kind === "profile" ? onViewProfile : entry.kind === "dialog" ? () => open(entry.dialog) : () => run(entry.action),
+    }),
+  );
+  return { options, dialogs: controls.dialogs };
 }
 
 /** A context menu on a member at a position, with the moderation dialogs it opens. */
