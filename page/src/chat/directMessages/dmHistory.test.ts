@@ -86,3 +86,33 @@ describe("history", () => {
     expect(held()).toEqual([]);
   });
 });
+
+describe("box key and cache", () => {
+  test("a friend without a box key gets the one the relay lists", async () => {
+    const { fetchFriends } = await import("../friends/friendsApi");
+    vi.mocked(fetchFriends).mockResolvedValue([{ publicKey: "fk", username: "fay", pfp: "", encryptionPublicKey: "bmV3", since: "" }]);
+    useAppStore.getState().setFriends([{ ...friend, encryptionPublicKey: "" }]);
+    const { fetchMissingBoxKey } = await import("./dmHistory");
+    await fetchMissingBoxKey("fk");
+    expect(useAppStore.getState().friends[0]!.encryptionPublicKey).toBe("bmV3");
+  });
+
+  test("cached entries merge into a conversation that only holds live ones, the held entry winning", async () => {
+    const { writeCache } = await import("../../core/cache/kvCache");
+    const { applyCachedHistory } = await import("./dmHistory");
+    const entry = (id: number, content: string, minute: number): DmEntry => ({
+      id,
+      senderId: "fk",
+      recipientId: "me",
+      content,
+      timestamp: new Date(Date.UTC(2024, 0, 1) + minute * 60_000).toISOString(),
+      signature: "",
+    });
+    useAppStore.getState().appendDirectMessage("fk", entry(2, "live two", 2));
+    useAppStore.getState().appendDirectMessage("fk", entry(3, "live three", 3));
+    writeCache("dm-history:fk", JSON.stringify([entry(1, "cached one", 1), entry(2, "cached two", 2)]));
+    expect(useAppStore.getState().dmCache.fk!.lastFetched).toBe(0);
+    await applyCachedHistory("fk");
+    expect(held().map((e) => e.content)).toEqual(["cached one", "live two", "live three"]);
+  });
+});
