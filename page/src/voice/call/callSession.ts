@@ -7,6 +7,7 @@ import { showToast } from "../../core/widgets";
 import { playSound } from "../../chat/placeholders/sounds";
 import { createMicPipeline } from "../mic/micPipeline";
 import { getMicSettings, subscribeMicSettings, updateMicSettings } from "../mic/micSettingsStore";
+import { CallMedia } from "./callMedia";
 import { getClientId } from "./clientId";
 import { createLivekitRoom } from "./livekitRoom";
 import { participantVolume, subscribeVolumes } from "./participantVolume";
@@ -54,7 +55,18 @@ export function voiceCall(): VoiceCall {
     },
     setControls: (controls) => useVoiceControls.setState({ controls }),
   });
-  return call;
+  const current = call;
+  const media = new CallMedia({
+    room: () => current.currentRoom(),
+    setLocalCamera: (stream) => roomState().setLocalCameraStream(stream),
+    setLocalScreen: (stream) => roomState().setLocalScreenStream(stream),
+    journal: (level, event, data) => journal.log(level, event, data),
+    playSound,
+    showToast,
+    changed: () => current.attachMedia(media),
+  });
+  current.attachMedia(media);
+  return current;
 }
 
 let lastView: CallView | null = null;
