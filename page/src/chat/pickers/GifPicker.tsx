@@ -16,6 +16,8 @@ export interface GifPickerProps {
   anchor: { top: number; left: number; width: number };
   onSelect(gif: GifResult): void;
   onClose(): void;
+  /** Presses inside this element (the composer holding the opener) do not close the panel. */
+  keepOpenWithin?: HTMLElement | null;
 }
 
 function GifTile(props: { gif: GifResult; saved: boolean; onPick(): void; onToggleSaved(): void }) {
@@ -56,6 +58,8 @@ export function GifPicker(props: GifPickerProps) {
   const debounce = useRef<ReturnType<typeof setTimeout> | null>(null);
   const close = useRef(props.onClose);
   close.current = props.onClose;
+  const keepOpenWithin = useRef(props.keepOpenWithin);
+  keepOpenWithin.current = props.keepOpenWithin;
 
   const load = async (query: string, pageNumber: number) => {
     const ticket = ++request.current;
@@ -72,7 +76,9 @@ export function GifPicker(props: GifPickerProps) {
   useEffect(() => {
     void load("", 1);
     const onDown = (event: MouseEvent) => {
-      if (panel.current && event.target instanceof Node && !panel.current.contains(event.target)) close.current();
+      if (!(event.target instanceof Node) || panel.current?.contains(event.target)) return;
+      if (keepOpenWithin.current?.contains(event.target)) return;
+      close.current();
     };
     const onKey = (event: KeyboardEvent) => {
       if (event.key === "Escape") close.current();

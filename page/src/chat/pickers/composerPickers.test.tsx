@@ -1,0 +1,32 @@
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, test, vi } from "vitest";
+import { composerPickerProps } from "./composerPickers";
+
+afterEach(cleanup);
+
+describe("the composer's picker slots", () => {
+  test("presses inside the composer leave the emoji picker open; outside close it", () => {
+    const onPick = vi.fn();
+    const onClose = vi.fn();
+    const { renderEmojiPicker, shortcodeSuggestions } = composerPickerProps("https://s.example");
+    render(
+      <div>
+        <div data-testid="composer">
+          <button type="button">opener</button>
+          {renderEmojiPicker({ onPick, onClose, standardOnly: false })}
+        </div>
+        <div data-testid="elsewhere" />
+      </div>,
+    );
+    fireEvent.mouseDown(screen.getByText("opener"));
+    expect(onClose).not.toHaveBeenCalled();
+    const input = screen.getByPlaceholderText("Search emoji…");
+    fireEvent.change(input, { target: { value: "thumbs up" } });
+    fireEvent.keyDown(input, { key: "Enter" });
+    expect(onPick).toHaveBeenCalledWith("👍");
+    expect(onClose).toHaveBeenCalledOnce();
+    fireEvent.mouseDown(screen.getByTestId("elsewhere"));
+    expect(onClose).toHaveBeenCalledTimes(2);
+    expect(shortcodeSuggestions("fir")[0]).toEqual({ shortcode: "fire_alt", emoji: "🔥" });
+  });
+});
