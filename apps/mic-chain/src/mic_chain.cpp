@@ -58,6 +58,7 @@ Chain::Chain(uint32_t rate, ChainDeps deps) : m_rate(rate), m_frame(rate / 100),
     m_output_size = n;
     m_zeros.assign(m_frame, 0.0f);
     m_mono.assign(m_frame, 0.0f);
+    m_module_mono.assign(m_frame, 0.0f);
     m_pending.assign(n, 0.0f);
     m_reported_modes.assign(256, false);
     m_pool.reserve(kMaxPooled);
@@ -520,9 +521,9 @@ void Chain::run_processing_module(float* frame) {
         for (size_t i = 0; i < m_frame; ++i) {
             double sum = 0;
             for (size_t c = 0; c < m_channels; ++c) sum += frame[i * m_channels + c];
-            m_mono[i] = static_cast<float>(sum / static_cast<double>(m_channels));
+            m_module_mono[i] = static_cast<float>(sum / static_cast<double>(m_channels));
         }
-        mono = m_mono.data();
+        mono = m_module_mono.data();
     }
     bool const ok = m_module && m_module->process_capture(mono, m_frame);
     if (ok) {

@@ -104,6 +104,7 @@ private:
     std::vector<std::unique_ptr<FrameSink>> m_sinks;
     std::vector<float> m_zeros;
     std::vector<float> m_mono;
+    std::vector<float> m_module_mono;  // the processing module's own mix, so step 7's mix stays for the decision
 
     uint32_t m_last_rate = 0;
     size_t m_last_channels = 0;
