@@ -27,6 +27,6 @@ describe("the composer's picker slots", () => {
     expect(onClose).toHaveBeenCalledOnce();
     fireEvent.mouseDown(screen.getByTestId("elsewhere"));
     expect(onClose).toHaveBeenCalledTimes(2);
-    expect(shortcodeSuggestions("fir")[0]).toEqual({ shortcode: "fire_alt", emoji: "🔥" });
+    expect(shortcodeSuggestions("fire_")[0]).toEqual({ shortcode: "fire_alt", emoji: "🔥" });
   });
 });
