@@ -64,7 +64,7 @@ describe("pollJoinRequests", () => {
 });
 
 describe("JoinRequestsDialog", () => {
-  test("approving removes the person and updates the count; a network failure keeps them", async () => {
+  test("approving removes the person and updates the count; a refusal or a network failure keeps them", async () => {
     api.on("GET /members/pending", { body: [person("a", "ann"), person("b", "bob")] });
     const user = userEvent.setup();
     render(<JoinRequestsDialog open onClose={() => {}} serverUrl={S} serverName="Test" />);
@@ -75,6 +75,9 @@ describe("JoinRequestsDialog", () => {
     await user.click(screen.getAllByText("Approve")[0]);
     await vi.waitFor(() => expect(screen.queryByText("ann")).toBeNull());
     expect(useAppStore.getState().joinRequestCounts[S]).toBe(1);
+    api.on("POST /members/b/deny", { status: 403, body: { error: "Missing permission" } });
+    await user.click(screen.getByText("Deny"));
+    expect(screen.getByText("bob")).toBeTruthy();
     api.on("POST /members/b/deny", "network");
     await user.click(screen.getByText("Deny"));
     expect(screen.getByText("bob")).toBeTruthy();

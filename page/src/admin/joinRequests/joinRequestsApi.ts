@@ -22,11 +22,14 @@ export async function fetchPending(serverUrl: string): Promise<PendingMember[] |
   }
 }
 
-/** True once the server answered the decision (whatever it said); false when it could not be reached. */
+/**
+ * True when the request is no longer pending: the decision went through, or the server no longer
+ * knows it (someone else decided). A refusal keeps the person waiting, so it must not look decided.
+ */
 export async function decideRequest(serverUrl: string, publicKey: string, decision: "approve" | "deny"): Promise<boolean> {
   try {
-    await apiFetch(serverUrl, `/members/${encodeURIComponent(publicKey)}/${decision}`, { method: "POST" });
-    return true;
+    const response = await apiFetch(serverUrl, `/members/${encodeURIComponent(publicKey)}/${decision}`, { method: "POST" });
+    return response.ok || response.status === 404;
   } catch {
     return false;
   }
