@@ -53,7 +53,7 @@ export function DmHeader() {
   return (
     <>
       <header data-testid="dm-header" style={headerStyle}>
-        <FriendAvatar src={friend.pfp} name={friend.username} size={28} />
+        <FriendAvatar src={friend.pfp} publicKey={friend.publicKey} size={28} />
         <span style={{ fontWeight: 700 }}>{friend.username}</span>
         <PresenceDot status={status} publicKey={friend.publicKey} />
         <span data-testid="dm-header-status" style={{ fontSize: 12, opacity: 0.7 }}>

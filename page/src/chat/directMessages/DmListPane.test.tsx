@@ -53,7 +53,7 @@ describe("DmListPane", () => {
     render(<DmListPane />);
     expect(screen.getByLabelText(NO_KEY_TOOLTIP)).toBeTruthy();
     expect(screen.getByLabelText(MISMATCH_TOOLTIP)).toBeTruthy();
-    expect(screen.getAllByTestId("friend-request").map((row) => row.textContent)).toEqual(["XxenaAcceptReject", "YyuriAcceptReject"]);
+    expect(screen.getAllByTestId("friend-request").map((row) => row.textContent)).toEqual(["xenaAcceptReject", "yuriAcceptReject"]);
     await userEvent.click(screen.getByText("user b"));
     expect(useAppStore.getState().activeDmFriendPublicKey).toBe("b");
   });

@@ -15,7 +15,7 @@ function RequestRow({ request }: { request: FriendRequest }) {
   const quiet = (work: Promise<void>) => void work.catch(() => {});
   return (
     <div data-testid="friend-request" style={{ display: "flex", alignItems: "center", gap: 8, padding: "6px 12px" }}>
-      <FriendAvatar src={request.requesterPfp} name={request.requesterUsername} />
+      <FriendAvatar src={request.requesterPfp} publicKey={request.requesterId} />
       <span style={{ flex: 1, minWidth: 0, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>{request.requesterUsername}</span>
       <button type="button" onClick={() => quiet(friendActions.accept(request.serverUrl, request.id, request.requesterId))}>
         Accept
@@ -48,7 +48,7 @@ function FriendRow({ friend, unread, active }: { friend: Friend; unread: number;
         textAlign: "left",
       }}
     >
-      <FriendAvatar src={friend.pfp} name={friend.username} />
+      <FriendAvatar src={friend.pfp} publicKey={friend.publicKey} />
       <span style={{ flex: 1, minWidth: 0, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>{friend.username}</span>
       {!friend.encryptionPublicKey && (
         <span title={NO_KEY_TOOLTIP} aria-label={NO_KEY_TOOLTIP} style={{ display: "inline-flex", opacity: 0.7 }}>

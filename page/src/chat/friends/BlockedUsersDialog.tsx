@@ -59,7 +59,7 @@ export function BlockedUsersDialog({ open, onClose, servers }: BlockedUsersDialo
           ? "…"
           : rows.map((row) => (
               <div key={`${row.serverUrl}\n${row.publicKey}`} data-testid="blocked-row" style={{ display: "flex", alignItems: "center", gap: 8 }}>
-                <FriendAvatar src={row.pfp} name={row.username} />
+                <FriendAvatar src={row.pfp} publicKey={row.publicKey} />
                 <div style={{ flex: 1, minWidth: 0 }}>
                   <div style={{ fontWeight: 600 }}>{row.username}</div>
                   <div style={{ fontSize: 12, opacity: 0.7 }}>{row.serverName}</div>
