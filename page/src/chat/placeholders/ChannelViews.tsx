@@ -2,8 +2,8 @@
 import { CanvasView as CanvasChannelView } from "../canvas/CanvasView";
 import { EmbedView as WebPageView } from "../embed/EmbedView";
 import { useChatViewStore } from "../navigation/viewStore";
+import { WatchView } from "../watch/WatchView";
 import { VoiceChannelView as VoiceChannelScreen } from "../../voice/views/VoiceChannelView";
-import { Placeholder } from "./Placeholder";
 
 export function VoiceChannelView(props: { channelName: string; participantCount: number }) {
   const selection = useChatViewStore((s) => s.selection);
@@ -20,15 +20,9 @@ export function CanvasView(props: { channelName: string }) {
 
 export function EmbedView(props: { channelName: string; kind: "embed" | "watch" }) {
   const selection = useChatViewStore((s) => s.selection);
-  if (props.kind === "watch") {
-    return (
-      <Placeholder testId="watch-view" title={props.channelName}>
-        Watching videos together will happen here.
-      </Placeholder>
-    );
-  }
   if (!selection?.channelId) return null;
-  return <WebPageView serverUrl={selection.serverUrl} channelId={selection.channelId} channelName={props.channelName} />;
+  const View = props.kind === "watch" ? WatchView : WebPageView;
+  return <View key={selection.channelId} serverUrl={selection.serverUrl} channelId={selection.channelId} channelName={props.channelName} />;
 }
 
 // The search panel lives with the search work.
