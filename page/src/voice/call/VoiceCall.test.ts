@@ -323,6 +323,18 @@ describe("while connected", () => {
     expect(world.sounds).toContain("participantLeave");
   });
 
+  it("journals voice.stats from the second 10 s sample on", async () => {
+    const world = fakeWorld();
+    await world.call.join(world.target);
+    world.advance(10_000);
+    await Promise.resolve();
+    expect(world.journal.some(([, ev]) => ev === "voice.stats")).toBe(false);
+    world.advance(10_000);
+    await vi.waitFor(() => expect(world.journal.some(([, ev]) => ev === "voice.stats")).toBe(true));
+    const [, , record] = world.journal.find(([, ev]) => ev === "voice.stats")!;
+    expect(record).toMatchObject({ participants: 1, aIn: { kbps: 0 } });
+  });
+
   it("leaving posts the remaining people without the user and resets", async () => {
     const world = fakeWorld();
     await world.call.join(world.target);

@@ -7,6 +7,7 @@ import type { MicPipeline, MicPipelineOptions } from "../mic/micPipeline";
 import { subscribeMicPipelineStatus } from "../mic/micPipelineStatus";
 import type { MicSettings } from "../mic/micSettings";
 import type { MicSettingsPatch } from "../mic/micSettingsStore";
+import { statsRecord, toEntries, type StatsSample } from "./callStats";
 import type { CallAudio, RemoteChain } from "./remoteAudio";
 import type { ConnectionQuality, PublishedTrack, RemoteTrackInfo, RoomFactory, VoiceRoomPort } from "./roomPort";
 import { MUTED_BY_MODERATOR_TEXT, MUTED_TEXT, MutedReminder, SPEAKING_TICK_MS, SpeakingDetector, remoteLevel } from "./speaking";
@@ -16,6 +17,7 @@ import type { VoiceControls } from "./voiceStores";
 export const VIEW_ONLY_TEXT = "View only: you can see who is connected, but not join.";
 export const GONE_TEXT = "That voice channel is no longer available to you.";
 const REPORT_EVERY_MS = 60_000;
+const STATS_EVERY_MS = 10_000;
 const HINT_MS = 9_000;
 const SCREEN_SUFFIX = "#screen";
 
@@ -97,6 +99,10 @@ export class VoiceCall {
   private reminder = new MutedReminder();
   readonly advisor = new MicHealthAdvisor();
   private viewListeners = new Set<() => void>();
+  private lastSample: StatsSample | null = null;
+  private sampling = false;
+  private statsFailed = false;
+  private connectedAt = 0;
   private extras: { toggleScreenShare(): void; toggleCamera(): void; stopAll(): Promise<void>; sharing: boolean; cameraOn: boolean } | null = null;
 
   constructor(private readonly deps: VoiceCallDeps) {}
@@ -263,7 +269,9 @@ export class VoiceCall {
         this.quality = quality;
         this.changed();
       },
-      reconnected: () => undefined,
+      reconnected: () => {
+        this.lastSample = null;
+      },
     };
   }
 
@@ -348,7 +356,39 @@ export class VoiceCall {
         }
       }),
     );
-    this.timers.push(setInterval(() => this.tick(), SPEAKING_TICK_MS), setInterval(() => this.report(false), REPORT_EVERY_MS));
+    this.connectedAt = deps.now();
+    this.timers.push(
+      setInterval(() => this.tick(), SPEAKING_TICK_MS),
+      setInterval(() => this.report(false), REPORT_EVERY_MS),
+      setInterval(() => void this.sampleStats(), STATS_EVERY_MS),
+    );
+  }
+
+  private async sampleStats(): Promise<void> {
+    const room = this.room;
+    if (!room || this.sampling) return;
+    this.sampling = true;
+    try {
+      const reports = await room.peerStats();
+      if (room !== this.room) return;
+      const sample: StatsSample = {
+        at: this.deps.now(),
+        subscriber: toEntries(reports.find((r) => r.pc === "subscriber")?.report),
+        publisher: toEntries(reports.find((r) => r.pc === "publisher")?.report),
+      };
+      const previous = this.lastSample;
+      this.lastSample = sample;
+      if (!previous) return;
+      const memory = (globalThis.performance as { memory?: { usedJSHeapSize?: number } } | undefined)?.memory;
+      const heapMb = memory?.usedJSHeapSize ? Math.round(memory.usedJSHeapSize / 1048576) : null;
+      const callS = Math.round((sample.at - this.connectedAt) / 1000);
+      this.deps.journal("info", "voice.stats", statsRecord(previous, sample, this.remotePeople().length + 1, callS, heapMb));
+    } catch (error) {
+      if (!this.statsFailed) this.deps.journal("warn", "voice.stats_failed", errorDetails(error));
+      this.statsFailed = true;
+    } finally {
+      this.sampling = false;
+    }
   }
 
   private tick(): void {
@@ -523,6 +563,8 @@ export class VoiceCall {
     this.denoiseAvailable = false;
     this.denoiseOn = false;
     this.quality = null;
+    this.lastSample = null;
+    this.statsFailed = false;
     this.speaking.clear();
     this.reminder.reset();
     this.deps.room.setSpeakers(new Set());
