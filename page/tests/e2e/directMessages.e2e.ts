@@ -1,5 +1,5 @@
 // Two people in two browser pages, each with an identity of their own, befriend each other on the
-// local community server and exchange a sealed direct message that the other one reads.
+// local community server and exchange sealed direct messages that the other one reads, edits included.
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { createServer, type ViteDevServer } from "vite";
@@ -96,5 +96,16 @@ describe("direct messages between two people", () => {
     await reply.press("Enter");
     await alice.page.locator(".message-row").getByText("got it").waitFor();
     await expect.poll(() => alice.page.locator(".send-status").count()).toBe(0);
+
+    // Alice edits her message from the empty composer; Bob's side shows the new text as edited.
+    await composer.click();
+    await composer.press("ArrowUp");
+    const editor = alice.page.locator(".inline-editor textarea");
+    await editor.fill("hello bob, edited");
+    await editor.press("Enter");
+    const bobsRow = bob.page.locator(".message-row", { hasText: "hello bob, edited" });
+    await bobsRow.waitFor();
+    await bobsRow.locator(".edited-mark").waitFor();
+    expect(await bob.page.getByText("hello bob, this stays between us").count()).toBe(0);
   });
 });
