@@ -86,3 +86,16 @@ describe("InsecureConnectionWarning", () => {
     cleanup();
   });
 });
+
+describe("actions of other screens", () => {
+  test("show on another user's card with its server and key", async () => {
+    const { provideProfileCardAction } = await import("./cardActions");
+    const stop = provideProfileCardAction((p) => <button type="button">{`Kick ${p.user.username} from ${p.serverUrl}`}</button>);
+    serveApi(() => ({}));
+    show();
+    await flush();
+    expect(screen.getByRole("button", { name: `Kick otto from ${SERVER}` })).toBeTruthy();
+    act(() => stop());
+    expect(screen.queryByRole("button", { name: /Kick/ })).toBeNull();
+  });
+});

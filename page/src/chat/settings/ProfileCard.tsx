@@ -9,6 +9,7 @@ import { IdentityContext } from "../../identity/identityContext";
 import { friendActions, useFriendState } from "../friends/friendActions";
 import { activityText, useActivityStore } from "../placeholders/activityStore";
 import { AvatarImage, defaultAvatarFor } from "./avatar";
+import { useProfileCardActions } from "./cardActions";
 import { bannerAddress, cardPosition, CARD_WIDTH, memberSince, rememberBanner, rememberedBanner, type AnchorRect } from "./cardPlacement";
 import { fetchMemberBanner, removeMemberBanner } from "./serverCalls";
 
@@ -105,6 +106,7 @@ export function ProfileCard(props: ProfileCardProps) {
   const close = useRef(props.onClose);
   close.current = props.onClose;
   const { phase } = useTransitionPhase(true, MOTION_MS.cardOut);
+  const extraActions = useProfileCardActions();
 
   useLayoutEffect(() => {
     if (card.current) setHeight(card.current.offsetHeight || null);
@@ -215,6 +217,9 @@ export function ProfileCard(props: ProfileCardProps) {
           </div>
         )}
         {!own && serverUrl && <FriendControl serverUrl={serverUrl} publicKey={publicKey} />}
+        {!own &&
+          serverUrl &&
+          extraActions.map((Action, i) => <Action key={i} serverUrl={serverUrl} publicKey={publicKey} user={user} closeCard={props.onClose} />)}
         {!own && mayRemoveBanner && banner && (
           <button type="button" disabled={removal === "busy"} onClick={() => void removeBanner()} style={buttonStyle}>
             {removal === "idle" || removal === "busy" ? "Remove banner" : removal === "confirm" ? "Confirm removal" : removal}

@@ -1,0 +1,31 @@
+// Controls other screens add to the profile card (the moderation work's "Kick" and "Ban").
+import { useSyncExternalStore, type ComponentType } from "react";
+import type { Member } from "../../core/store/appStore";
+
+export interface CardActionProps {
+  serverUrl: string;
+  publicKey: string;
+  user: Member;
+  /** Closes the card, for an action that opens its own dialog. */
+  closeCard(): void;
+}
+
+let actions: readonly ComponentType<CardActionProps>[] = [];
+const listeners = new Set<() => void>();
+
+export function provideProfileCardAction(Action: ComponentType<CardActionProps>): () => void {
+  actions = [...actions, Action];
+  listeners.forEach((l) => l());
+  return () => {
+    actions = actions.filter((a) => a !== Action);
+    listeners.forEach((l) => l());
+  };
+}
+
+const subscribe = (listener: () => void) => {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+};
+const current = () => actions;
+
+export const useProfileCardActions = () => useSyncExternalStore(subscribe, current, current);
