@@ -1,6 +1,6 @@
 // The user's own status for the active server: the effective status with its dot, and the
 // four choices.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Check } from "lucide-react";
 import { useAppStore } from "../../core/store/appStore";
 import { useIdentity } from "../../identity";
@@ -15,14 +15,20 @@ export function StatusPicker({ serverUrl }: { serverUrl: string | null }) {
   const [open, setOpen] = useState(false);
   const mine = useAppStore((s) => s.presences[myKey]);
 
+  // A choice sets my presence at once, which asks the server again; that question waits for
+  // the choice to reach the servers, and an answer overtaken by a newer choice is dropped.
+  const choice = useRef({ seq: 0, sent: Promise.resolve() });
   useEffect(() => {
     if (!serverUrl) return;
     let live = true;
-    void fetchOwnStatus(serverUrl).then((status) => {
-      if (!live || status === null) return;
-      writeMyStatus(status);
-      setChosen(status);
-    });
+    const seq = choice.current.seq;
+    void choice.current.sent
+      .then(() => fetchOwnStatus(serverUrl))
+      .then((status) => {
+        if (!live || status === null || choice.current.seq !== seq) return;
+        writeMyStatus(status);
+        setChosen(status);
+      });
     return () => {
       live = false;
     };
@@ -33,7 +39,7 @@ export function StatusPicker({ serverUrl }: { serverUrl: string | null }) {
   const pick = (status: PresenceStatus) => {
     setChosen(status);
     setOpen(false);
-    void chooseStatus(status, myKey, servers);
+    choice.current = { seq: choice.current.seq + 1, sent: chooseStatus(status, myKey, servers) };
   };
 
   return (
