@@ -81,3 +81,29 @@ test("sections, a nickname on the server, the font and Escape", async () => {
   expect(await page.evaluate(() => window.settingsHarness.settingsOpen())).toBe(false);
   await context.close();
 });
+
+test("the emoji picker draws only rows near the view and jumps to a category", async () => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  const page = await context.newPage();
+  await page.goto(harnessUrl);
+  await page.waitForFunction(() => "settingsHarness" in window, undefined, { timeout: 60_000 });
+  await page.evaluate(() => void window.settingsHarness.showEmojiButton());
+  await page.getByRole("button", { name: "Emoji" }).click();
+  const picker = page.getByTestId("emoji-picker");
+  await picker.waitFor();
+  const box = await picker.boundingBox();
+  expect([box!.width, box!.height]).toEqual([332, 400]);
+  const cells = () => picker.locator(".lm-emoji-cell").count();
+  expect(await cells()).toBeGreaterThan(0);
+  expect(await cells()).toBeLessThan(400);
+
+  await picker.getByRole("button", { name: "Flags", exact: true }).click();
+  await picker.getByRole("button", { name: "chequered flag" }).waitFor();
+  expect(await picker.getByRole("button", { name: "Flags", exact: true }).getAttribute("data-active")).toBe("true");
+
+  await picker.getByPlaceholder("Search emoji…").fill("thumbs up");
+  await picker.getByPlaceholder("Search emoji…").press("Enter");
+  await picker.waitFor({ state: "detached" });
+  expect(await page.evaluate(() => window.settingsHarness.picked)).toEqual(["👍"]);
+  await context.close();
+});

@@ -60,6 +60,7 @@ export function EmojiPicker(props: EmojiPickerProps) {
     bottom: rect ? window.innerHeight - rect.top + 6 : 8,
     left: rect ? rect.right - PICKER_WIDTH : 8,
     zIndex: 3000,
+    boxSizing: "border-box",
     display: "flex",
     flexDirection: "column",
     background: "var(--color2, #141414)",

@@ -152,7 +152,7 @@ export function GifPicker(props: GifPickerProps) {
       role="dialog"
       aria-label="GIFs"
       data-testid="gif-picker"
-      style={{ position: "fixed", top: position.top, left: position.left, width: 340, height: 400, zIndex: 3000, display: "flex", flexDirection: "column", background: "var(--color2, #141414)", color: "var(--color, #eee)", border: "1px solid var(--borderColor, #333)", borderRadius: 10, overflow: "hidden" }}
+      style={{ position: "fixed", top: position.top, left: position.left, width: 340, height: 400, boxSizing: "border-box", zIndex: 3000, display: "flex", flexDirection: "column", background: "var(--color2, #141414)", color: "var(--color, #eee)", border: "1px solid var(--borderColor, #333)", borderRadius: 10, overflow: "hidden" }}
     >
       <input
         aria-label="Search GIFs"
