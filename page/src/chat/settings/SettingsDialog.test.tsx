@@ -147,3 +147,20 @@ describe("what other screens supply", () => {
     expect(screen.queryByText("Extra row")).toBeNull();
   });
 });
+
+describe("on Windows with the desktop host", () => {
+  test("the experimental section holds the native screen share switch, stored as on or off", () => {
+    localStorage.removeItem("lumetta-native-screenshare");
+    render(
+      <IdentityContext.Provider value={identityValue()}>
+        <SettingsDialog open onClose={() => {}} appVersion="" environment={settingsEnvironment(true, "Windows NT 10.0")} />
+      </IdentityContext.Provider>,
+    );
+    pick("Experimental");
+    const toggle = screen.getByRole("switch", { name: "Native screen share" });
+    fireEvent.click(toggle);
+    expect(localStorage.getItem("lumetta-native-screenshare")).toBe("on");
+    fireEvent.click(toggle);
+    expect(localStorage.getItem("lumetta-native-screenshare")).toBe("off");
+  });
+});

@@ -10,6 +10,7 @@ import { AboutSection } from "./sections/AboutSection";
 import { AccountSection } from "./sections/AccountSection";
 import { AppearanceSection } from "./sections/AppearanceSection";
 import { DevicesSection } from "./sections/DevicesSection";
+import { ExperimentalSection } from "./sections/ExperimentalSection";
 import { ExtensionsSection } from "./sections/ExtensionsSection";
 import { GeneralSection } from "./sections/GeneralSection";
 import {
@@ -33,6 +34,7 @@ const BUILT_IN: Readonly<Record<string, ComponentType<SectionProps>>> = Object.f
   appearance: AppearanceSection,
   extensions: ExtensionsSection,
   general: GeneralSection,
+  experimental: ExperimentalSection,
   about: AboutSection,
 });
 
