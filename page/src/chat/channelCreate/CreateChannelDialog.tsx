@@ -42,8 +42,9 @@ export function CreateChannelDialog() {
   useEffect(() => {
     if (!open) return;
     setError(null);
-    if (useUiStore.getState().newChannelAccess === null && allowed.length > 0) ui.setNewChannelAccess(asStored(initialDraft(allowed)));
-  }, [open, allowed, ui]);
+    const store = useUiStore.getState();
+    if (store.newChannelAccess === null && allowed.length > 0) store.setNewChannelAccess(asStored(initialDraft(allowed)));
+  }, [open, allowed]);
 
   const draft = ui.newChannelAccess as ChannelAccessDraft | null;
   const warning = duplicateWarning(ui.newChannelName, channels);
