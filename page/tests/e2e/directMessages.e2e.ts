@@ -1,5 +1,5 @@
 // Two people in two browser pages, each with an identity of their own, befriend each other on the
-// local community server and exchange sealed direct messages that the other one reads, edits included.
+// local community server and exchange sealed direct messages that the other one reads, edits and reactions included.
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { createServer, type ViteDevServer } from "vite";
@@ -107,5 +107,13 @@ describe("direct messages between two people", () => {
     await bobsRow.waitFor();
     await bobsRow.locator(".edited-mark").waitFor();
     expect(await bob.page.getByText("hello bob, this stays between us").count()).toBe(0);
+
+    // Bob reacts with a standard emoji; the reaction reaches Alice as a sealed entry too.
+    await bobsRow.hover();
+    await bobsRow.getByRole("button", { name: "Add reaction" }).click();
+    await bob.page.getByLabel("Search emoji").fill("thumbs up");
+    await bob.page.getByLabel("Search emoji").press("Enter");
+    await alice.page.locator(".message-row", { hasText: "hello bob, edited" }).locator(".reaction-chip").waitFor();
+    expect(await bob.page.locator(".message-row", { hasText: "hello bob, edited" }).locator(".reaction-chip.mine").count()).toBe(1);
   });
 });

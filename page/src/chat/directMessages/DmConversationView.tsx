@@ -9,6 +9,7 @@ import { buildDmTimeline, dmSendBlockedReason, hasReacted, isDmReactionEmoji } f
 import { MessageList } from "../messages/MessageList";
 import { MessageRenderContext, type MessageRenderContextValue, type RowActions } from "../messages/renderContext";
 import type { SelfInfo } from "../messages/senderProfile";
+import { ComposerEmojiPicker } from "../pickers";
 import { useDmErrors } from "./dmErrors";
 import { fetchMissingBoxKey, loadOlderHistory, openConversation } from "./dmHistory";
 import { quoteOf, timelineAsMessages, toggleKey, type ReplyTarget } from "./dmMessages";
@@ -261,6 +262,7 @@ function Conversation({ friend }: { friend: Friend }) {
             onCancelReply={() => setReply(null)}
             onSend={onSend}
             onEditLastMessage={onEditLastMessage}
+            renderEmojiPicker={(p) => <ComposerEmojiPicker serverUrl={null} standardOnly onPick={p.onPick} onClose={p.onClose} />}
           />
         )}
       </div>
