@@ -31,6 +31,8 @@ import { useLeaveServer } from "./servers/useLeaveServer";
 import { useServerLoader, useJoinedPermissions } from "./servers/useServerLoader";
 import { useGlobalBannerSync, useJoinRequestPolling } from "./servers/useServerSideEffects";
 import { VoiceConnectedPanel } from "../voice/views/VoiceConnectedPanel";
+import { IntegrationCards } from "../admin/integrations/IntegrationCards";
+import { useIntegrationsStore } from "../admin/integrations/integrationsStore";
 
 const NO_PARTICIPANTS: string[] = [];
 
@@ -76,6 +78,8 @@ function ChannelContent({ serverUrl, channel }: { serverUrl: string; channel: Ch
           serverUrl={serverUrl}
           channelId={id}
           renderComposer={(p) => <PostingArea {...p} />}
+          openBot={(botId) => useIntegrationsStore.getState().openBotCard(serverUrl, botId)}
+          openWebhook={(webhookId) => useIntegrationsStore.getState().openWebhookCard(serverUrl, webhookId)}
           onMention={(title, body) => showDesktopNotification({ title, body, serverUrl })}
         />
       );
@@ -175,6 +179,7 @@ export function MainScreen({ active }: { active: boolean }) {
         {entry && (searchOpen ? <SearchPanel onClose={() => view.setSearchOpen(false)} /> : memberListOpen && <MemberPane serverUrl={entry.url} />)}
       </div>
       <AppDialogs />
+      <IntegrationCards />
       <VoiceConnectedPanel />
       <BugReportDialog showReportBug={ui.showReportBug} setShowReportBug={ui.setShowReportBug} identity={identity} />
       {leaveDialog}
