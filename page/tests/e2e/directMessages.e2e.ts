@@ -1,5 +1,5 @@
 // Two people in two browser pages, each with an identity of their own, befriend each other on the
-// local community server and exchange sealed direct messages that the other one reads, edits and reactions included.
+// local community server and exchange sealed direct messages, edits and reactions included.
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { createServer, type ViteDevServer } from "vite";
