@@ -1,6 +1,7 @@
 // The settings dialog in headless Chromium against the local community server: the sections
 // a plain browser shows, a nickname saved on the server, the font, the profile editor's
-// banner status from the server, and closing with Escape.
+// banner status from the server, and closing with Escape. Also the emoji picker's drawn rows
+// and the message search panel against the same server.
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { createServer, type ViteDevServer } from "vite";
@@ -107,3 +108,43 @@ test("the emoji picker draws only rows near the view and jumps to a category", a
   expect(await page.evaluate(() => window.settingsHarness.picked)).toEqual(["👍"]);
   await context.close();
 });
+
+test("message search: completion, hits with their highlight, more pages and opening a hit", async () => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+  const page = await context.newPage();
+  await page.goto(harnessUrl);
+  await page.waitForFunction(() => "settingsHarness" in window, undefined, { timeout: 60_000 });
+  const key = await page.evaluate((url) => window.settingsHarness.signIn(url), server.url);
+  server.chat.setOwner(key, { username: "searcher" });
+  const bob = server.chat.createUser({ username: "bob" });
+  const channels = (await bob.call("GET", "/channels")).body as { id: string; name: string }[];
+  const general = channels.find((c) => c.name === "general")!.id;
+  const history = server.history as { seed(id: string, n: number, o: object): unknown };
+  history.seed(general, 30, { senderId: bob.publicKey, senderName: "bob", content: (n: number) => `weekly report ${n}` });
+  await page.evaluate((url) => window.settingsHarness.showSearch(url), server.url);
+
+  const panel = page.getByTestId("search-panel");
+  const input = panel.getByPlaceholder("Search messages");
+  await input.fill("from:b");
+  await panel.getByRole("option", { name: "bob" }).waitFor();
+  await input.press("Tab");
+  expect(await input.inputValue()).toBe("from:bob ");
+  await input.pressSequentially("report");
+  await panel.getByTestId("search-result").first().waitFor();
+  expect(await panel.getByTestId("search-result").count()).toBe(25);
+  expect(await panel.locator("mark").first().innerText()).toBe("report");
+
+  await panel.getByRole("button", { name: "Load more" }).click();
+  await until(async () => (await panel.getByTestId("search-result").count()) === 30);
+  await panel.getByTestId("search-result").first().click();
+  expect(await page.evaluate(() => window.settingsHarness.opened)).toHaveLength(1);
+  await context.close();
+});
+
+async function until(check: () => Promise<boolean>, timeoutMs = 10_000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await check())) {
+    if (Date.now() > deadline) throw new Error("timed out");
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
