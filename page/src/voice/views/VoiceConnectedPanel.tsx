@@ -8,6 +8,9 @@ import { NO_CALLS_TEXT, callsSupported, useCallView, voiceCall } from "../call/c
 import { useVoiceControls } from "../call/voiceStores";
 import { CallStats } from "./CallStats";
 import { MicPicker, smallButton } from "./MicPicker";
+import { registerVoiceSettings } from "./registerVoiceSettings";
+
+registerVoiceSettings();
 
 export const PANEL_LEFT = 60;
 export const PANEL_WIDTH = 250;

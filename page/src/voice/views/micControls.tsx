@@ -1,0 +1,218 @@
+// Small controls of the microphone screens: slider, toggle and option rows, a number field and
+// the level meter.
+import { useEffect, useRef, useState, type ReactNode } from "react";
+
+const row = { display: "flex", flexDirection: "column", gap: 4, padding: "6px 0" } as const;
+const hintStyle = { fontSize: 11, color: "var(--color10, #999)" } as const;
+const noteStyle = { fontSize: 11, color: "#f59e0b" } as const;
+
+export function formatLevel(db: number | null | undefined): string {
+  if (db === null || db === undefined || !Number.isFinite(db)) return "-";
+  return db <= -99.9 ? "silence" : `${db.toFixed(1)} dBFS`;
+}
+
+export function formatGain(db: number | null | undefined): string {
+  if (db === null || db === undefined || !Number.isFinite(db)) return "-";
+  return Math.abs(db) < 0.05 ? "0 dB" : `${db.toFixed(1)} dB`;
+}
+
+/** First change after a quiet period applies at once, then at most one per `delayMs` with the latest value. */
+export function useRateLimited(apply: (value: number) => void, delayMs: number) {
+  const last = useRef(0);
+  const pending = useRef<number | null>(null);
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const latest = useRef(apply);
+  latest.current = apply;
+  useEffect(() => () => void (timer.current && clearTimeout(timer.current)), []);
+  return {
+    push(value: number) {
+      const now = Date.now();
+      if (now - last.current >= delayMs && !timer.current) {
+        last.current = now;
+        latest.current(value);
+        return;
+      }
+      pending.current = value;
+      timer.current ??= setTimeout(() => {
+        timer.current = null;
+        last.current = Date.now();
+        if (pending.current !== null) latest.current(pending.current);
+        pending.current = null;
+      }, Math.max(0, delayMs - (now - last.current)));
+    },
+    flush(value: number) {
+      if (timer.current) clearTimeout(timer.current);
+      timer.current = null;
+      pending.current = null;
+      last.current = Date.now();
+      latest.current(value);
+    },
+  };
+}
+
+export interface SliderRowProps {
+  label: string;
+  value: number;
+  min: number;
+  max: number;
+  step: number;
+  defaultValue: number;
+  format: (value: number) => string;
+  onChange: (value: number, persist: "debounced" | "immediate") => void;
+  hint?: string;
+  note?: string | null;
+  applyDelayMs?: number;
+  disabled?: boolean;
+}
+
+export function SliderRow(props: SliderRowProps) {
+  const [dragging, setDragging] = useState<number | null>(null);
+  const limiter = useRateLimited((v) => props.onChange(v, "debounced"), props.applyDelayMs ?? 50);
+  const shown = dragging ?? props.value;
+  const release = () => {
+    if (dragging !== null) limiter.flush(dragging);
+    setDragging(null);
+  };
+  const position = ((props.defaultValue - props.min) / (props.max - props.min)) * 100;
+  return (
+    <div style={row}>
+      <div style={{ display: "flex", justifyContent: "space-between", alignItems: "center", gap: 8 }}>
+        <span>{props.label}</span>
+        <span style={{ display: "flex", gap: 6, alignItems: "center" }}>
+          <span data-testid="slider-value">{props.format(shown)}</span>
+          <button
+            type="button"
+            aria-label={`Reset ${props.label} to default`}
+            title="Reset to default"
+            disabled={props.disabled || props.value === props.defaultValue}
+            onClick={() => props.onChange(props.defaultValue, "immediate")}
+          >
+            Reset
+          </button>
+        </span>
+      </div>
+      {props.note ? <div style={noteStyle}>{props.note}</div> : props.hint ? <div style={hintStyle}>{props.hint}</div> : null}
+      <div style={{ position: "relative" }}>
+        <input
+          type="range"
+          aria-label={props.label}
+          min={props.min}
+          max={props.max}
+          step={props.step}
+          value={shown}
+          disabled={props.disabled}
+          onChange={(e) => {
+            const value = Number(e.currentTarget.value);
+            setDragging(value);
+            limiter.push(value);
+          }}
+          onPointerUp={release}
+          onKeyUp={release}
+          onBlur={release}
+          style={{ width: "100%" }}
+        />
+        <span title="Default" style={{ position: "absolute", left: `${position}%`, bottom: -4, width: 1, height: 6, background: "#888" }} />
+      </div>
+    </div>
+  );
+}
+
+export function ToggleRow(props: { label: string; checked: boolean; onChange: (on: boolean) => void; hint?: string; disabled?: boolean }) {
+  return (
+    <label style={{ ...row, flexDirection: "row", justifyContent: "space-between", alignItems: "flex-start", opacity: props.disabled ? 0.5 : 1 }}>
+      <span style={{ display: "flex", flexDirection: "column", gap: 2 }}>
+        <span>{props.label}</span>
+        {props.hint && <span style={hintStyle}>{props.hint}</span>}
+      </span>
+      <input type="checkbox" role="switch" aria-label={props.label} checked={props.checked} disabled={props.disabled} onChange={(e) => props.onChange(e.currentTarget.checked)} />
+    </label>
+  );
+}
+
+export function OptionRow<T extends string | number>(props: {
+  label: string;
+  options: readonly { value: T; label: string }[];
+  value: T;
+  onChange: (value: T) => void;
+  hint?: ReactNode;
+  disabled?: boolean;
+}) {
+  return (
+    <div role="radiogroup" aria-label={props.label} style={{ ...row, opacity: props.disabled ? 0.5 : 1 }}>
+      <span>{props.label}</span>
+      <div style={{ display: "flex", gap: 4, flexWrap: "wrap" }}>
+        {props.options.map((o) => (
+          <button
+            key={String(o.value)}
+            type="button"
+            role="radio"
+            aria-checked={o.value === props.value}
+            disabled={props.disabled}
+            onClick={() => props.onChange(o.value)}
+            style={{ border: "1px solid #555", borderRadius: 4, padding: "3px 8px", background: o.value === props.value ? "#3b82f6" : "transparent", color: "inherit" }}
+          >
+            {o.label}
+          </button>
+        ))}
+      </div>
+      {props.hint && <div style={hintStyle}>{props.hint}</div>}
+    </div>
+  );
+}
+
+export function NumberField(props: { label: string; value: number; onCommit: (value: number) => void; hint?: string }) {
+  const [text, setText] = useState(String(props.value));
+  useEffect(() => setText(String(props.value)), [props.value]);
+  const commit = () => {
+    const value = Number(text);
+    if (text.trim() !== "" && Number.isFinite(value)) props.onCommit(value);
+    else setText(String(props.value));
+  };
+  return (
+    <label style={{ ...row, flexDirection: "row", justifyContent: "space-between", alignItems: "center" }}>
+      <span>
+        {props.label}
+        {props.hint && <span style={{ ...hintStyle, marginLeft: 6 }}>{props.hint}</span>}
+      </span>
+      <input
+        inputMode="numeric"
+        aria-label={props.label}
+        value={text}
+        onChange={(e) => setText(e.currentTarget.value)}
+        onBlur={commit}
+        onKeyDown={(e) => e.key === "Enter" && commit()}
+        style={{ width: 64 }}
+      />
+    </label>
+  );
+}
+
+const fill = (db: number | null) => (db === null || !Number.isFinite(db) ? 0 : Math.round(Math.min(1, Math.max(0, (db + 90) / 90)) * 1000) / 10);
+
+export function gateStateText(gateEnabled: boolean, inDb: number | null, threshold: number, gateGainDb: number | null): string {
+  if (!gateEnabled) return "Gate off";
+  if (inDb === null) return "Gate on, waiting for audio";
+  const gain = gateGainDb ?? 0;
+  if (gain < -1 || inDb < threshold) return `Gate attenuating${gain < -0.5 ? ` (${gain.toFixed(1)} dB)` : ""}`;
+  return "Gate open";
+}
+
+export function LevelMeter(props: { inDb: number | null; outDb: number | null; outLabel: "Out" | "Sent"; gateEnabled: boolean; gateThreshold: number }) {
+  const bar = (label: string, db: number | null, color: string) => (
+    <div style={{ display: "flex", alignItems: "center", gap: 6, fontSize: 11 }}>
+      <span style={{ width: 30 }}>{label}</span>
+      <div style={{ position: "relative", flex: 1, height: 8, background: "#333", borderRadius: 4 }}>
+        <div style={{ width: `${fill(db)}%`, height: 8, background: color, borderRadius: 4 }} />
+        {props.gateEnabled && (
+          <span title={`Gate threshold ${props.gateThreshold} dBFS`} style={{ position: "absolute", left: `${fill(props.gateThreshold)}%`, top: -2, width: 2, height: 12, background: "#ef4444" }} />
+        )}
+      </div>
+    </div>
+  );
+  return (
+    <div data-testid="level-meter" style={{ display: "flex", flexDirection: "column", gap: 4 }}>
+      {bar("In", props.inDb, "#3b82f6")}
+      {bar(props.outLabel, props.outDb, "#22c55e")}
+    </div>
+  );
+}
