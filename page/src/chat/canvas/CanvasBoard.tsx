@@ -4,6 +4,7 @@ import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } f
 import { CanvasItemView } from "./CanvasItemView";
 import { addNote, addPictures, bringToFront, changeItem, removeCanvasItem } from "./canvasStore";
 import {
+  clampCoord,
   drawOrder,
   gridSpacing,
   MOVE_THRESHOLD_PX,
@@ -166,8 +167,8 @@ export function CanvasBoard(props: BoardProps) {
     setPreview(null);
     if (cancelled || !current.moved || !current.item || !shown) return;
     if (current.mode === "move") {
-      const x = roundTenth(shown.x);
-      const y = roundTenth(shown.y);
+      const x = roundTenth(clampCoord(shown.x));
+      const y = roundTenth(clampCoord(shown.y));
       void changeItem(current.item.id, { x, y }, { x, y });
     } else if (current.mode === "resize") {
       const w = roundTenth(shown.w);
