@@ -9,6 +9,10 @@ import type { Browser } from "playwright-core";
 import { startCommunityServer, type CommunityServer } from "../../../testing/community-server/server.mjs";
 import { launchBrowser } from "./browser";
 
+// A 96 by 96 PNG with a palette.
+const PNG_96 =
+  "iVBORw0KGgoAAAANSUhEUgAAAGAAAABgCAMAAADVRocKAAAABlBMVEVYZfL///84uTNWAAAANUlEQVR42u3NsQ0AAAQAMP5/2iqxmGkfaAQAAEvZCQQCgUAgEAgEAoFgHQwCgUBwJAAAeKEAgl0DTj1LVlsAAAAASUVORK5CYII=";
+
 let vite: ViteDevServer;
 let server: CommunityServer;
 let browser: Browser;
@@ -73,6 +77,21 @@ test("sections, a nickname on the server, the font and Escape", async () => {
   await editor.waitFor();
   await editor.getByText("No banner").waitFor();
   expect(server.requests(`GET /members/${key}/banner`)).toBeGreaterThanOrEqual(1);
+  // An own banner on this server: the chooser opens, the picture is framed and uploaded.
+  await editor.getByRole("button", { name: "Local" }).click();
+  const chooser = page.waitForEvent("filechooser");
+  await editor.getByRole("button", { name: "Own banner here" }).click();
+  await (await chooser).setFiles({ name: "banner.png", mimeType: "image/png", buffer: Buffer.from(PNG_96, "base64") });
+  await editor.getByText("Drag the picture to frame it.").waitFor();
+  const frame = editor.getByTestId("banner-frame");
+  await frame.focus();
+  await page.keyboard.press("ArrowDown");
+  await editor.getByRole("button", { name: "+" }).click();
+  await editor.getByRole("button", { name: "Use this" }).click();
+  await editor.getByRole("status").filter({ hasText: "Saved." }).waitFor();
+  const stored = (server.search as { banner(k: string): { server: string | null; mode: string } }).banner(key);
+  expect(stored.mode).toBe("server");
+  expect(stored.server).toMatch(/\/banners\/\d+\.png$/);
   await editor.getByPlaceholder("New username...").fill("renamed");
   await editor.getByRole("button", { name: "Save" }).click();
   expect(await page.evaluate(() => window.settingsHarness.profileChanges())).toEqual(["renamed"]);
