@@ -8,6 +8,7 @@ import { NO_CALLS_TEXT, callsSupported } from "../call/support";
 import { useVoiceControls, useVoiceRoomState } from "../call/voiceStores";
 import { smallButton } from "./MicPicker";
 import { tileGrid } from "./tileGrid";
+import { VoiceTuningPanel } from "./VoiceTuningPanel";
 
 export const VIEW_ONLY_HEADER = "View only: you can see who is connected, but you can't join.";
 const NOBODY_VIEW_ONLY = "No one is connected right now";
@@ -96,6 +97,7 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
   const shares = useVoiceRoomState((s) => s.remoteScreenShares);
   const localShare = useVoiceRoomState((s) => s.localScreenStream);
   const [area, size] = useSize<HTMLDivElement>();
+  const [tuningOpen, setTuningOpen] = useState(false);
 
   const viewOnly = channel !== null && !canJoinVoice(channel);
   const inThisCall = connection !== null && connection.serverUrl === serverUrl && sameId(connection.channelId, channelId);
@@ -118,6 +120,7 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
         {viewOnly && <div style={{ fontSize: 12, color: "var(--color10, #999)" }}>{VIEW_ONLY_HEADER}</div>}
         {!callsSupported() && <div data-testid="no-webrtc" style={{ fontSize: 12, color: "#f59e0b" }}>{NO_CALLS_TEXT}</div>}
       </header>
+      <div style={{ flex: 1, minHeight: 0, display: "flex" }}>
       <div ref={area} style={{ flex: 1, minHeight: 0, display: "flex", flexWrap: "wrap", alignContent: "center", justifyContent: "center" }}>
         {count === 0 ? (
           <div style={{ color: "var(--color10, #999)" }}>{viewOnly ? NOBODY_VIEW_ONLY : NOBODY}</div>
@@ -151,6 +154,10 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
           </>
         )}
       </div>
+      {tuningOpen && inThisCall && controls && (
+        <VoiceTuningPanel denoiseOn={controls.denoiseOn} setDenoise={controls.setDenoise} onClose={() => setTuningOpen(false)} />
+      )}
+      </div>
       {inThisCall && controls && (
         <div data-testid="call-controls" style={{ display: "flex", gap: 6, justifyContent: "center", padding: 8 }}>
           <button type="button" style={smallButton} disabled={controls.micLocked} onClick={controls.toggleMic}>
@@ -169,6 +176,9 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
               {controls.isScreenSharing ? "Stop sharing screen" : "Share screen"}
             </button>
           )}
+          <button type="button" style={smallButton} onClick={() => setTuningOpen(!tuningOpen)}>
+            Voice tuning
+          </button>
           <button type="button" style={{ ...smallButton, background: "#7f1d1d" }} onClick={controls.leave}>
             Leave call
           </button>

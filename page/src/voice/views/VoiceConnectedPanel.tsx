@@ -9,6 +9,7 @@ import { useVoiceControls } from "../call/voiceStores";
 import { CallStats } from "./CallStats";
 import { MicPicker, smallButton } from "./MicPicker";
 import { registerVoiceSettings } from "./registerVoiceSettings";
+import { VoiceTuningPanel } from "./VoiceTuningPanel";
 
 registerVoiceSettings();
 
@@ -110,6 +111,7 @@ function CallBody({ channelId }: { channelId: string }) {
   const controls = useVoiceControls((s) => s.controls);
   const [statsOpen, setStatsOpen] = useState(false);
   const [aboutOpen, setAboutOpen] = useState(false);
+  const [tuningOpen, setTuningOpen] = useState(false);
   const call = voiceCall();
   const connected = view.phase === "connected" && controls;
   const state = call.state();
@@ -143,6 +145,9 @@ function CallBody({ channelId }: { channelId: string }) {
           ) : (
             <div style={{ width: "100%", color: "var(--color10, #999)" }}>{NO_DENOISE_TEXT}</div>
           )}
+          <button type="button" style={smallButton} onClick={() => setTuningOpen(!tuningOpen)}>
+            Voice tuning
+          </button>
           <button type="button" style={smallButton} onClick={() => setStatsOpen(!statsOpen)}>
             Stats
           </button>
@@ -166,6 +171,11 @@ function CallBody({ channelId }: { channelId: string }) {
         </button>
       )}
       {statsOpen && connected && <CallStats />}
+      {tuningOpen && connected && (
+        <div style={{ maxHeight: "50vh", overflowY: "auto" }}>
+          <VoiceTuningPanel denoiseOn={controls.denoiseOn} setDenoise={controls.setDenoise} onClose={() => setTuningOpen(false)} fill />
+        </div>
+      )}
       <ModalDialog open={aboutOpen} onClose={() => setAboutOpen(false)} title="About GPU noise cancellation">
         {ABOUT_DENOISE.map((text) => (
           <p key={text.slice(0, 20)}>{text}</p>
