@@ -32,6 +32,8 @@ import { useServerLoader, useJoinedPermissions } from "./servers/useServerLoader
 import { useGlobalBannerSync, useJoinRequestPolling } from "./servers/useServerSideEffects";
 import { VoiceConnectedPanel } from "../voice/views/VoiceConnectedPanel";
 import { IntegrationCards } from "../admin/integrations/IntegrationCards";
+import { composerPickerProps } from "./pickers/composerPickers";
+import { InsecureConnectionWarning } from "./settings/InsecureConnectionWarning";
 import { useIntegrationsStore } from "../admin/integrations/integrationsStore";
 
 const NO_PARTICIPANTS: string[] = [];
@@ -45,6 +47,7 @@ function PostingArea(props: PostingAreaProps) {
   };
   return (
     <Composer
+      {...composerPickerProps(props.serverUrl)}
       ref={props.composerRef}
       serverUrl={props.serverUrl}
       channelId={props.channelId}
@@ -139,6 +142,7 @@ export function MainScreen({ active }: { active: boolean }) {
         onOpenReportBug={ui.openReportBug}
       />
       <ToastView />
+      <InsecureConnectionWarning serverUrl={activeUrl} />
       <OutboxFlusher />
       <DirectMessageServices />
       <div style={{ flex: 1, minHeight: 0, display: "flex" }}>
