@@ -284,6 +284,20 @@ describe("mute and deafen", () => {
   });
 });
 
+describe("server moderation during the call", () => {
+  it("a server deafen silences voices and turns the microphone off; the locks follow", async () => {
+    const world = fakeWorld();
+    await world.call.join(world.target);
+    const chain = world.addRemote("ann");
+    world.call.setServerModeration(false, true);
+    expect(chain.gain).toBe(0);
+    expect(world.micTrack.muted).toBe(true);
+    expect(world.controls()).toMatchObject({ micLocked: true, deafenLocked: true });
+    world.call.toggleDeafen();
+    expect(world.controls()?.isDeafened).toBe(true);
+  });
+});
+
 describe("while connected", () => {
   it("lights speakers by level; a volume of 0 still counts at 1×, a volume of 3 at 3×", async () => {
     const world = fakeWorld();

@@ -473,6 +473,7 @@ export class VoiceCall {
 
   /** The server moderated the user while in the call. */
   setServerModeration(muted: boolean, deafened: boolean): void {
+    if (this.phase !== "connected") return;
     this.serverMuted = muted;
     this.serverDeafened = deafened;
     if (deafened && !this.deafened) {

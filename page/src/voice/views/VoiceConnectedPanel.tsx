@@ -48,10 +48,21 @@ function useCallLifecycle(serverUrl: string | null, channelId: string | null, di
   }, [serverUrl, channelId, displayName]);
 }
 
+function useServerModeration(serverUrl: string | null) {
+  const { identity } = useIdentity();
+  const me = useAppStore((s) => (serverUrl ? s.members[serverUrl]?.find((m) => m.publicKey === identity.publicKey) : undefined));
+  const muted = me?.serverMuted === true;
+  const deafened = me?.serverDeafened === true;
+  useEffect(() => {
+    if (serverUrl) voiceCall().setServerModeration(muted, deafened);
+  }, [serverUrl, muted, deafened]);
+}
+
 export function VoiceConnectedPanel() {
   const connection = useAppStore((s) => s.voiceConnection);
   const displayName = useDisplayName(connection?.serverUrl ?? null);
   useCallLifecycle(connection?.serverUrl ?? null, connection?.channelId ?? null, displayName);
+  useServerModeration(connection?.serverUrl ?? null);
   const panel = useRef<HTMLDivElement>(null);
   useLayoutEffect(() => {
     const element = panel.current;

@@ -1,6 +1,8 @@
-// The voice work's parts of the user settings: the "Microphone Processing" sub-dialog.
-import { provideSettingsSubDialog } from "../../chat/settings";
+// The voice work's parts of the user settings: the "Microphone Processing" sub-dialog and the
+// camera and screen-share quality under "general".
+import { provideSettingsAddition, provideSettingsSubDialog } from "../../chat/settings";
 import { MicProcessingDialog } from "./MicProcessingDialog";
+import { VideoQualityRows } from "./VideoQualityRows";
 
 let registered = false;
 
@@ -8,4 +10,5 @@ export function registerVoiceSettings(): void {
   if (registered) return;
   registered = true;
   provideSettingsSubDialog("micProcessing", (props) => <MicProcessingDialog open={props.open} onClose={props.onClose} />);
+  provideSettingsAddition("general", VideoQualityRows);
 }

@@ -1,0 +1,46 @@
+// Camera and screen-share quality under the general settings; applies the next time either starts.
+import { useState } from "react";
+import {
+  CAMERA_PRESETS,
+  SCREEN_PRESETS,
+  VIDEO_QUALITY_KEY,
+  readVideoQuality,
+  type CameraPresetKey,
+  type ScreenPresetKey,
+  type VideoQuality,
+} from "../call/mediaPresets";
+import { OptionRow } from "./micControls";
+
+function save(quality: VideoQuality): void {
+  try {
+    window.localStorage.setItem(VIDEO_QUALITY_KEY, JSON.stringify(quality));
+  } catch {
+    // Holds for this page only.
+  }
+}
+
+export function VideoQualityRows() {
+  const [quality, setQuality] = useState(readVideoQuality);
+  const change = (next: VideoQuality) => {
+    setQuality(next);
+    save(next);
+  };
+  return (
+    <div data-testid="video-quality" style={{ padding: "8px 0" }}>
+      <OptionRow<CameraPresetKey>
+        label="Camera quality"
+        value={quality.camera}
+        hint={CAMERA_PRESETS[quality.camera].detail}
+        options={(Object.keys(CAMERA_PRESETS) as CameraPresetKey[]).map((key) => ({ value: key, label: CAMERA_PRESETS[key].label }))}
+        onChange={(camera) => change({ ...quality, camera })}
+      />
+      <OptionRow<ScreenPresetKey>
+        label="Screen share quality"
+        value={quality.screen}
+        hint={SCREEN_PRESETS[quality.screen].detail}
+        options={(Object.keys(SCREEN_PRESETS) as ScreenPresetKey[]).map((key) => ({ value: key, label: SCREEN_PRESETS[key].label }))}
+        onChange={(screen) => change({ ...quality, screen })}
+      />
+    </div>
+  );
+}
