@@ -7,6 +7,7 @@ import { useIdentity } from "../../identity";
 import { NO_CALLS_TEXT, callsSupported, useCallView, voiceCall } from "../call/callSession";
 import { useVoiceControls } from "../call/voiceStores";
 import { CallStats } from "./CallStats";
+import { FloatingSpeakerTile } from "./FloatingSpeakerTile";
 import { MicPicker, smallButton } from "./MicPicker";
 import { registerVoiceSettings } from "./registerVoiceSettings";
 import { VoiceTuningPanel } from "./VoiceTuningPanel";
@@ -102,6 +103,7 @@ export function VoiceConnectedPanel() {
         fontSize: 12,
       }}
     >
+      <FloatingSpeakerTile />
       <div style={{ fontSize: 11, fontWeight: 700, letterSpacing: 0.5, color: "var(--color10, #999)" }}>VOICE CONNECTED</div>
       {callsSupported() ? (
         <CallBody channelId={connection.channelId} />
