@@ -1,6 +1,9 @@
 // A voice channel's view: who is connected as a grid of tiles (shares first), and the call's
 // control bar while the user is in this channel.
-import { useLayoutEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { isShareAudioMuted, setShareAudioMuted, subscribeShareAudioMutes } from "../call/shareAudioMutes";
+import { isDesktopHost, setWindowFullscreen } from "../../core/hostBridge";
 import { useAppStore, type Member } from "../../core/store/appStore";
 import { canJoinVoice, sameId } from "../../chat/channels/channelRules";
 import { voiceCall } from "../call/callSession";
@@ -23,8 +26,111 @@ export interface VoiceChannelViewProps {
 }
 
 const nameOf = (member: Member) => member.nickname || member.username;
+const SHARE_SOUND_NOTE = "Its sound plays only while you have the share open. Only affects your device.";
 
-function Tile(props: { label: string; speaking: boolean; mark: "muted" | "deafened" | null; moderated: boolean; stream: MediaStream | null; mirrored: boolean; width: number; height: number; picture?: string }) {
+type Enlarged = { kind: "share" | "camera"; identity: string };
+
+function useShareMuted(identity: string | null): boolean {
+  return useSyncExternalStore(subscribeShareAudioMutes, () => (identity ? isShareAudioMuted(identity) : false));
+}
+
+function ShareSoundMenu(props: { identity: string; x: number; y: number; onClose: () => void }) {
+  const muted = useShareMuted(props.identity);
+  useEffect(() => {
+    const close = () => props.onClose();
+    const timer = setTimeout(() => document.addEventListener("click", close), 0);
+    const onKey = (e: KeyboardEvent) => e.key === "Escape" && close();
+    document.addEventListener("keydown", onKey);
+    return () => {
+      clearTimeout(timer);
+      document.removeEventListener("click", close);
+      document.removeEventListener("keydown", onKey);
+    };
+  }, [props]);
+  return createPortal(
+    <div role="menu" style={{ position: "fixed", left: props.x, top: props.y, zIndex: 60, background: "var(--color3, #1e1e1e)", borderRadius: 6, padding: 6, width: 230, fontSize: 12 }}>
+      <button type="button" role="menuitem" style={{ ...smallButton, width: "100%" }} onClick={() => setShareAudioMuted(props.identity, !muted)}>
+        {muted ? "Unmute share audio" : "Mute share audio"}
+      </button>
+      <div style={{ padding: 4, color: "var(--color10, #999)" }}>{SHARE_SOUND_NOTE}</div>
+    </div>,
+    document.body,
+  );
+}
+
+function EnlargedView(props: {
+  caption: string;
+  stream: MediaStream | null;
+  mirrored: boolean;
+  shareSound: string | null;
+  fullscreenAllowed: boolean;
+  onClose: () => void;
+  strip: ReactNode;
+}) {
+  const video = useRef<HTMLVideoElement>(null);
+  const box = useRef<HTMLDivElement>(null);
+  const [fullscreen, setFullscreen] = useState(false);
+  const muted = useShareMuted(props.shareSound);
+  useLayoutEffect(() => {
+    if (video.current) video.current.srcObject = props.stream;
+  }, [props.stream]);
+  useEffect(() => {
+    const follow = () => {
+      const on = document.fullscreenElement !== null;
+      setFullscreen(on);
+      if (isDesktopHost) void setWindowFullscreen(on).catch(() => undefined);
+    };
+    document.addEventListener("fullscreenchange", follow);
+    return () => document.removeEventListener("fullscreenchange", follow);
+  }, []);
+  return (
+    <div data-testid="enlarged-view" style={{ flex: 1, minWidth: 0, display: "flex", flexDirection: "column" }}>
+      <div ref={box} style={{ flex: 1, minHeight: 0, position: "relative", background: "#000" }}>
+        <video ref={video} autoPlay playsInline muted style={{ width: "100%", height: "100%", objectFit: "contain", transform: props.mirrored ? "scaleX(-1)" : undefined }} />
+        <div style={{ position: "absolute", left: 8, top: 8, fontSize: 13 }}>{props.caption}</div>
+        <div style={{ position: "absolute", right: 8, top: 8, display: "flex", gap: 4 }}>
+          {props.shareSound && (
+            <button type="button" style={smallButton} onClick={() => setShareAudioMuted(props.shareSound!, !muted)}>
+              {muted ? "Unmute share audio" : "Mute share audio"}
+            </button>
+          )}
+          {props.fullscreenAllowed && (
+            <button
+              type="button"
+              style={smallButton}
+              onClick={() => void (fullscreen ? document.exitFullscreen() : box.current?.requestFullscreen())?.catch(() => undefined)}
+            >
+              {fullscreen ? "Exit fullscreen" : "Fullscreen"}
+            </button>
+          )}
+          <button type="button" style={smallButton} aria-label="Close" onClick={props.onClose}>
+            ✕
+          </button>
+        </div>
+      </div>
+      <div data-testid="tile-strip" style={{ display: "flex", overflowX: "auto", padding: 4 }}>
+        {props.strip}
+      </div>
+    </div>
+  );
+}
+
+interface TileProps {
+  label: string;
+  speaking: boolean;
+  mark: "muted" | "deafened" | null;
+  moderated: boolean;
+  stream: MediaStream | null;
+  mirrored: boolean;
+  width: number;
+  height: number;
+  picture?: string;
+  title?: string;
+  onClick?: () => void;
+  onContextMenu?: (event: React.MouseEvent) => void;
+}
+
+function Tile(props: TileProps) {
   const video = useRef<HTMLVideoElement>(null);
   useLayoutEffect(() => {
     if (video.current) video.current.srcObject = props.stream;
@@ -33,7 +139,9 @@ function Tile(props: { label: string; speaking: boolean; mark: "muted" | "deafen
     <div
       data-testid="voice-tile"
       data-speaking={props.speaking ? "true" : "false"}
-      title={props.label}
+      title={props.title ?? props.label}
+      onClick={props.onClick}
+      onContextMenu={props.onContextMenu}
       style={{
         width: props.width,
         height: props.height,
@@ -44,6 +152,8 @@ function Tile(props: { label: string; speaking: boolean; mark: "muted" | "deafen
         background: "var(--color3, #1e1e1e)",
         boxSizing: "border-box",
         border: `2px solid ${props.speaking ? "#22c55e" : "transparent"}`,
+        cursor: props.onClick ? "pointer" : undefined,
+        flexShrink: 0,
         display: "flex",
         alignItems: "center",
         justifyContent: "center",
@@ -98,20 +208,91 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
   const localShare = useVoiceRoomState((s) => s.localScreenStream);
   const [area, size] = useSize<HTMLDivElement>();
   const [tuningOpen, setTuningOpen] = useState(false);
+  const [enlarged, setEnlarged] = useState<Enlarged | null>(null);
+  const [shareMenu, setShareMenu] = useState<{ identity: string; x: number; y: number } | null>(null);
 
   const viewOnly = channel !== null && !canJoinVoice(channel);
   const inThisCall = connection !== null && connection.serverUrl === serverUrl && sameId(connection.channelId, channelId);
   const byName = new Map(members.map((m) => [nameOf(m), m]));
+  const myIdentity = voiceCall().identity();
   const shareTiles = [
     ...(inThisCall && localShare ? [{ identity: "__local__", label: "You (sharing)", stream: localShare }] : []),
-    ...[...shares].filter(([identity]) => !identity.endsWith("#screen") || inThisCall).map(([identity, stream]) => ({
-      identity,
-      label: identity.replace(/#screen$/, ""),
-      stream,
-    })),
+    ...[...shares]
+      .filter(([identity]) => !(myIdentity && identity === `${myIdentity}#screen`))
+      .map(([identity, stream]) => ({ identity, label: identity.replace(/#screen$/, ""), stream })),
   ];
+  const people = participants.map((identity) => {
+    const member = byName.get(identity) ?? members.find((m) => m.publicKey === identity);
+    const mine = inThisCall && identity === myIdentity;
+    const mute = muteState?.[identity];
+    return {
+      identity,
+      mine,
+      member,
+      label: member ? nameOf(member) : identity,
+      moderated: member?.serverMuted === true || member?.serverDeafened === true,
+      mark: (mute?.deafened || member?.serverDeafened ? "deafened" : mute?.muted || member?.serverMuted ? "muted" : null) as "deafened" | "muted" | null,
+      camera: mine ? localCamera : (cameras.get(identity) ?? null),
+    };
+  });
+  const enlargedShare = enlarged?.kind === "share" ? shareTiles.find((t) => t.identity === enlarged.identity) : undefined;
+  const enlargedCamera = enlarged?.kind === "camera" ? people.find((p) => p.identity === enlarged.identity && p.camera) : undefined;
+  useEffect(() => {
+    if (enlarged && !enlargedShare && !enlargedCamera) close();
+  });
+  const close = () => {
+    if (enlarged?.kind === "share") useVoiceRoomState.getState().setFocusedShareIdentity(null);
+    setEnlarged(null);
+  };
+  const open = (next: Enlarged) => {
+    if (next.kind === "share") useVoiceRoomState.getState().setFocusedShareIdentity(next.identity === "__local__" ? null : next.identity);
+    setEnlarged(next);
+  };
   const count = shareTiles.length + participants.length;
-  const grid = tileGrid(count, size.width, size.height);
+  const showing = enlargedShare ?? enlargedCamera;
+  const grid = showing ? { tileWidth: 176, tileHeight: 99 } : tileGrid(count, size.width, size.height);
+  const tiles = (
+    <>
+      {shareTiles.map((share) => (
+        <Tile
+          key={`share-${share.identity}`}
+          label={share.label}
+          speaking={false}
+          mark={null}
+          moderated={false}
+          stream={share.stream}
+          mirrored={false}
+          width={grid.tileWidth}
+          height={grid.tileHeight}
+          title={share.identity === "__local__" ? "Click to view larger" : "Click to view fullscreen"}
+          onClick={() => open({ kind: "share", identity: share.identity })}
+          onContextMenu={
+            share.identity === "__local__"
+              ? undefined
+              : (event) => {
+                  event.preventDefault();
+                  setShareMenu({ identity: share.label, x: event.clientX, y: event.clientY });
+                }
+          }
+        />
+      ))}
+      {people.map((person) => (
+        <Tile
+          key={person.identity}
+          label={person.label}
+          picture={person.member?.avatarUrl}
+          speaking={speakers.has(person.identity)}
+          mark={person.mark}
+          moderated={person.moderated}
+          stream={person.camera}
+          mirrored={person.mine}
+          width={grid.tileWidth}
+          height={grid.tileHeight}
+          onClick={person.camera ? () => open({ kind: "camera", identity: person.identity }) : undefined}
+        />
+      ))}
+    </>
+  );
 
   return (
     <div data-testid="voice-view" style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
@@ -121,43 +302,32 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
         {!callsSupported() && <div data-testid="no-webrtc" style={{ fontSize: 12, color: "#f59e0b" }}>{NO_CALLS_TEXT}</div>}
       </header>
       <div style={{ flex: 1, minHeight: 0, display: "flex" }}>
-      <div ref={area} style={{ flex: 1, minHeight: 0, display: "flex", flexWrap: "wrap", alignContent: "center", justifyContent: "center" }}>
-        {count === 0 ? (
-          <div style={{ color: "var(--color10, #999)" }}>{viewOnly ? NOBODY_VIEW_ONLY : NOBODY}</div>
+        {showing ? (
+          <EnlargedView
+            caption={
+              enlargedShare
+                ? `${enlargedShare.label} is sharing their screen`
+                : enlargedCamera!.mine
+                  ? "Your camera"
+                  : `${enlargedCamera!.label}'s camera`
+            }
+            stream={enlargedShare ? enlargedShare.stream : enlargedCamera!.camera}
+            mirrored={enlargedCamera?.mine === true}
+            shareSound={enlargedShare && enlargedShare.identity !== "__local__" ? enlargedShare.label : null}
+            fullscreenAllowed={!(enlargedShare?.identity === "__local__")}
+            onClose={close}
+            strip={tiles}
+          />
         ) : (
-          <>
-            {shareTiles.map((share) => (
-              <Tile key={`share-${share.identity}`} label={share.label} speaking={false} mark={null} moderated={false} stream={share.stream} mirrored={false} width={grid.tileWidth} height={grid.tileHeight} />
-            ))}
-            {participants.map((identity) => {
-              const member = byName.get(identity) ?? members.find((m) => m.publicKey === identity);
-              const mine = inThisCall && identity === voiceCall().identity();
-              const mute = muteState?.[identity];
-              const moderated = member?.serverMuted === true || member?.serverDeafened === true;
-              const deafened = mute?.deafened || member?.serverDeafened;
-              const muted = mute?.muted || member?.serverMuted;
-              return (
-                <Tile
-                  key={identity}
-                  label={member ? nameOf(member) : identity}
-                  picture={member?.avatarUrl}
-                  speaking={speakers.has(identity)}
-                  mark={deafened ? "deafened" : muted ? "muted" : null}
-                  moderated={moderated}
-                  stream={mine ? localCamera : (cameras.get(identity) ?? null)}
-                  mirrored={mine}
-                  width={grid.tileWidth}
-                  height={grid.tileHeight}
-                />
-              );
-            })}
-          </>
+          <div ref={area} style={{ flex: 1, minHeight: 0, display: "flex", flexWrap: "wrap", alignContent: "center", justifyContent: "center" }}>
+            {count === 0 ? <div style={{ color: "var(--color10, #999)" }}>{viewOnly ? NOBODY_VIEW_ONLY : NOBODY}</div> : tiles}
+          </div>
         )}
-      </div>
       {tuningOpen && inThisCall && controls && (
         <VoiceTuningPanel denoiseOn={controls.denoiseOn} setDenoise={controls.setDenoise} onClose={() => setTuningOpen(false)} />
       )}
       </div>
+      {shareMenu && <ShareSoundMenu {...shareMenu} onClose={() => setShareMenu(null)} />}
       {inThisCall && controls && (
         <div data-testid="call-controls" style={{ display: "flex", gap: 6, justifyContent: "center", padding: 8 }}>
           <button type="button" style={smallButton} disabled={controls.micLocked} onClick={controls.toggleMic}>

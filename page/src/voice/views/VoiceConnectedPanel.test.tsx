@@ -11,7 +11,10 @@ vi.mock("../call/callSession", async (original) => {
   return { ...actual, voiceCall: () => call };
 });
 
+import { fireEvent } from "@testing-library/react";
 import { useAppStore } from "../../core/store/appStore";
+import { useVoiceRoomState } from "../call/voiceStores";
+import { isShareAudioMuted } from "../call/shareAudioMutes";
 import { NO_CALLS_TEXT } from "../call/support";
 import { VoiceChannelView } from "./VoiceChannelView";
 import { VoiceConnectedPanel } from "./VoiceConnectedPanel";
@@ -63,5 +66,28 @@ describe("the voice channel view", () => {
     useAppStore.getState().setVoiceParticipants(server, "5", ["Ann", "bob"]);
     rerender(<VoiceChannelView serverUrl={server} channelId="5" channelName="Lounge" />);
     expect(screen.getAllByTestId("voice-tile").map((t) => t.getAttribute("title"))).toEqual(["Ann", "bob"]);
+  });
+});
+
+describe("shares in the voice channel view", () => {
+  it("a click enlarges and focuses a remote share; ✕ unfocuses; a right click offers its sound", () => {
+    withWebRtc(true);
+    vi.stubGlobal("MediaStream", function MediaStream() {});
+    useAppStore.getState().setVoiceParticipants(server, "5", ["ann"]);
+    useVoiceRoomState.getState().setRemoteScreenShare("ann", {} as MediaStream);
+    render(<VoiceChannelView serverUrl={server} channelId="5" channelName="Lounge" />);
+    const share = screen.getAllByTestId("voice-tile")[0]!;
+    expect(share.getAttribute("title")).toBe("Click to view fullscreen");
+    fireEvent.click(share);
+    expect(useVoiceRoomState.getState().focusedShareIdentity).toBe("ann");
+    expect(screen.getByText("ann is sharing their screen")).toBeTruthy();
+    fireEvent.click(screen.getByText("Mute share audio"));
+    expect(isShareAudioMuted("ann")).toBe(true);
+    fireEvent.click(screen.getByLabelText("Close"));
+    expect(useVoiceRoomState.getState().focusedShareIdentity).toBeNull();
+    fireEvent.contextMenu(screen.getAllByTestId("voice-tile")[0]!);
+    expect(screen.getByText("Unmute share audio")).toBeTruthy();
+    expect(screen.getByText("Its sound plays only while you have the share open. Only affects your device.")).toBeTruthy();
+    useVoiceRoomState.getState().setRemoteScreenShare("ann", null);
   });
 });
