@@ -85,6 +85,7 @@ export class VoiceCall {
   private micTrack: PublishedTrack | null = null;
   private audio: CallAudio | null = null;
   private chains = new Map<string, RemoteChain>();
+  private cameraTracks = new Map<string, RemoteTrackInfo>();
   private insecure = false;
   private serverMuted = false;
   private serverDeafened = false;
@@ -280,7 +281,10 @@ export class VoiceCall {
     if (track.kind === "video") {
       const stream = new MediaStream([track.mediaStreamTrack]);
       if (track.source === "screen_share") this.deps.room.setRemoteScreenShare(track.identity, stream);
-      else this.deps.room.setRemoteCamera(track.identity, stream);
+      else {
+        this.cameraTracks.set(track.identity, track);
+        this.deps.room.setRemoteCamera(track.identity, stream);
+      }
       return;
     }
     if (me && track.identity === me + SCREEN_SUFFIX) return;
@@ -294,7 +298,10 @@ export class VoiceCall {
   private onTrackUnsubscribed(track: RemoteTrackInfo): void {
     if (track.kind === "video") {
       if (track.source === "screen_share") this.deps.room.setRemoteScreenShare(track.identity, null);
-      else this.deps.room.setRemoteCamera(track.identity, null);
+      else {
+        this.cameraTracks.delete(track.identity);
+        this.deps.room.setRemoteCamera(track.identity, null);
+      }
       track.detach();
       return;
     }
@@ -426,6 +433,11 @@ export class VoiceCall {
     this.deps.api.postSelfStatus(target.serverUrl, { channelId: target.channelId, muted: !this.micOn, deafened: this.deafened });
   }
 
+  /** Asks the forwarding unit for the size a remote camera is shown at. */
+  requestCameraSize(identity: string, width: number, height: number): void {
+    this.cameraTracks.get(identity)?.setVideoSize?.(width, height);
+  }
+
   toggleMic(): void {
     const track = this.micTrack;
     if (!track || this.phase !== "connected") return;
@@ -548,6 +560,7 @@ export class VoiceCall {
     this.unsubscribers = [];
     for (const chain of this.chains.values()) chain.drop();
     this.chains.clear();
+    this.cameraTracks.clear();
     this.pipeline?.cleanup();
     this.pipeline = null;
     this.audio?.close();

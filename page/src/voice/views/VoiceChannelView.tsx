@@ -10,7 +10,7 @@ import { voiceCall } from "../call/callSession";
 import { NO_CALLS_TEXT, callsSupported } from "../call/support";
 import { useVoiceControls, useVoiceRoomState } from "../call/voiceStores";
 import { smallButton } from "./MicPicker";
-import { tileGrid } from "./tileGrid";
+import { cameraRequestSize, tileGrid } from "./tileGrid";
 import { VoiceTuningPanel } from "./VoiceTuningPanel";
 
 export const VIEW_ONLY_HEADER = "View only: you can see who is connected, but you can't join.";
@@ -250,6 +250,17 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
   };
   const count = shareTiles.length + participants.length;
   const showing = enlargedShare ?? enlargedCamera;
+  const cameraKey = people.filter((p) => p.camera && !p.mine).map((p) => p.identity).join("\n");
+  useEffect(() => {
+    if (!inThisCall) return;
+    const call = voiceCall();
+    const ratio = typeof window === "undefined" ? 1 : window.devicePixelRatio || 1;
+    for (const identity of cameraKey ? cameraKey.split("\n") : []) {
+      const place = enlargedCamera?.identity === identity ? "enlarged" : showing ? "strip" : "grid";
+      const [w, h] = cameraRequestSize(place, showing ? 176 : tileGrid(count, size.width, size.height).tileWidth, ratio);
+      call.requestCameraSize(identity, w, h);
+    }
+  }, [cameraKey, inThisCall, enlargedCamera?.identity, showing, count, size.width, size.height]);
   const grid = showing ? { tileWidth: 176, tileHeight: 99 } : tileGrid(count, size.width, size.height);
   const tiles = (
     <>
