@@ -106,7 +106,7 @@ describe("createMicPipeline", () => {
     const fromReference = sources.filter((n) => n.stream === reference);
     expect(fromReference).toHaveLength(1);
     expect(fromReference[0]!.connections).toEqual([[node, 0, 1]]);
-    expect(posted.find((m) => m.key === 17)).toEqual({ type: "setting", key: 17, value: 1 });
+    expect(posted.filter((m) => m.key === 17).at(-1)).toEqual({ type: "setting", key: 17, value: 1 });
   });
 
   it("a worklet that will not start publishes the raw track and says why", async () => {
