@@ -138,12 +138,11 @@ export function createLivekitRoom(events: RoomEvents): VoiceRoomPort {
       events.trackUnpublished(sourceOf(publication.source), participant.identity),
     )
     .on(RoomEvent.LocalTrackPublished, (publication: LocalTrackPublication) => {
+      // The user's own share plays its cue where it starts, so it is not repeated here.
       events.journal("info", "room.local_track_published", { source: sourceOf(publication.source), kind: publication.kind });
-      if (publication.source === Track.Source.ScreenShare) events.trackPublished("screen_share", room.localParticipant.identity);
     })
     .on(RoomEvent.LocalTrackUnpublished, (publication: LocalTrackPublication) => {
       events.journal("info", "room.local_track_unpublished", { source: sourceOf(publication.source), kind: publication.kind });
-      if (publication.source === Track.Source.ScreenShare) events.trackUnpublished("screen_share", room.localParticipant.identity);
     })
     .on(RoomEvent.TrackMuted, (publication: TrackPublication, participant: Participant) => {
       if (participant === room.localParticipant && publication.source === Track.Source.Microphone) events.localMicrophoneMuted(true);
