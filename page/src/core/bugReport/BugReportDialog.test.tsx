@@ -54,7 +54,8 @@ describe("BugReportDialog", () => {
     await waitFor(() => expect((screen.getByLabelText("Title") as HTMLInputElement).value).toBe("Old title"));
     expect((screen.getByLabelText("Your Name") as HTMLInputElement).value).toBe("ada");
     expect((screen.getByLabelText("Description") as HTMLTextAreaElement).value).toBe("");
-    expect(stored()).toEqual({ ...EMPTY_DRAFT, title: "Old title", reporterName: "ada" });
+    // The normalised draft is written back by an effect after the first paint.
+    await waitFor(() => expect(stored()).toEqual({ ...EMPTY_DRAFT, title: "Old title", reporterName: "ada" }));
     type("Steps to Reproduce", "1. open");
     expect(stored().reproduction).toBe("1. open");
   });
