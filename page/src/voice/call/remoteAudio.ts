@@ -27,7 +27,9 @@ export function createCallAudio(): CallAudio {
     addChain(track, screenAudio) {
       const element = track.attach();
       element.muted = true;
-      void element.play().catch((error) => console.warn("Autoplay blocked:", error));
+      void Promise.resolve()
+        .then(() => element.play())
+        .catch((error) => console.warn("Autoplay blocked:", error));
       if (context.state === "suspended") void context.resume();
       const source = context.createMediaStreamSource(new MediaStream([track.mediaStreamTrack]));
       const splitter = context.createChannelSplitter(2);

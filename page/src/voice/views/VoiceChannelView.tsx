@@ -10,6 +10,7 @@ import { voiceCall } from "../call/callSession";
 import { NO_CALLS_TEXT, callsSupported } from "../call/support";
 import { useVoiceControls, useVoiceRoomState } from "../call/voiceStores";
 import { smallButton } from "./MicPicker";
+import { ShareStill } from "./ShareStill";
 import { cameraRequestSize, tileGrid } from "./tileGrid";
 import { VoiceTuningPanel } from "./VoiceTuningPanel";
 
@@ -128,6 +129,7 @@ interface TileProps {
   title?: string;
   onClick?: () => void;
   onContextMenu?: (event: React.MouseEvent) => void;
+  still?: boolean;
 }
 
 function Tile(props: TileProps) {
@@ -159,7 +161,9 @@ function Tile(props: TileProps) {
         justifyContent: "center",
       }}
     >
-      {props.stream ? (
+      {props.still ? (
+        <ShareStill stream={props.stream} />
+      ) : props.stream ? (
         <video ref={video} autoPlay playsInline muted style={{ width: "100%", height: "100%", objectFit: "cover", transform: props.mirrored ? "scaleX(-1)" : undefined }} />
       ) : props.picture ? (
         <img src={props.picture} alt="" style={{ width: 64, height: 64, borderRadius: "50%" }} />
@@ -276,6 +280,7 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
           width={grid.tileWidth}
           height={grid.tileHeight}
           title={share.identity === "__local__" ? "Click to view larger" : "Click to view fullscreen"}
+          still
           onClick={() => open({ kind: "share", identity: share.identity })}
           onContextMenu={
             share.identity === "__local__"
