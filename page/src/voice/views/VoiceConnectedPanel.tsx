@@ -1,7 +1,9 @@
 // The sidebar panel that hosts the call: it joins when a voice connection is chosen, ends the
 // call when the connection goes away or changes, and offers the call's controls.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { isDesktopHost } from "../../core/hostBridge";
 import { useAppStore } from "../../core/store/appStore";
+import { AvatarImage, defaultAvatarFor, useUiStore } from "../../chat/settings";
 import { ModalDialog } from "../../core/widgets";
 import { useIdentity } from "../../identity";
 import { NO_CALLS_TEXT, callsSupported, useCallView, voiceCall } from "../call/callSession";
@@ -189,12 +191,39 @@ function CallBody({ channelId }: { channelId: string }) {
           <VoiceTuningPanel denoiseOn={controls.denoiseOn} setDenoise={controls.setDenoise} onClose={() => setTuningOpen(false)} fill />
         </div>
       )}
+      <UserRow />
       <ModalDialog open={aboutOpen} onClose={() => setAboutOpen(false)} title="About GPU noise cancellation">
         {ABOUT_DENOISE.map((text) => (
           <p key={text.slice(0, 20)}>{text}</p>
         ))}
       </ModalDialog>
     </>
+  );
+}
+
+// The user under the call: picture and name (opening the profile editor), then bug report and settings.
+function UserRow() {
+  const { identity } = useIdentity();
+  const ui = useUiStore();
+  return (
+    <div data-testid="voice-user-row" style={{ display: "flex", alignItems: "center", gap: 6, borderTop: "1px solid var(--borderColor, #2e2e2e)", paddingTop: 6 }}>
+      <button
+        type="button"
+        onClick={() => ui.openEditProfile(identity.username)}
+        style={{ ...smallButton, background: "transparent", display: "flex", alignItems: "center", gap: 6, flex: 1, minWidth: 0 }}
+      >
+        <AvatarImage src={identity.pfp} fallback={defaultAvatarFor(identity.publicKey)} size={24} />
+        <span style={{ overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>{identity.username}</span>
+      </button>
+      {isDesktopHost && (
+        <button type="button" style={smallButton} aria-label="Report a bug" onClick={ui.openReportBug}>
+          🐞
+        </button>
+      )}
+      <button type="button" style={smallButton} aria-label="Settings" onClick={ui.openSettings}>
+        ⚙
+      </button>
+    </div>
   );
 }
 
