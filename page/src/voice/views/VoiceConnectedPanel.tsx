@@ -3,6 +3,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { isDesktopHost } from "../../core/hostBridge";
 import { useAppStore } from "../../core/store/appStore";
+import { StatusPicker } from "../../chat/presence";
 import { AvatarImage, defaultAvatarFor, useUiStore } from "../../chat/settings";
 import { ModalDialog } from "../../core/widgets";
 import { useIdentity } from "../../identity";
@@ -127,6 +128,7 @@ function CallBody({ channelId }: { channelId: string }) {
   const [statsOpen, setStatsOpen] = useState(false);
   const [aboutOpen, setAboutOpen] = useState(false);
   const [tuningOpen, setTuningOpen] = useState(false);
+  const activeServerUrl = useAppStore((s) => s.activeServerUrl);
   const call = voiceCall();
   const connected = view.phase === "connected" && controls;
   const state = call.state();
@@ -192,6 +194,7 @@ function CallBody({ channelId }: { channelId: string }) {
         </div>
       )}
       <UserRow />
+      <StatusPicker serverUrl={activeServerUrl} />
       <ModalDialog open={aboutOpen} onClose={() => setAboutOpen(false)} title="About GPU noise cancellation">
         {ABOUT_DENOISE.map((text) => (
           <p key={text.slice(0, 20)}>{text}</p>
