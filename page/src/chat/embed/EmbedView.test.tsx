@@ -23,7 +23,7 @@ describe("web page channel", () => {
     api.load.mockResolvedValue({ ok: true, value: { url: "https://map.example/live", canEdit: false } });
     show();
     fireEvent.click(await screen.findByRole("button", { name: "Load the page" }));
-    const frame = screen.getByTitle("map") as HTMLIFrameElement;
+    const frame = (await screen.findByTitle("map")) as HTMLIFrameElement;
     expect(frame.getAttribute("sandbox")).toBe(FRAME_SANDBOX);
     expect(frame.getAttribute("referrerpolicy")).toBe("no-referrer");
     expect(frame.getAttribute("allow")).toBe("fullscreen; clipboard-write");
