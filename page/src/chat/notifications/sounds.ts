@@ -76,19 +76,19 @@ function audioContext(): AudioContext | null {
 }
 
 export function playSound(cue: SoundCue): void {
-  const spec = SOUND_CUES[cue];
-  if (!spec) return;
+  const cueShape = SOUND_CUES[cue];
+  if (!cueShape) return;
   try {
     const audio = audioContext();
     if (!audio) return;
     let start = audio.currentTime;
-    for (const [frequency, duration] of spec.tones) {
+    for (const [frequency, duration] of cueShape.tones) {
       const oscillator = audio.createOscillator();
       const gain = audio.createGain();
       oscillator.type = "sine";
       oscillator.frequency.value = frequency;
       gain.gain.setValueAtTime(0, start);
-      gain.gain.linearRampToValueAtTime(spec.peak, start + RISE_S);
+      gain.gain.linearRampToValueAtTime(cueShape.peak, start + RISE_S);
       gain.gain.linearRampToValueAtTime(0, start + duration);
       oscillator.connect(gain).connect(audio.destination);
       oscillator.start(start);

@@ -101,23 +101,23 @@ export function VoiceTuningPanel(props: { denoiseOn: boolean; setDenoise: (on: b
       />
     ),
   };
-  const slider = (spec: SliderSpec) => {
-    const own = spec.note(settings, props.denoiseOn);
-    const note = own ?? (spec.group === "voice" && settings.inputMode === "pushToTalk" ? PTT_NOTE : null);
+  const slider = (sliderDef: SliderSpec) => {
+    const own = sliderDef.note(settings, props.denoiseOn);
+    const note = own ?? (sliderDef.group === "voice" && settings.inputMode === "pushToTalk" ? PTT_NOTE : null);
     return (
       <SliderRow
-        key={spec.id}
-        label={spec.label}
-        value={spec.read(settings)}
-        min={spec.min}
-        max={spec.max}
-        step={spec.step}
-        defaultValue={spec.def}
-        format={spec.format}
-        hint={spec.hint}
+        key={sliderDef.id}
+        label={sliderDef.label}
+        value={sliderDef.read(settings)}
+        min={sliderDef.min}
+        max={sliderDef.max}
+        step={sliderDef.step}
+        defaultValue={sliderDef.def}
+        format={sliderDef.format}
+        hint={sliderDef.hint}
         note={note}
-        applyDelayMs={spec.delay}
-        onChange={(value, persist) => updateMicSettings(spec.write(value), persist)}
+        applyDelayMs={sliderDef.delay}
+        onChange={(value, persist) => updateMicSettings(sliderDef.write(value), persist)}
       />
     );
   };
