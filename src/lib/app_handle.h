@@ -36,7 +36,7 @@ public:
     virtual Result<void> focus_window(std::string const& label) = 0;
     virtual Result<void> close_window(std::string const& label) = 0;
     // Must be called on the main thread.
-    virtual Result<void> create_window(WindowSpec const& spec) = 0;
+    virtual Result<void> create_window(WindowSpec const& definition) = 0;
     // Sends a host event to every page that listens for it.
     virtual void emit(std::string const& event, Json const& payload) = 0;
     virtual void request_exit(std::optional<int> code) = 0;

@@ -8,18 +8,18 @@
 namespace lumetta {
 
 WindowSpec log_browser_window_spec() {
-    WindowSpec spec;
-    spec.label = kLogBrowserLabel;
-    spec.url = "index.html";
-    spec.title = "Lumetta \u2014 Log Browser";
-    spec.width = 1100;
-    spec.height = 750;
-    spec.min_width = 700;
-    spec.min_height = 450;
-    spec.decorations = true;
-    spec.visible = true;
-    spec.resizable = true;
-    return spec;
+    WindowSpec definition;
+    definition.label = kLogBrowserLabel;
+    definition.url = "index.html";
+    definition.title = "Lumetta \u2014 Log Browser";
+    definition.width = 1100;
+    definition.height = 750;
+    definition.min_width = 700;
+    definition.min_height = 450;
+    definition.decorations = true;
+    definition.visible = true;
+    definition.resizable = true;
+    return definition;
 }
 
 Result<Json> open_log_browser(AppHandle& app, std::chrono::milliseconds wait) {

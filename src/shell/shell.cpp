@@ -400,20 +400,20 @@ Result<void> Shell::close_window(std::string const& label) {
     });
 }
 
-Result<void> Shell::create_window(WindowSpec const& spec) {
-    return on_main([this, spec]() -> Result<void> {
-        if (window(spec.label)) return make_error("a window labelled " + spec.label + " already exists");
+Result<void> Shell::create_window(WindowSpec const& definition) {
+    return on_main([this, definition]() -> Result<void> {
+        if (window(definition.label)) return make_error("a window labelled " + definition.label + " already exists");
         config::WindowConfig config;
-        config.label = spec.label;
-        config.url = spec.url;
-        config.title = spec.title;
-        config.width = spec.width;
-        config.height = spec.height;
-        if (spec.min_width) config.min_width = spec.min_width;
-        if (spec.min_height) config.min_height = spec.min_height;
-        config.decorations = spec.decorations;
-        config.visible = spec.visible;
-        config.resizable = spec.resizable;
+        config.label = definition.label;
+        config.url = definition.url;
+        config.title = definition.title;
+        config.width = definition.width;
+        config.height = definition.height;
+        if (definition.min_width) config.min_width = definition.min_width;
+        if (definition.min_height) config.min_height = definition.min_height;
+        config.decorations = definition.decorations;
+        config.visible = definition.visible;
+        config.resizable = definition.resizable;
         build_window(config);
         return {};
     });

@@ -63,7 +63,7 @@ public:
     Result<void> hide_window(std::string const& label) override;
     Result<void> focus_window(std::string const& label) override;
     Result<void> close_window(std::string const& label) override;
-    Result<void> create_window(WindowSpec const& spec) override;
+    Result<void> create_window(WindowSpec const& definition) override;
     void emit(std::string const& event, Json const& payload) override;
     void request_exit(std::optional<int> code) override;
 

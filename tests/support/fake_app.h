@@ -25,10 +25,10 @@ public:
         requests.push_back("close " + label);
         return {};
     }
-    Result<void> create_window(WindowSpec const& spec) override {
+    Result<void> create_window(WindowSpec const& definition) override {
         std::lock_guard lock(mutex);
-        windows.insert(spec.label);
-        created.push_back(spec);
+        windows.insert(definition.label);
+        created.push_back(definition);
         return {};
     }
     void emit(std::string const& event, Json const& payload) override {

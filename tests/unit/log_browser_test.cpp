@@ -38,10 +38,10 @@ public:
         if (focus_error) return make_error(*focus_error);
         return FakeApp::focus_window(label);
     }
-    Result<void> create_window(WindowSpec const& spec) override {
+    Result<void> create_window(WindowSpec const& definition) override {
         note_thread();
         if (create_error) return make_error(*create_error);
-        return FakeApp::create_window(spec);
+        return FakeApp::create_window(definition);
     }
 
     std::optional<std::string> focus_error, create_error;
@@ -77,15 +77,15 @@ TEST(LogBrowser, CreatesTheWindowThenFocusesIt) {
     MainLoopApp app;
     EXPECT_EQ(open_log_browser(app).value(), nullptr);
     ASSERT_EQ(app.created.size(), 1u);
-    WindowSpec const& spec = app.created[0];
-    EXPECT_EQ(spec.label, "logbrowser");
-    EXPECT_EQ(spec.url, "index.html");
-    EXPECT_EQ(spec.title, "Lumetta \xE2\x80\x94 Log Browser");
-    EXPECT_EQ(spec.title.size(), 23u);
-    EXPECT_EQ(std::make_pair(spec.width, spec.height), std::make_pair(1100, 750));
-    EXPECT_EQ(std::make_pair(spec.min_width, spec.min_height), std::make_pair(700, 450));
-    EXPECT_TRUE(spec.decorations);
-    EXPECT_TRUE(spec.visible);
+    WindowSpec const& definition = app.created[0];
+    EXPECT_EQ(definition.label, "logbrowser");
+    EXPECT_EQ(definition.url, "index.html");
+    EXPECT_EQ(definition.title, "Lumetta \xE2\x80\x94 Log Browser");
+    EXPECT_EQ(definition.title.size(), 23u);
+    EXPECT_EQ(std::make_pair(definition.width, definition.height), std::make_pair(1100, 750));
+    EXPECT_EQ(std::make_pair(definition.min_width, definition.min_height), std::make_pair(700, 450));
+    EXPECT_TRUE(definition.decorations);
+    EXPECT_TRUE(definition.visible);
 
     EXPECT_EQ(open_log_browser(app).value(), nullptr);
     EXPECT_EQ(app.created.size(), 1u);
