@@ -3,6 +3,7 @@
 #include "atomic_file.h"
 #include "commands.h"
 #include "encryption.h"
+#include "local_db.h"
 #include "signing.h"
 #include "utf8_check.h"
 
@@ -35,8 +36,8 @@ Result<Json> identity_meta_set(EnvReader const& env, std::string const& meta) {
     return Json(nullptr);
 }
 
-Result<Json> identity_wipe(SigningState& signing, EncryptionState& encryption, SecretStore& store, EnvReader const& env,
-                           std::string const& account) {
+Result<Json> identity_wipe(SigningState& signing, EncryptionState& encryption, LocalDbState& local_db,
+                           SecretStore& store, EnvReader const& env, std::string const& account) {
     // One lock at a time: each drop takes and releases its own state's mutex.
     drop_signing_key(signing);
     drop_encryption_key(encryption);
@@ -47,6 +48,10 @@ Result<Json> identity_wipe(SigningState& signing, EncryptionState& encryption, S
     auto path = TRY(identity_meta_path(env));
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         return make_error("could not remove " + path.string() + ": " + std::strerror(errno));
+
+    // The decrypted messages of the identity live in its cache file; the next identity starts empty.
+    std::lock_guard lock(local_db.mutex);
+    TRY(remove_caches(local_db, env));
     return Json(nullptr);
 }
 
@@ -57,7 +62,8 @@ Result<Json> cmd_identity_meta_set(CommandContext& ctx, std::string const& meta)
 }
 
 Result<Json> cmd_identity_wipe(CommandContext& ctx, std::string const& account) {
-    return identity_wipe(ctx.state.signing, ctx.state.encryption, process_key_store(), ctx.env, account);
+    return identity_wipe(ctx.state.signing, ctx.state.encryption, ctx.state.local_db, process_key_store(), ctx.env,
+                         account);
 }
 
 }  // namespace lumetta

@@ -1,6 +1,7 @@
 #include "keystore.h"
 
 #include "commands.h"
+#include "atomic_file.h"
 #include "log.h"
 #include "utf8_check.h"
 
@@ -113,6 +114,66 @@ KeyStoreStatus KernelKeyStore::remove(std::string const& account) {
     return std::nullopt;
 }
 
+std::string mirror_mark(std::string const& value) {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<unsigned char const*>(value.data()), value.size());
+    static char const hex[] = "0123456789abcdef";
+    std::string mark = "sha256:";
+    for (unsigned char byte : digest) {
+        mark += hex[byte >> 4];
+        mark += hex[byte & 0x0f];
+    }
+    return mark;
+}
+
+namespace {
+
+Result<std::filesystem::path> mirror_record_path(EnvReader const& env) {
+    auto dir = TRY(data_dir(env));
+    TRY(ensure_private_dir(dir));
+    return dir / kMirrorRecordFile;
+}
+
+// The whole record; a missing or unreadable file records nothing.
+Json read_mirror_record(std::filesystem::path const& path) {
+    auto text = read_file(path);
+    if (!text) return Json::object();
+    auto parsed = Json::parse(text.value(), nullptr, false);
+    return parsed.is_object() ? parsed : Json::object();
+}
+
+}  // namespace
+
+std::optional<std::string> FileMirrorRecord::get(std::string const& account) {
+    auto path = mirror_record_path(m_env);
+    if (!path) return std::nullopt;
+    auto record = read_mirror_record(path.value());
+    auto it = record.find(account);
+    if (it == record.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+bool FileMirrorRecord::put(std::string const& account, std::string const& mark) {
+    auto path = mirror_record_path(m_env);
+    if (!path) return false;
+    auto record = read_mirror_record(path.value());
+    if (mark.empty())
+        record.erase(account);
+    else
+        record[account] = mark;
+    if (auto written = write_file_atomic(path.value(), record.dump(), 0600); written.is_error()) {
+        log::warn(kTarget, "keystore: could not write " + path.value().string() + ": " + written.error());
+        return false;
+    }
+    return true;
+}
+
+void MirroredKeyStore::drop_stale_mirror(std::string const& account) {
+    if (auto failed = m_mirror.remove(account); failed && failed->outcome != KeyStoreOutcome::NoEntry)
+        log::info(kTarget, "keystore: a stale Secret Service copy of \"" + account +
+                               "\" could not be removed yet (" + failed->message + "); it is never restored");
+}
+
 KeyStoreRead MirroredKeyStore::read(std::string const& account) {
     auto found = m_primary.read(account);
     if (auto* value = std::get_if<std::string>(&found)) {
@@ -121,6 +182,9 @@ KeyStoreRead MirroredKeyStore::read(std::string const& account) {
         auto* copy = std::get_if<std::string>(&mirrored);
         if (!copy || *copy != *value) (void)m_mirror.write(account, *value);
         if (copy) sodium_memzero(copy->data(), copy->size());
+        // Entries from before the record existed get theirs.
+        auto const mark = mirror_mark(*value);
+        if (m_record.get(account) != mark) (void)m_record.put(account, mark);
         return found;
     }
     if (std::get<KeyStoreError>(found).outcome != KeyStoreOutcome::NoEntry) return found;
@@ -128,6 +192,15 @@ KeyStoreRead MirroredKeyStore::read(std::string const& account) {
     auto mirrored = m_mirror.read(account);
     auto* value = std::get_if<std::string>(&mirrored);
     if (!value) return found;
+    auto const recorded = m_record.get(account);
+    if (recorded && *recorded != mirror_mark(*value)) {
+        // Removed or replaced since: the mirror missed that, and must not undo it.
+        sodium_memzero(value->data(), value->size());
+        log::warn(kTarget, "keystore: the Secret Service holds a copy of \"" + account +
+                               "\" that was removed or replaced; it is not restored");
+        drop_stale_mirror(account);
+        return found;
+    }
     if (auto failed = m_primary.write(account, *value))
         log::warn(kTarget, "keystore: could not restore the entry into the kernel key store: " + failed->message);
     else
@@ -137,23 +210,38 @@ KeyStoreRead MirroredKeyStore::read(std::string const& account) {
 
 KeyStoreStatus MirroredKeyStore::write(std::string const& account, std::string const& value) {
     if (auto failed = m_primary.write(account, value)) return failed;
-    (void)m_mirror.write(account, value);  // the mirror reports its own failures in the log
+    bool const recorded = m_record.put(account, mirror_mark(value));
+    if (!m_mirror.write(account, value)) return std::nullopt;  // the mirror reports its own failures in the log
+    // The mirror still holds the value before this one: take it away, or the record marks it stale.
+    auto dropped = m_mirror.remove(account);
+    bool const gone = !dropped || dropped->outcome == KeyStoreOutcome::NoEntry;
+    if (!gone && !recorded)
+        return KeyStoreError{KeyStoreOutcome::Failure,
+                             "key store: an older copy in the Secret Service could not be replaced or removed (" +
+                                 dropped->message + ")"};
     return std::nullopt;
 }
 
 KeyStoreStatus MirroredKeyStore::remove(std::string const& account) {
+    // The removal is recorded first: whatever the mirror then does, its copy never comes back.
+    auto const before = m_record.get(account);
+    if (!m_record.put(account, kRemovedMark))
+        return KeyStoreError{KeyStoreOutcome::Failure,
+                             std::string("key store: could not record the removal in ") + kMirrorRecordFile};
     auto removed = m_primary.remove(account);
-    if (removed && removed->outcome != KeyStoreOutcome::NoEntry) return removed;
-    // A mirror left behind would bring the identity back at the next read.
-    auto cleared = m_mirror.remove(account);
-    if (cleared && cleared->outcome != KeyStoreOutcome::NoEntry) return cleared;
+    if (removed && removed->outcome != KeyStoreOutcome::NoEntry) {
+        (void)m_record.put(account, before.value_or(""));
+        return removed;
+    }
+    drop_stale_mirror(account);
     return removed;
 }
 
 SecretStore& process_key_store() {
     static KernelKeyStore kernel;
     static SecretServiceStore secret_service;
-    static MirroredKeyStore store(kernel, secret_service);
+    static FileMirrorRecord record(process_env());
+    static MirroredKeyStore store(kernel, secret_service, record);
     return store;
 }
 

@@ -348,6 +348,27 @@ void close_connections(LocalDbState& state) {
     state.connections.clear();
 }
 
+Result<void> remove_caches(LocalDbState& state, EnvReader const& env) {
+    close_connections(state);
+    auto dir = TRY(data_dir(env));
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return {};
+    std::vector<std::filesystem::path> files;
+    for (auto const& entry : std::filesystem::directory_iterator(dir, ec)) {
+        auto const name = entry.path().filename().string();
+        bool const cache = name.rfind("cache_", 0) == 0 &&
+                           (name.ends_with(".db") || name.ends_with(".db-wal") || name.ends_with(".db-shm") ||
+                            name.ends_with(".db-journal"));
+        if (cache) files.push_back(entry.path());
+    }
+    if (ec) return make_error("could not list " + dir.string() + ": " + ec.message());
+    for (auto const& file : files) {
+        if (::unlink(file.c_str()) != 0 && errno != ENOENT)
+            return make_error("could not remove " + file.string() + ": " + std::strerror(errno));
+    }
+    return {};
+}
+
 Result<Json> cmd_local_db_exec(CommandContext& ctx, std::string const& identity_public_key, std::string const& sql) {
     std::lock_guard lock(ctx.state.local_db.mutex);
     sqlite3* db = TRY(ensure_conn(ctx.state.local_db, ctx.env, identity_public_key));

@@ -41,6 +41,10 @@ Result<void> exec_batch(sqlite3* db, std::string const& sql);
 Result<void> run_statement(sqlite3* db, std::string const& sql, std::vector<SqlValue> const& params);
 Result<Json> query_rows(sqlite3* db, std::string const& sql, std::vector<SqlValue> const& params);
 
+// Closes every connection and removes every identity's cache file with its journal files, so a
+// wiped identity leaves no message behind. The caller holds state.mutex.
+Result<void> remove_caches(LocalDbState& state, EnvReader const& env);
+
 // Finalizes the kept statements and closes every connection. The host never does (caches stay
 // open until exit); tests and benchmarks do.
 void close_connections(LocalDbState& state);

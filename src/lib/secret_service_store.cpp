@@ -159,8 +159,9 @@ KeyStoreStatus SecretServiceStore::write(std::string const& account, std::string
 
 KeyStoreStatus SecretServiceStore::remove(std::string const& account) {
     auto opened = open_default_collection();
+    // Unreachable is not "no entry": a copy written while it ran may still be there.
     if (!opened.unavailable.empty())
-        return KeyStoreError{KeyStoreOutcome::NoEntry, "Secret Service: not available: " + opened.unavailable};
+        return KeyStoreError{KeyStoreOutcome::Failure, "Secret Service: not available: " + opened.unavailable};
     ItemList found;
     if (auto searched = search(opened.collection.get(), account, found); searched.is_error())
         return KeyStoreError{KeyStoreOutcome::Failure, searched.error()};

@@ -21,6 +21,9 @@ export function publicKeyObject(publicKey) {
 export function createAuth({ now, challengeTtlMs, onSignIn }) {
   const challenges = new Map(); // public key → [{ text, expiresAt }]
   const tokens = new Map(); // token → public key
+  // Test hooks: what the next challenge says, and who hears of each verify.
+  let challengeText = () => `lumetta-sign-in:${randomBytes(24).toString("base64url")}`;
+  const verifyListeners = [];
 
   function openChallenges(publicKey) {
     const live = (challenges.get(publicKey) ?? []).filter((c) => c.expiresAt > now());
@@ -42,6 +45,14 @@ export function createAuth({ now, challengeTtlMs, onSignIn }) {
       for (const [token, owner] of tokens) if (!publicKey || owner === publicKey) tokens.delete(token);
     },
     tokenCount: () => tokens.size,
+    /** `make(publicKey)` gives the text of every later challenge; null restores random ones. */
+    setChallengeText(make) {
+      challengeText = make ?? (() => `lumetta-sign-in:${randomBytes(24).toString("base64url")}`);
+    },
+    /** `listener({ publicKey, signature, matched })` after each verify; matched is the challenge text or null. */
+    onVerify(listener) {
+      verifyListeners.push(listener);
+    },
 
     register(router) {
       router.add(
@@ -49,7 +60,7 @@ export function createAuth({ now, challengeTtlMs, onSignIn }) {
         "/auth/challenge",
         async ({ body }) => {
           publicKeyObject(body.publicKey);
-          const text = `lumetta-sign-in:${randomBytes(24).toString("base64url")}`;
+          const text = challengeText(body.publicKey);
           const open = openChallenges(body.publicKey);
           open.push({ text, expiresAt: now() + challengeTtlMs });
           if (open.length > MAX_OPEN_CHALLENGES) open.shift();
@@ -66,8 +77,10 @@ export function createAuth({ now, challengeTtlMs, onSignIn }) {
           const signature = decodeBase64Url(body.signature, 64, "signature");
           const open = openChallenges(body.publicKey);
           const used = open.find((c) => verify(null, Buffer.from(c.text, "utf8"), key, signature));
-          // A challenge answers one verify only, right or wrong.
-          challenges.delete(body.publicKey);
+          for (const listener of verifyListeners) listener({ publicKey: body.publicKey, signature: body.signature, matched: used?.text ?? null });
+          // Only the challenge that was answered is used up: another sign-in of the same key may
+          // still be waiting for its own.
+          if (used) challenges.set(body.publicKey, open.filter((c) => c !== used));
           if (!used) {
             const reason = open.length === 0 ? "No open challenge" : "Invalid signature";
             return [401, { error: reason }];

@@ -6,6 +6,7 @@ export function createRealtime({ auth, faults, onClientFrame, onOpen = () => {},
   const clients = new Set(); // { ws, publicKey, token }
   let silent = false;
   let refuseNext = 0;
+  const upgradeTokens = []; // the token text of every upgrade, as the address carried it
 
   function refuse(socket, status, text) {
     socket.write(`HTTP/1.1 ${status} ${text}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
@@ -15,6 +16,7 @@ export function createRealtime({ auth, faults, onClientFrame, onOpen = () => {},
   function handleUpgrade(req, socket, head, url) {
     faults.count("GET /ws");
     const token = url.searchParams.get("token");
+    upgradeTokens.push(token);
     const publicKey = auth.tokenOwner(token);
     if (!publicKey) return refuse(socket, 401, "Unauthorized");
     if (refuseNext > 0) {
@@ -72,6 +74,7 @@ export function createRealtime({ auth, faults, onClientFrame, onOpen = () => {},
       refuseNext = n;
     },
     sockets: (publicKey) => open(publicKey).length,
+    upgradeTokens: () => [...upgradeTokens],
     close() {
       for (const c of clients) c.ws.terminate();
       wss.close();

@@ -74,6 +74,8 @@ export interface CommunityServer {
   setSilent(flag: boolean): void;
   refuseUpgrades(n: number): void;
   sockets(publicKey?: string): number;
+  /** The token of every socket upgrade as its address carried it ("null" included). */
+  upgradeTokens(): (string | null)[];
   clientFrames: { publicKey: string; frame: { type: string; [key: string]: unknown } }[];
   chat: ChatControls;
   /** Controls of route families added later, under their names. */

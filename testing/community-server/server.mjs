@@ -17,6 +17,7 @@ import "./admin-extra.mjs";
 import "./friends.mjs";
 import "./voice.mjs";
 import "./canvas-embed.mjs";
+import "./hostile.mjs";
 
 export async function startCommunityServer({
   port = 0,
@@ -137,6 +138,7 @@ export async function startCommunityServer({
     setSilent: realtime.setSilent,
     refuseUpgrades: realtime.refuseUpgrades,
     sockets: realtime.sockets,
+    upgradeTokens: realtime.upgradeTokens,
     clientFrames,
     ...familyControls,
 

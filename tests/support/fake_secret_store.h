@@ -37,4 +37,25 @@ public:
     std::vector<std::string> calls;
 };
 
+// The mirror record in memory; `fail_put` makes every put fail.
+class MemoryMirrorRecord : public MirrorRecord {
+public:
+    std::optional<std::string> get(std::string const& account) override {
+        auto it = marks.find(account);
+        if (it == marks.end()) return std::nullopt;
+        return it->second;
+    }
+    bool put(std::string const& account, std::string const& mark) override {
+        if (fail_put) return false;
+        if (mark.empty())
+            marks.erase(account);
+        else
+            marks[account] = mark;
+        return true;
+    }
+
+    std::map<std::string, std::string> marks;
+    bool fail_put = false;
+};
+
 }  // namespace lumetta::testing

@@ -1,4 +1,5 @@
 #include "lib/identity_meta.h"
+#include "lib/local_db.h"
 #include "../support/command_harness.h"
 #include "../support/fake_secret_store.h"
 #include "../support/scratch_dir.h"
@@ -98,6 +99,7 @@ struct Loaded {
         EXPECT_FALSE(load_encryption_key(encryption, base64_encode(box, sizeof box)).is_error());
     }
     bool empty() const { return !signing.secret_key && !encryption.secret_key; }
+    LocalDbState local_db;
 };
 
 TEST(IdentityWipe, ForgetsKeysEntryAndFile) {
@@ -109,21 +111,50 @@ TEST(IdentityWipe, ForgetsKeysEntryAndFile) {
     store.entries["other"] = "kept";
     ASSERT_FALSE(identity_meta_set(env, kMeta).is_error());
 
-    EXPECT_EQ(identity_wipe(keys.signing, keys.encryption, store, env, "identity").value(), nullptr);
+    EXPECT_EQ(identity_wipe(keys.signing, keys.encryption, keys.local_db, store, env, "identity").value(), nullptr);
     EXPECT_TRUE(keys.empty());
     EXPECT_EQ(store.entries.count("identity"), 0u);
     EXPECT_EQ(store.entries.count("other"), 1u);
     EXPECT_EQ(identity_meta_get(env), nullptr);
 
     // Again, with nothing left to remove.
-    EXPECT_EQ(identity_wipe(keys.signing, keys.encryption, store, env, "identity").value(), nullptr);
+    EXPECT_EQ(identity_wipe(keys.signing, keys.encryption, keys.local_db, store, env, "identity").value(), nullptr);
+}
+
+TEST(IdentityWipe, RemovesEveryMessageCacheWithItsOpenConnection) {
+    ScratchDir tmp;
+    auto const env = data_home(tmp.path());
+    Loaded keys;
+    FakeSecretStore store;
+    {
+        std::lock_guard lock(keys.local_db.mutex);
+        sqlite3* db = ensure_conn(keys.local_db, env, "current-identity").value();
+        ASSERT_FALSE(exec_batch(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES ('secret');").is_error());
+    }
+    auto const dir = tmp.path() / kAppIdentifier;
+    write_raw(dir / "cache_earlier_identity.db", "old");
+    write_raw(dir / "cache_earlier_identity.db-journal", "old");
+    write_raw(dir / "other.db", "kept");
+    ASSERT_TRUE(std::filesystem::exists(dir / "cache_current_identity.db-wal"));
+
+    EXPECT_EQ(identity_wipe(keys.signing, keys.encryption, keys.local_db, store, env, "identity").value(), nullptr);
+    EXPECT_TRUE(keys.local_db.connections.empty());
+    std::vector<std::string> left;
+    for (auto const& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"other.db"});
+
+    // The next identity gets a fresh file.
+    std::lock_guard lock(keys.local_db.mutex);
+    sqlite3* db = ensure_conn(keys.local_db, env, "current-identity").value();
+    EXPECT_TRUE(query_rows(db, "SELECT name FROM sqlite_master", {}).value().empty());
+    close_connections(keys.local_db);
 }
 
 TEST(IdentityWipe, NothingStoredStillEmptiesTheKeys) {
     ScratchDir tmp;
     Loaded keys;
     FakeSecretStore store;
-    EXPECT_EQ(identity_wipe(keys.signing, keys.encryption, store, data_home(tmp.path()), "identity").value(), nullptr);
+    EXPECT_EQ(identity_wipe(keys.signing, keys.encryption, keys.local_db, store, data_home(tmp.path()), "identity").value(), nullptr);
     EXPECT_TRUE(keys.empty());
 }
 
@@ -136,7 +167,7 @@ TEST(IdentityWipe, AFailedKeyStoreDeleteKeepsTheFile) {
         store.fail_remove = KeyStoreError{outcome, "key store: invalidate failed: Permission denied"};
         ASSERT_FALSE(identity_meta_set(env, kMeta).is_error());
 
-        auto wiped = identity_wipe(keys.signing, keys.encryption, store, env, "identity");
+        auto wiped = identity_wipe(keys.signing, keys.encryption, keys.local_db, store, env, "identity");
         ASSERT_TRUE(wiped.is_error());
         EXPECT_EQ(wiped.error(), "key store: invalidate failed: Permission denied");
         EXPECT_TRUE(keys.empty());  // the keys went first

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <keyutils.h>
 #include <libsecret/secret.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +20,7 @@ namespace lumetta {
 namespace {
 
 using testing::FakeSecretStore;
+using testing::MemoryMirrorRecord;
 
 KeyStoreError const kBroken{KeyStoreOutcome::Failure, "broken"};
 
@@ -31,7 +33,8 @@ std::string value_of(KeyStoreRead const& read) {
 
 TEST(KeyStoreMirror, WritesGoToBothAndReadsComeFromTheKernel) {
     FakeSecretStore kernel, mirror;
-    MirroredKeyStore store(kernel, mirror);
+    MemoryMirrorRecord record;
+    MirroredKeyStore store(kernel, mirror, record);
     EXPECT_FALSE(store.write("identity", "secret-json"));
     EXPECT_EQ(kernel.entries["identity"], "secret-json");
     EXPECT_EQ(mirror.entries["identity"], "secret-json");
@@ -42,7 +45,8 @@ TEST(KeyStoreMirror, WritesGoToBothAndReadsComeFromTheKernel) {
 
 TEST(KeyStoreMirror, AMissingKernelEntryIsRestoredFromTheMirror) {
     FakeSecretStore kernel, mirror;
-    MirroredKeyStore store(kernel, mirror);
+    MemoryMirrorRecord record;
+    MirroredKeyStore store(kernel, mirror, record);
     mirror.entries["identity"] = "from-before-the-reboot";
     EXPECT_EQ(value_of(store.read("identity")), "from-before-the-reboot");
     EXPECT_EQ(kernel.entries["identity"], "from-before-the-reboot");
@@ -50,13 +54,14 @@ TEST(KeyStoreMirror, AMissingKernelEntryIsRestoredFromTheMirror) {
     // Restoring into the kernel may fail; the value is still answered.
     FakeSecretStore full_kernel;
     full_kernel.fail_write = KeyStoreError{KeyStoreOutcome::Failure, "quota"};
-    MirroredKeyStore store2(full_kernel, mirror);
+    MirroredKeyStore store2(full_kernel, mirror, record);
     EXPECT_EQ(value_of(store2.read("identity")), "from-before-the-reboot");
 }
 
 TEST(KeyStoreMirror, KernelWriteFailuresAreAnsweredAndMirrorFailuresAreNot) {
     FakeSecretStore kernel, mirror;
-    MirroredKeyStore store(kernel, mirror);
+    MemoryMirrorRecord record;
+    MirroredKeyStore store(kernel, mirror, record);
     kernel.fail_write = KeyStoreError{KeyStoreOutcome::Invalid, "key store: an empty value cannot be stored"};
     auto failed = store.write("identity", "");
     ASSERT_TRUE(failed);
@@ -71,7 +76,8 @@ TEST(KeyStoreMirror, KernelWriteFailuresAreAnsweredAndMirrorFailuresAreNot) {
 
 TEST(KeyStoreMirror, OtherKernelReadFailuresDoNotConsultTheMirror) {
     FakeSecretStore kernel, mirror;
-    MirroredKeyStore store(kernel, mirror);
+    MemoryMirrorRecord record;
+    MirroredKeyStore store(kernel, mirror, record);
     mirror.entries["identity"] = "mirrored";
     kernel.fail_read = KeyStoreError{KeyStoreOutcome::Failure, "key store: read failed: Input/output error"};
     EXPECT_EQ(value_of(store.read("identity")), "(error: key store: read failed: Input/output error)");
@@ -89,11 +95,12 @@ TEST(KeyStoreMirror, RemovalClearsBoth) {
         {false, true, std::nullopt, KeyStoreOutcome::NoEntry},  // NoEntry lets the wipe go on
         {true, false, std::nullopt, std::nullopt},
         {false, false, std::nullopt, KeyStoreOutcome::NoEntry},
-        {true, true, kBroken, KeyStoreOutcome::Failure},  // a mirror left behind would bring the entry back
+        {true, true, kBroken, std::nullopt},  // the copy left behind is recorded as removed
     };
     for (auto const& c : cases) {
         FakeSecretStore kernel, mirror;
-        MirroredKeyStore store(kernel, mirror);
+        MemoryMirrorRecord record;
+        MirroredKeyStore store(kernel, mirror, record);
         if (c.in_kernel) kernel.entries["identity"] = "v";
         if (c.in_mirror) mirror.entries["identity"] = "v";
         mirror.fail_remove = c.mirror_fails;
@@ -122,6 +129,117 @@ TEST(KeyStoreMirror, CommandAnswersFollowTheOutcome) {
         store.fail_write = KeyStoreError{outcome, "why not"};
         EXPECT_EQ(keychain_set(store, "identity", "v").error(), "why not");
     }
+}
+
+TEST(KeyStoreMirror, ARemovalTheMirrorCouldNotFollowIsFinal) {
+    for (auto const& why : {KeyStoreError{KeyStoreOutcome::Failure, "Secret Service: not available: no bus"},
+                            KeyStoreError{KeyStoreOutcome::Failure, "Secret Service: the desktop keyring is locked"}}) {
+        FakeSecretStore kernel, mirror;
+        MemoryMirrorRecord record;
+        MirroredKeyStore store(kernel, mirror, record);
+        ASSERT_FALSE(store.write("identity", "wiped-identity"));
+        mirror.fail_remove = why;
+        EXPECT_FALSE(store.remove("identity"));
+        EXPECT_TRUE(kernel.entries.empty());
+        EXPECT_EQ(mirror.entries["identity"], "wiped-identity");
+
+        // A reboot: the kernel is empty and the mirror still has the copy, which stays dead.
+        EXPECT_EQ(std::get<KeyStoreError>(store.read("identity")).outcome, KeyStoreOutcome::NoEntry);
+        EXPECT_TRUE(kernel.entries.empty());
+        // Once the mirror answers again, the stale copy goes.
+        mirror.fail_remove.reset();
+        EXPECT_EQ(std::get<KeyStoreError>(store.read("identity")).outcome, KeyStoreOutcome::NoEntry);
+        EXPECT_TRUE(mirror.entries.empty());
+        // A new identity afterwards is mirrored and restored as usual.
+        ASSERT_FALSE(store.write("identity", "next-identity"));
+        kernel.entries.clear();
+        EXPECT_EQ(value_of(store.read("identity")), "next-identity");
+    }
+}
+
+TEST(KeyStoreMirror, ARemovalThatCannotBeRecordedRemovesNothing) {
+    FakeSecretStore kernel, mirror;
+    MemoryMirrorRecord record;
+    MirroredKeyStore store(kernel, mirror, record);
+    ASSERT_FALSE(store.write("identity", "v"));
+    record.fail_put = true;
+    auto failed = store.remove("identity");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->outcome, KeyStoreOutcome::Failure);
+    EXPECT_EQ(kernel.entries["identity"], "v");
+    EXPECT_EQ(mirror.entries["identity"], "v");
+}
+
+TEST(KeyStoreMirror, AKernelRemovalThatFailsLeavesTheRecordAsItWas) {
+    FakeSecretStore kernel, mirror;
+    MemoryMirrorRecord record;
+    MirroredKeyStore store(kernel, mirror, record);
+    ASSERT_FALSE(store.write("identity", "v"));
+    kernel.fail_remove = kBroken;
+    EXPECT_EQ(store.remove("identity")->message, "broken");
+    EXPECT_EQ(record.get("identity"), mirror_mark("v"));
+    EXPECT_EQ(mirror.entries["identity"], "v");
+}
+
+TEST(KeyStoreMirror, AMirrorThatMissedAWriteNeverBringsTheOlderValueBack) {
+    struct Case {
+        std::optional<KeyStoreError> remove_fails;
+        bool record_fails;
+        bool write_answers_error;
+    };
+    Case const cases[] = {
+        {std::nullopt, false, false},  // the older copy is removed
+        {kBroken, false, false},       // it stays, recorded as stale
+        {std::nullopt, true, false},   // removed, though nothing could be recorded
+        {kBroken, true, true},         // neither: the write says so
+    };
+    for (auto const& c : cases) {
+        FakeSecretStore kernel, mirror;
+        MemoryMirrorRecord record;
+        MirroredKeyStore store(kernel, mirror, record);
+        ASSERT_FALSE(store.write("identity", "older"));
+        mirror.fail_write = kBroken;
+        mirror.fail_remove = c.remove_fails;
+        record.fail_put = c.record_fails;
+        EXPECT_EQ(store.write("identity", "newer").has_value(), c.write_answers_error);
+        EXPECT_EQ(kernel.entries["identity"], "newer");
+        if (c.write_answers_error) continue;
+        kernel.entries.clear();  // a reboot
+        record.fail_put = false;
+        EXPECT_EQ(std::get<KeyStoreError>(store.read("identity")).outcome, KeyStoreOutcome::NoEntry);
+        EXPECT_TRUE(kernel.entries.empty());
+    }
+}
+
+TEST(KeyStoreMirror, AnEntryFromBeforeTheRecordIsRestoredAndThenRecorded) {
+    FakeSecretStore kernel, mirror;
+    MemoryMirrorRecord record;
+    MirroredKeyStore store(kernel, mirror, record);
+    mirror.entries["identity"] = "from-an-older-version";
+    EXPECT_EQ(value_of(store.read("identity")), "from-an-older-version");
+    EXPECT_EQ(value_of(store.read("identity")), "from-an-older-version");
+    EXPECT_EQ(record.get("identity"), mirror_mark("from-an-older-version"));
+}
+
+TEST(KeyStoreMirror, TheRecordFileIsPrivateAndHoldsNoValue) {
+    testing::ScratchDir tmp;
+    FileMirrorRecord record(testing::env_of({{"XDG_DATA_HOME", tmp.path().string()}}));
+    EXPECT_EQ(record.get("identity"), std::nullopt);
+    ASSERT_TRUE(record.put("identity", mirror_mark("secret-json")));
+    ASSERT_TRUE(record.put("other", kRemovedMark));
+    EXPECT_EQ(record.get("identity"), mirror_mark("secret-json"));
+    EXPECT_EQ(record.get("other"), kRemovedMark);
+    ASSERT_TRUE(record.put("other", ""));
+    EXPECT_EQ(record.get("other"), std::nullopt);
+    auto const file = tmp.path() / kAppIdentifier / kMirrorRecordFile;
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().find("secret-json"), std::string::npos);
+    EXPECT_EQ(mirror_mark("secret-json").size(), 7u + 64u);
 }
 
 // --- The real kernel key store. Only inside a throw-away session keyring (tests/e2e/keystore.sh):
@@ -249,6 +367,7 @@ protected:
         KeystoreKernel::TearDown();
     }
     SecretServiceStore mirror;
+    MemoryMirrorRecord record;
 };
 
 TEST_F(KeystoreSecretService, StoresReadsAndClears) {
@@ -261,7 +380,7 @@ TEST_F(KeystoreSecretService, StoresReadsAndClears) {
 }
 
 TEST_F(KeystoreSecretService, AnEntryTheKernelForgotComesBack) {
-    MirroredKeyStore mirrored(store, mirror);
+    MirroredKeyStore mirrored(store, mirror, record);
     ASSERT_EQ(keychain_set(mirrored, account, "identity-json").value(), nullptr);
     EXPECT_EQ(value_of(mirror.read(account)), "identity-json");
 
@@ -278,7 +397,7 @@ TEST_F(KeystoreSecretService, AnEntryTheKernelForgotComesBack) {
 
 TEST_F(KeystoreSecretService, AnEntryWrittenWithoutAMirrorGetsOneOnRead) {
     ASSERT_FALSE(store.write(account, "older"));
-    MirroredKeyStore mirrored(store, mirror);
+    MirroredKeyStore mirrored(store, mirror, record);
     EXPECT_EQ(value_of(mirrored.read(account)), "older");
     EXPECT_EQ(value_of(mirror.read(account)), "older");
 }
@@ -317,13 +436,14 @@ protected:
         g_object_unref(service);
     }
     SecretServiceStore mirror;
+    MemoryMirrorRecord record;
 };
 
 TEST_F(KeystoreLockedSecretService, NothingPromptsAndNothingIsLost) {
     auto stored = mirror.write(account, "mirrored");
     ASSERT_FALSE(stored) << stored->message;
     lock_default_collection();
-    MirroredKeyStore mirrored(store, mirror);
+    MirroredKeyStore mirrored(store, mirror, record);
 
     // Reads see no mirror; writes reach the kernel and the mirror refuses quietly.
     EXPECT_EQ(std::get<KeyStoreError>(mirror.read(account)).outcome, KeyStoreOutcome::NoEntry);
@@ -332,11 +452,12 @@ TEST_F(KeystoreLockedSecretService, NothingPromptsAndNothingIsLost) {
     EXPECT_EQ(keychain_set(mirrored, account, "kernel").value(), nullptr);
     EXPECT_EQ(keychain_get(mirrored, account).value(), "kernel");
 
-    // The locked entry would come back once unlocked: the wipe says so instead of succeeding.
-    auto removed = mirrored.remove(account);
-    ASSERT_TRUE(removed);
-    EXPECT_EQ(removed->message, "Secret Service: the desktop keyring is locked; unlock it to remove the entry");
+    // The locked copy cannot go, so the removal is recorded and the copy is never restored.
+    EXPECT_EQ(mirror.remove(account)->message,
+              "Secret Service: the desktop keyring is locked; unlock it to remove the entry");
+    EXPECT_FALSE(mirrored.remove(account));
     EXPECT_EQ(std::get<KeyStoreError>(store.read(account)).outcome, KeyStoreOutcome::NoEntry);
+    EXPECT_EQ(record.get(account), kRemovedMark);
     account.clear();  // the entry stays in the throw-away keyring
 }
 
@@ -354,7 +475,8 @@ TEST_F(KeystoreNoSecretService, TheKernelAloneServesAndOneWarningIsLogged) {
     log::init_file(logs.path());
     {
         SecretServiceStore mirror;
-        MirroredKeyStore mirrored(store, mirror);
+        MemoryMirrorRecord record;
+        MirroredKeyStore mirrored(store, mirror, record);
         EXPECT_EQ(keychain_get(mirrored, account).value(), nullptr);
         EXPECT_EQ(keychain_set(mirrored, account, "v").value(), nullptr);
         EXPECT_EQ(keychain_get(mirrored, account).value(), "v");

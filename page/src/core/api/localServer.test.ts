@@ -55,3 +55,20 @@ it("refuses a socket without a valid token before it opens", async () => {
   const status = await new Promise((resolve) => socket.on("unexpected-response", (_req, res) => resolve(res.statusCode)));
   expect(status).toBe(401);
 });
+
+it("uses up only the challenge a verify answered, so two sign-ins of one key both succeed", async () => {
+  const identity = createTestIdentity();
+  const post = (path: string, body: unknown) =>
+    fetch(server.url + path, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) });
+  const challenge = async () => ((await (await post("/auth/challenge", { publicKey: identity.publicKey })).json()) as { challenge: string }).challenge;
+  const first = await challenge();
+  const second = await challenge();
+  const verify = (text: string) => post("/auth/verify", { publicKey: identity.publicKey, signature: identity.sign(text) });
+
+  // A wrong signature spends nothing.
+  expect((await post("/auth/verify", { publicKey: identity.publicKey, signature: identity.sign("something else") })).status).toBe(401);
+  expect((await verify(second)).status).toBe(200);
+  expect((await verify(first)).status).toBe(200);
+  // Each answered once only.
+  expect((await verify(first)).status).toBe(401);
+});
