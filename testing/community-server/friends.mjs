@@ -224,6 +224,9 @@ defineFamily("friends", ({ router, users, realtime, now, shared, onClientFrame }
     if (!signatureValid(publicKey, `dm:${recipientId}:${timestamp}:${content}`, signature)) {
       return [403, { error: "Invalid signature" }];
     }
+    // A resend of an envelope already relayed (its first answer was lost) is the same message.
+    const repeat = dms.find((held) => held.senderId === senderId && held.signature === signature);
+    if (repeat) return [200, { ...repeat }];
     const entry = { id: nextDmId++, senderId, recipientId, timestamp, signature, content };
     dms.push(entry);
     const frame = { type: "DIRECT_MESSAGE", ...entry };

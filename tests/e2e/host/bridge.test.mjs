@@ -1,4 +1,5 @@
 // The command bridge in the real host, driven through WebKitWebDriver.
+import { execFileSync } from "node:child_process";
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startHostSession } from "./webdriver.mjs";
@@ -11,6 +12,9 @@ const call = (name, args) =>
      window.__LUMETTA_HOST__.invoke(name, args).then((value) => done({ value }), (error) => done({ error }));`,
     [name, args],
   );
+
+// The tray exists exactly when the system has an indicator library the host can load.
+const trayLibraryInstalled = /lib(ayatana-)?appindicator3\.so\.1\b/.test(execFileSync("/sbin/ldconfig", ["-p"]).toString());
 
 before(async () => {
   session = await startHostSession(process.env.LUMETTA_BINARY);
@@ -26,7 +30,7 @@ test("the page runs on our origin with the main window's label", async () => {
 
 test("host commands answer values and error strings", async () => {
   assert.deepEqual(await call("system_idle_ms", { extra: 1 }), { value: null });
-  assert.deepEqual(await call("tray_available", {}), { value: false });
+  assert.deepEqual(await call("tray_available", {}), { value: trayLibraryInstalled });
   assert.deepEqual(await call("get_close_to_tray", {}), { value: false });
   assert.deepEqual(await call("nope", {}), { error: "Command nope not found" });
   assert.deepEqual(await call("keychain_get", {}), {

@@ -43,7 +43,13 @@ export async function receiveDirectMessage(serverUrl: string, message: unknown, 
   if (!friend) return;
   const entry = await openRelayEntry(message, context, friend.encryptionPublicKey);
   const store = useAppStore.getState();
-  store.appendDirectMessage(other, entry);
+  // The relay echoes my own send before its answer arrives: that copy takes the pending entry's place.
+  const pending =
+    entry.senderId === me && entry.ref
+      ? store.dmCache[other]?.messages.find((e) => e.status !== undefined && e.ref === entry.ref)
+      : undefined;
+  if (pending) store.replaceDirectMessage(other, pending.id, entry);
+  else store.appendDirectMessage(other, entry);
   const fromFriend = entry.senderId === other && other !== me;
   const open = openConversationKey() === other;
   if (!isDmMessagePlaintext(entry.content, entry.senderId)) {

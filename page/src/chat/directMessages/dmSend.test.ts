@@ -1,14 +1,15 @@
 import { beforeEach, describe, expect, test, vi } from "vitest";
 import { useAppStore, type Friend } from "../../core/store/appStore";
 
-const crypto = vi.hoisted(() => ({ encryptDm: vi.fn(), signDm: vi.fn() }));
+const crypto = vi.hoisted(() => ({ encryptDm: vi.fn(), signDm: vi.fn(), decryptDm: vi.fn() }));
 vi.mock("../../identity", () => crypto);
 const relay = vi.hoisted(() => ({ sendRelayDm: vi.fn() }));
-vi.mock("./relayApi", () => relay);
+vi.mock("./relayApi", async (original) => ({ ...(await original<typeof import("./relayApi")>()), ...relay }));
 
 import { dmRef } from "../dm";
 import { hasRetry, retryMessage } from "../send/retryRegistry";
 import { useDmErrors } from "./dmErrors";
+import { receiveDirectMessage } from "./dmReceive";
 import { TOO_LONG_TEXT, keyMismatchText, noKeyText, sendDmText, transmitDm } from "./dmSend";
 
 const me = { publicKey: "me-key" };
@@ -81,6 +82,29 @@ describe("sending a message", () => {
     expect(held()).toHaveLength(1);
     expect(held()[0]!.status).toBeUndefined();
     expect(hasRetry(failed.id)).toBe(false);
+    // The retry posts the first attempt's envelope, so a relay that got it already can drop it.
+    expect(crypto.encryptDm).toHaveBeenCalledTimes(1);
+    expect(relay.sendRelayDm.mock.calls[1]![1]).toEqual(relay.sendRelayDm.mock.calls[0]![1]);
+  });
+
+  test("the relay's echo arriving before its answer takes the pending entry's place", async () => {
+    let answer = () => {};
+    relay.sendRelayDm.mockImplementationOnce(
+      (_url, post) => new Promise((resolve) => (answer = () => resolve({ id: 77, ...post }))),
+    );
+    sendDmText(me, "fk", "once");
+    await flush();
+    await flush();
+    const post = relay.sendRelayDm.mock.calls[0]![1];
+    crypto.decryptDm.mockResolvedValue(held()[0]!.content);
+    await receiveDirectMessage("https://relay", { type: "DIRECT_MESSAGE", id: 77, ...post }, { myKey: "me-key" });
+    expect(held()).toHaveLength(1);
+    expect(held()[0]).toMatchObject({ id: 77, ref: dmRef(post.content) });
+    expect(held()[0]!.status).toBeUndefined();
+    answer();
+    await flush();
+    await flush();
+    expect(held().map((e) => e.id)).toEqual([77]);
   });
 });
 

@@ -37,6 +37,19 @@ export function onConversationChain<T>(friendKey: string, work: () => Promise<T>
   return run;
 }
 
+interface Sealed {
+  envelope: string;
+  signature: string;
+  timestamp: string;
+}
+const sealedPending = new Map<number, Sealed>();
+
+function setEntryRef(friendKey: string, id: number, ref: string): void {
+  const store = useAppStore.getState();
+  const entry = store.dmCache[friendKey]?.messages.find((e) => e.id === id);
+  if (entry && entry.ref !== ref) store.replaceDirectMessage(friendKey, id, { ...entry, ref });
+}
+
 const errorText = (error: unknown, fallback: string) =>
   error instanceof Error && error.message ? error.message : fallback;
 
@@ -49,16 +62,25 @@ async function transmitNow(sender: DmSender, friendKey: string, payload: DmPaylo
   if (blocked === "key-mismatch") throw new Error(keyMismatchText(friend.username));
   const encoded = encodeDmPayload(payload, sender.publicKey);
   if (utf8ByteLength(encoded) > MAX_DM_PLAINTEXT_BYTES) throw new Error(TOO_LONG_TEXT);
-  let envelope: string;
-  let signature: string;
-  const timestamp = new Date().toISOString();
-  try {
-    envelope = await encryptDm(sender.encryptionPrivateKeyBytes, friend.encryptionPublicKey, encoded);
-    signature = await signDm(sender.privateKeyBytes, envelope, friendKey, timestamp);
-  } catch {
-    // The host's own failure text is not for the user.
-    throw new Error(SEND_FAILED_TEXT);
+  // A resend posts the very envelope of the first attempt, so the relay can drop a repeat
+  // whose first answer was lost, and the live echo can be matched to the pending entry.
+  let seal = pendingId === undefined ? undefined : sealedPending.get(pendingId);
+  if (!seal) {
+    const timestamp = new Date().toISOString();
+    try {
+      const envelope = await encryptDm(sender.encryptionPrivateKeyBytes, friend.encryptionPublicKey, encoded);
+      const signature = await signDm(sender.privateKeyBytes, envelope, friendKey, timestamp);
+      seal = { envelope, signature, timestamp };
+    } catch {
+      // The host's own failure text is not for the user.
+      throw new Error(SEND_FAILED_TEXT);
+    }
+    if (pendingId !== undefined) {
+      sealedPending.set(pendingId, seal);
+      setEntryRef(friendKey, pendingId, dmRef(seal.envelope));
+    }
   }
+  const { envelope, signature, timestamp } = seal;
   const answer = await sendRelayDm(friend.relayServerUrl, {
     senderId: sender.publicKey,
     recipientId: friendKey,
@@ -66,6 +88,7 @@ async function transmitNow(sender: DmSender, friendKey: string, payload: DmPaylo
     timestamp,
     content: envelope,
   });
+  if (pendingId !== undefined) sealedPending.delete(pendingId);
   const { status: _status, ...kept } = answer as DmEntry & Record<string, unknown>;
   const entry: DmEntry = { ...kept, content: encoded, ref: dmRef(envelope) };
   const latest = useAppStore.getState();
