@@ -24,12 +24,14 @@ describe("signing through the host", () => {
   });
 
   test("the host and the page give the same 86-character signature", async () => {
-    for (const text of ["", "c1:2024-01-01T00:00:00.000Z:a:b", "ünïcode ✓"]) {
+    for (const text of ["", "lumetta-sign-in:abc", "ünïcode ✓"]) {
       const byHost = await signChallenge(undefined, text);
       const byPage = await signChallenge(RFC8032_PKCS8, text);
       expect(byHost).toHaveLength(86);
       expect(byHost).toBe(byPage);
     }
+    const byHost = await signMessage(undefined, "a:b", "c1", "2024-01-01T00:00:00.000Z");
+    expect(byHost).toBe(await signMessage(RFC8032_PKCS8, "a:b", "c1", "2024-01-01T00:00:00.000Z"));
   });
 
   test("given key bytes the page signs and does not call the host", async () => {
@@ -44,6 +46,7 @@ describe("signing through the host", () => {
 
   test("a refused challenge never reaches the host", async () => {
     await expect(signChallenge(undefined, "dm:x:y:z")).rejects.toThrow(REFUSED_CHALLENGE);
+    await expect(signChallenge(undefined, "c1:2024-01-01T00:00:00.000Z:a")).rejects.toThrow(REFUSED_CHALLENGE);
     expect(host.calls).toEqual([]);
   });
 });

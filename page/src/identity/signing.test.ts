@@ -2,7 +2,7 @@
 import { createPublicKey, verify } from "node:crypto";
 import { describe, expect, test } from "vitest";
 import { base64UrlToBytes, bytesToBase64Url } from "./encoding";
-import { NO_SIGNING_KEY, REFUSED_CHALLENGE, signChallenge, signDm, signJoin, signMessage } from "./signing";
+import { hasChannelMessageForm, NO_SIGNING_KEY, REFUSED_CHALLENGE, signChallenge, signDm, signJoin, signMessage } from "./signing";
 import { RFC8032_EMPTY_SIGNATURE, RFC8032_PKCS8, RFC8032_PUBLIC } from "./testing/keys";
 
 const publicKey = createPublicKey({
@@ -43,15 +43,28 @@ describe("signing in the page", () => {
     await expect(signChallenge(undefined, "c")).rejects.toThrow(NO_SIGNING_KEY);
   });
 
-  test.each(["dm:friend:2024-01-01T00:00:00.000Z:env", "join:me:2024-01-01T00:00:00.000Z", "join:"])(
+  test.each([
+    "dm:friend:2024-01-01T00:00:00.000Z:env",
+    "join:me:2024-01-01T00:00:00.000Z",
+    "join:",
+    "general:2024-01-01T00:00:00.000Z:hand over the account",
+    "c1:2024-01-01T00:00:00Z:",
+    "room:with:colons:2024-06-01T12:30:00.000+02:00:text",
+    "c1:Mon, 01 Jan 2024 00:00:00 GMT:text",
+  ])(
     "the sign-in signer refuses %s",
     async (challenge) => {
       await expect(signChallenge(key, challenge)).rejects.toThrow(REFUSED_CHALLENGE);
     },
   );
 
-  test("challenges that only contain the prefixes further on are signed", async () => {
-    const signature = await signChallenge(key, "nonce dm:join:");
-    expect(verifies("nonce dm:join:", signature)).toBe(true);
+  test.each(["nonce dm:join:", "lumetta-sign-in:Zm9vYmFy_-", "a:b:c", "sign-in:abc:def"])("the challenge %s is signed", async (challenge) => {
+    const signature = await signChallenge(key, challenge);
+    expect(verifies(challenge, signature)).toBe(true);
+  });
+
+  test("a challenge of many colons is checked without a long search", () => {
+    expect(hasChannelMessageForm(":".repeat(100_000))).toBe(false);
+    expect(hasChannelMessageForm("x".repeat(50_000) + ":2024-01-01T00:00:00Z:" + "y".repeat(50_000))).toBe(true);
   });
 });

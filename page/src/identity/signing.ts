@@ -4,7 +4,8 @@ import { invokeHost, isDesktopHost } from "../core/hostBridge";
 import { bytesToBase64Url, utf8Bytes } from "./encoding";
 
 export const NO_SIGNING_KEY = "No signing key available";
-export const REFUSED_CHALLENGE = "Refused to sign a challenge that has the form of a signed request";
+export const REFUSED_CHALLENGE =
+  "Refused to sign in: the server's challenge has the form of a signed message, direct message or join request";
 
 // Each byte array is imported once; the entry goes with the identity that held it.
 const importedKeys = new WeakMap<Uint8Array, Promise<CryptoKey>>();
@@ -58,9 +59,32 @@ export function signJoin(keyBytes: Uint8Array | undefined, publicKey: string, ti
   return signPayload(keyBytes, joinSignedString(publicKey, time));
 }
 
-// A server picks the challenge text, so it must not be able to pick one that is also a
-// direct-message or join signature.
+// Longer than any time text a server reads as the message's timestamp.
+const MAX_TIME_TEXT = 64;
+
+/**
+ * True when some split of the text reads as "<channelId>:<time>:<content>", the signed form of a
+ * channel message: a part between two colons that parses as a time.
+ */
+export function hasChannelMessageForm(text: string): boolean {
+  const colons: number[] = [];
+  for (let i = text.indexOf(":"); i >= 0; i = text.indexOf(":", i + 1)) colons.push(i);
+  for (let a = 0; a < colons.length; a += 1) {
+    for (let b = a + 1; b < colons.length && colons[b]! - colons[a]! - 1 <= MAX_TIME_TEXT; b += 1) {
+      const middle = text.slice(colons[a]! + 1, colons[b]!);
+      if (middle.trim() !== "" && !Number.isNaN(Date.parse(middle))) return true;
+    }
+  }
+  return false;
+}
+
+/** True when a challenge text could also serve as the signature of a request of another kind. */
+export const hasSignedRequestForm = (text: string) =>
+  text.startsWith("dm:") || text.startsWith("join:") || hasChannelMessageForm(text);
+
+// A server picks the challenge text, so it must not be able to pick one whose signature is also
+// that of a channel message, a direct message or a join, valid on any other server.
 export async function signChallenge(keyBytes: Uint8Array | undefined, challenge: string): Promise<string> {
-  if (challenge.startsWith("dm:") || challenge.startsWith("join:")) throw new Error(REFUSED_CHALLENGE);
+  if (hasSignedRequestForm(challenge)) throw new Error(REFUSED_CHALLENGE);
   return signPayload(keyBytes, challenge);
 }

@@ -64,6 +64,28 @@ describe("requests", () => {
     expect(friendStateOf("https://b", "r")).toBe("friends");
   });
 
+  test("accepting a request the server never delivered is refused without a call", async () => {
+    useAppStore.getState().setIncomingFriendRequests("https://b", [
+      { id: "7", requesterId: "r", requesterUsername: "rae", requesterPfp: "", requesterEncryptionPublicKey: "", createdAt: "", serverUrl: "https://b" },
+    ]);
+    await expect(friendActions.accept("https://b", "8", "r")).rejects.toThrow("Accept failed");
+    await expect(friendActions.accept("https://b", "7", "k")).rejects.toThrow("Accept failed");
+    await expect(friendActions.accept("https://a", "7", "r")).rejects.toThrow("Accept failed");
+    expect(api.acceptFriendRequest).not.toHaveBeenCalled();
+  });
+
+  test("an accept answer with another box key for a known friend raises the mismatch", async () => {
+    useAppStore.getState().markFriendVerified("k");
+    useAppStore.getState().setIncomingFriendRequests("https://b", [
+      { id: "7", requesterId: "k", requesterUsername: "kim", requesterPfp: "", requesterEncryptionPublicKey: "", createdAt: "", serverUrl: "https://b" },
+    ]);
+    api.acceptFriendRequest.mockResolvedValue({ requesterUsername: "kim", requesterPfp: "", requesterEncryptionPublicKey: "forged", since: "" });
+    await friendActions.accept("https://b", "7", "k");
+    expect(useAppStore.getState().friends).toEqual([
+      expect.objectContaining({ publicKey: "k", encryptionPublicKey: "forged", safetyNumberVerified: false, crossServerKeyMismatch: true }),
+    ]);
+  });
+
   test("a sent request shows as pending on that server only", async () => {
     api.sendFriendRequest.mockResolvedValue({ id: 3, recipientId: "q", createdAt: "t" });
     await friendActions.sendRequest("https://a", "q");

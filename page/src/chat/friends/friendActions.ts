@@ -15,6 +15,8 @@ export const NO_SERVER_BLOCKED = "Could not reach any server to block this user 
 export const partlyBlocked = (succeeded: number, total: number) =>
   `Blocked on ${succeeded}/${total} servers — retry to finish blocking on the rest`;
 
+const ACCEPT_FAILED = "Accept failed";
+
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 
 export const friendActions = {
@@ -32,6 +34,9 @@ export const friendActions = {
   },
 
   async accept(serverUrl: string, requestId: string, requesterKey: string): Promise<void> {
+    // Only a request this server delivered from that person: the answer brings their box key.
+    const held = (useAppStore.getState().incomingFriendRequests[serverUrl] ?? []).find((r) => r.id === requestId);
+    if (!held || held.requesterId !== requesterKey) throw new Error(ACCEPT_FAILED);
     const answer = await acceptFriendRequest(serverUrl, requestId);
     const store = useAppStore.getState();
     store.removeIncomingFriendRequest(serverUrl, requestId);

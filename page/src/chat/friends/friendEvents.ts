@@ -18,7 +18,11 @@ export function applyFriendEvent(serverUrl: string, message: SocketMessage): voi
     }
     case "FRIEND_REQUEST_ACCEPTED": {
       const key = text(message.recipientId);
-      if (!key) return;
+      // Only an answer to a request the user sent to that person through this server: anything
+      // else is the server making up a friend, or a box key for one.
+      const request = (store.outgoingFriendRequests[serverUrl] ?? []).find((r) => r.recipientId === key);
+      if (!key || !request) return;
+      store.removeOutgoingFriendRequest(serverUrl, request.id);
       store.addFriend({
         publicKey: key,
         username: text(message.recipientUsername),

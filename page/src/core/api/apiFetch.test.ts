@@ -3,7 +3,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { startCommunityServer, type CommunityServer } from "../../../../testing/community-server/server.mjs";
 import { configureApiClient } from "./config";
 import { apiFetch, apiFetchRaw } from "./apiFetch";
-import { authenticateServer, ensureSessionToken } from "./signIn";
+import { authenticateServer, ensureSessionToken, sharedSignIn } from "./signIn";
 import { ApiStepError } from "./stepError";
 import { createTestIdentity, testConfig, type TestConfig } from "./testing/nodeIdentity";
 
@@ -164,6 +164,36 @@ describe("authenticated requests", () => {
     }
     expect(config.expired).toEqual([server.url]);
     expect(config.tokens.has(server.url)).toBe(false);
+  });
+
+  it("drops a token only while it is still the refused one", async () => {
+    await authenticateServer(server.url);
+    server.revokeTokens();
+    server.force(VERIFY, { status: 401, times: 1, delayMs: 100 });
+    const request = apiFetchRaw(server.url, profilePath());
+    // Meanwhile another sign-in of this identity stored a good token.
+    await new Promise((resolve) => setTimeout(resolve, 30));
+    const stored = server.issueToken(config.publicKey);
+    config.tokens.set(server.url, stored);
+    await expect(request).rejects.toMatchObject({ status: 401, step: "verify" });
+    expect(config.expired).toEqual([]);
+    expect(config.tokens.get(server.url)).toBe(stored);
+  });
+
+  it("shares one sign-in between a renewal, a first login and a refused socket", async () => {
+    await authenticateServer(server.url);
+    server.revokeTokens();
+    server.resetCounts();
+    server.force(CHALLENGE, { delayMs: 100, times: 1 });
+    const renewal = apiFetchRaw(server.url, profilePath());
+    await new Promise((resolve) => setTimeout(resolve, 30));
+    config.tokens.delete(server.url);
+    const [first, socket] = [ensureSessionToken(server.url), sharedSignIn(server.url).login];
+    const [answer, token, socketToken] = await Promise.all([renewal, first, socket]);
+    expect(answer.status).toBe(200);
+    expect(token).toBe(socketToken);
+    expect(server.requests(CHALLENGE)).toBe(1);
+    expect(server.requests(VERIFY)).toBe(1);
   });
 
   it("keeps the session when the renewal fails for another reason", async () => {

@@ -1,10 +1,7 @@
 import { requireApiConfig } from "./config";
-import { ensureSessionToken, sharedLogin } from "./signIn";
+import { ensureSessionToken, sharedSignIn, signInRunning } from "./signIn";
 import { ApiStepError } from "./stepError";
 import { rewriteAvatarPaths } from "./avatarPaths";
-
-// Pending re-logins after a 401, one per server; independent of the first-login table.
-const relogins = new Map<string, Promise<string>>();
 
 function buildHeaders(init: RequestInit, token: string): Headers {
   const headers = new Headers();
@@ -18,7 +15,7 @@ function buildHeaders(init: RequestInit, token: string): Headers {
 
 /**
  * An authenticated request. Only 401 is judged: it costs at most one sign-in shared by every
- * request of that server and one repeat of the request, whose answer is returned as it is.
+ * path to that server and one repeat of the request, whose answer is returned as it is.
  */
 export async function apiFetchRaw(baseUrl: string, path: string, init: RequestInit = {}): Promise<Response> {
   const config = requireApiConfig();
@@ -31,14 +28,16 @@ export async function apiFetchRaw(baseUrl: string, path: string, init: RequestIn
 
   // Another request already renewed the token while this one was on the wire: no new sign-in.
   const current = config.getSessionToken(baseUrl);
-  if (current && current !== token && !relogins.has(baseUrl)) return send(current);
+  if (current && current !== token && !signInRunning(baseUrl)) return send(current);
 
-  const { login, started } = sharedLogin(relogins, baseUrl);
+  const { login, started } = sharedSignIn(baseUrl);
   let fresh: string;
   try {
     fresh = await login;
   } catch (error) {
-    if (started && error instanceof ApiStepError && (error.status === 401 || error.status === 404)) {
+    // Only the refused token is dropped: one that another sign-in stored meanwhile is good.
+    const refusedStillStored = config.getSessionToken(baseUrl) === token;
+    if (started && refusedStillStored && error instanceof ApiStepError && (error.status === 401 || error.status === 404)) {
       config.onSessionExpired(baseUrl);
     }
     throw error;

@@ -3,8 +3,9 @@ import { ApiStepError } from "./stepError";
 
 const JSON_HEADERS = { "Content-Type": "application/json" };
 
-// Pending first logins (no token stored yet), one per server.
-const firstLogins = new Map<string, Promise<string>>();
+// One sign-in in flight per server, whichever path needs it (the first request, a refused token,
+// a refused socket): two at once would race for the token and could drop the winner's.
+const signIns = new Map<string, Promise<string>>();
 
 async function postJson(url: string, body: unknown): Promise<Response> {
   return fetch(url, { method: "POST", headers: JSON_HEADERS, body: JSON.stringify(body) });
@@ -38,12 +39,20 @@ export async function ensureSessionToken(baseUrl: string): Promise<string> {
   const config = requireApiConfig();
   const stored = config.getSessionToken(baseUrl);
   if (stored) return stored;
-  return sharedLogin(firstLogins, baseUrl).login;
+  return sharedSignIn(baseUrl).login;
 }
+
+/** The server's sign-in in flight, or a new one (`started`). */
+export function sharedSignIn(baseUrl: string): { login: Promise<string>; started: boolean } {
+  return sharedLogin(signIns, baseUrl);
+}
+
+/** True while a sign-in to the server is running. */
+export const signInRunning = (baseUrl: string) => signIns.has(baseUrl);
 
 // Joins the table's pending login of the server or starts one (`started`); the entry goes as
 // soon as the login settles.
-export function sharedLogin(
+function sharedLogin(
   table: Map<string, Promise<string>>,
   baseUrl: string,
 ): { login: Promise<string>; started: boolean } {

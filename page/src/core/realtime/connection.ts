@@ -1,5 +1,5 @@
 // Opening, retiring and reconnecting a server's one socket.
-import { authenticateServer } from "../api/signIn";
+import { sharedSignIn } from "../api/signIn";
 import { currentApiConfig } from "../api/config";
 import { rewriteAvatarPaths } from "../api/avatarPaths";
 import { journal, shortId } from "../journal/journal";
@@ -14,6 +14,7 @@ import {
   READY,
   reconnectListeners,
   stopTimers,
+  type ServerLink,
   type SocketMessage,
 } from "./servers";
 
@@ -102,21 +103,50 @@ function onClose(baseUrl: string, socket: WebSocket, code: number): void {
   if (opened) {
     scheduleReconnect(baseUrl);
   } else {
-    // Refused before it opened: most likely a missing or stale token, so sign in afresh first.
-    authenticateServer(baseUrl)
-      .catch(() => undefined)
+    // Refused before it opened: most likely a stale token, so sign in afresh first (or join
+    // the sign-in already running).
+    sharedSignIn(baseUrl)
+      .login.catch(() => undefined)
       .finally(() => scheduleReconnect(baseUrl));
   }
 }
 
-/** The server's socket when it is connecting or open, else a new one. */
-export function connectServerSocket(baseUrl: string): WebSocket {
+// Without a token the socket waits for the server's sign-in (joining one in flight) and opens
+// with the token it gives; a failed sign-in retries with backoff.
+function connectWhenSignedIn(baseUrl: string, link: ServerLink): void {
+  if (link.awaitingToken) return;
+  link.awaitingToken = true;
+  sharedSignIn(baseUrl).login.then(
+    (token) => {
+      link.awaitingToken = false;
+      if (activeLink(baseUrl) === link && !link.socket) openSocket(baseUrl, link, token);
+    },
+    () => {
+      link.awaitingToken = false;
+      if (activeLink(baseUrl) === link && !link.socket) scheduleReconnect(baseUrl);
+    },
+  );
+}
+
+/**
+ * The server's socket when it is connecting or open, else a new one; null while it waits for a
+ * sign-in, since a socket never goes out without a token.
+ */
+export function connectServerSocket(baseUrl: string): WebSocket | null {
   const link = linkOf(baseUrl);
   const existing = link.socket;
   if (existing && (existing.readyState === READY.CONNECTING || existing.readyState === READY.OPEN)) {
     return existing;
   }
   const token = currentApiConfig()?.getSessionToken(baseUrl) ?? null;
+  if (!token) {
+    connectWhenSignedIn(baseUrl, link);
+    return null;
+  }
+  return openSocket(baseUrl, link, token);
+}
+
+function openSocket(baseUrl: string, link: ServerLink, token: string): WebSocket {
   const socket = new WebSocket(socketAddress(baseUrl, token));
   lives.set(socket, { opened: false, heartbeat: null, watchdog: null, closedByUs: false });
   link.socket = socket;
@@ -153,11 +183,11 @@ export function replaceSocket(baseUrl: string): void {
     if (done) return;
     done = true;
     clearTimeout(grace);
-    fresh.removeEventListener("open", closeOld);
+    fresh?.removeEventListener("open", closeOld);
     closeQuietly(old);
   };
   const grace = setTimeout(closeOld, RETIRE_GRACE_MS);
-  fresh.addEventListener("open", closeOld);
+  fresh?.addEventListener("open", closeOld);
 }
 
 /** The last subscriber left: close without reconnecting and forget the server's state. */

@@ -69,7 +69,6 @@ describe("timing", () => {
   it.each([
     ["https://a.example", "tok", "wss://a.example/ws?token=tok"],
     ["http://localhost:3000", "a+b/c=", "ws://localhost:3000/ws?token=a%2Bb%2Fc%3D"],
-    ["https://a.example", null, "wss://a.example/ws?token=null"],
   ])("addresses %s with token %s", (url, token, expected) => {
     expect(socketAddress(url, token)).toBe(expected);
   });
@@ -259,6 +258,56 @@ describe("reconnection", () => {
       socket.receive({ type: "HEARTBEAT_ACK" });
     }
     expect(FakeSocket.instances).toHaveLength(1);
+  });
+});
+
+describe("one sign-in per server", () => {
+  // Sign-ins that answer only when the test says so.
+  function heldSignIn() {
+    const waiting: (() => void)[] = [];
+    const mock = vi.fn(
+      (url: string | URL | Request) =>
+        new Promise<Response>((resolve) => {
+          const answer = String(url).endsWith("/auth/challenge") ? { challenge: "c" } : { token: "fresh-token" };
+          waiting.push(() => resolve(new Response(JSON.stringify(answer), { status: 200 })));
+        }),
+    );
+    vi.stubGlobal("fetch", mock);
+    const release = async () => {
+      while (waiting.length) {
+        waiting.shift()!();
+        await settle();
+      }
+    };
+    return { mock, release };
+  }
+
+  it("a probe while the first sign-in runs waits for it instead of opening a socket without a token", async () => {
+    config.tokens.delete(base);
+    const signIn = heldSignIn();
+    await subscribe();
+    for (const event of ["focus", "online"]) window.dispatchEvent(new Event(event));
+    document.dispatchEvent(new Event("visibilitychange"));
+    await settle();
+    expect(FakeSocket.instances).toHaveLength(0);
+    expect(signIn.mock).toHaveBeenCalledTimes(1); // the one challenge
+    await signIn.release();
+    expect(signIn.mock).toHaveBeenCalledTimes(2);
+    expect(FakeSocket.instances.map((s) => s.url)).toEqual([`wss://${base.slice("https://".length)}/ws?token=fresh-token`]);
+  });
+
+  it("a socket whose sign-in fails tries again with backoff, never without a token", async () => {
+    vi.spyOn(Math, "random").mockReturnValue(0);
+    config.tokens.delete(base);
+    const refusals = vi.fn(async () => new Response(JSON.stringify({ error: "down" }), { status: 503 }));
+    vi.stubGlobal("fetch", refusals);
+    await subscribe();
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(FakeSocket.instances).toHaveLength(0);
+    expect(refusals.mock.calls.length).toBeGreaterThan(2);
+    stubSignIn();
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(FakeSocket.instances.map((s) => s.url.split("token=")[1])).toEqual(["fresh-token"]);
   });
 });
 

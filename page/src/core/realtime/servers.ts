@@ -22,6 +22,8 @@ export interface ServerLink {
   reconnectTimer: ReturnType<typeof setTimeout> | null;
   probeTimer: ReturnType<typeof setTimeout> | null;
   openedBefore: boolean;
+  /** A socket waits for the sign-in in flight instead of going out without a token. */
+  awaitingToken: boolean;
 }
 
 export interface SocketLife {
@@ -52,6 +54,7 @@ export function linkOf(baseUrl: string): ServerLink {
       reconnectTimer: null,
       probeTimer: null,
       openedBefore: false,
+      awaitingToken: false,
     };
     links.set(baseUrl, link);
   }

@@ -265,6 +265,23 @@ describe("friends and direct messages", () => {
     expect(JSON.parse(localStorage.getItem("friends-cache")!)).toHaveLength(2);
   });
 
+  it("flags a known friend whose box key changes until the new key is verified", async () => {
+    const s = (await freshStore()).useAppStore;
+    const state = () => s.getState().friends[0]!;
+    s.getState().addFriend(friend("f"));
+    s.getState().addFriend(friend("f", { encryptionPublicKey: "" }));
+    s.getState().addFriend(friend("f", { encryptionPublicKey: "box-1" }));
+    expect(state().crossServerKeyMismatch).toBe(false); // gaining a key is no change
+    s.getState().addFriend(friend("f", { encryptionPublicKey: "box-2" }));
+    expect(state()).toMatchObject({ encryptionPublicKey: "box-2", crossServerKeyMismatch: true, safetyNumberVerified: false });
+    // The next load agrees on the new key: the flag stays until the user verifies.
+    s.getState().addFriend(friend("f", { encryptionPublicKey: "box-2" }));
+    expect(state().crossServerKeyMismatch).toBe(true);
+    s.getState().markFriendVerified("f");
+    s.getState().addFriend(friend("f", { encryptionPublicKey: "box-2" }));
+    expect(state()).toMatchObject({ crossServerKeyMismatch: false, safetyNumberVerified: true });
+  });
+
   it("keeps local entries after a reload and never persists pending ones", async () => {
     const { useAppStore, loadCachedDirectMessages } = await freshStore();
     const s = useAppStore;

@@ -47,6 +47,7 @@ export interface SocialSlice {
   removeIncomingFriendRequest(server: string, id: string): void;
   setOutgoingFriendRequests(server: string, requests: OutgoingFriendRequest[]): void;
   addOutgoingFriendRequest(server: string, request: OutgoingFriendRequest): void;
+  removeOutgoingFriendRequest(server: string, id: string): void;
   setDirectMessages(friendKey: string, entries: DmEntry[]): void;
   appendDirectMessage(friendKey: string, entry: DmEntry): void;
   replaceDirectMessage(friendKey: string, oldId: number, entry: DmEntry): void;
@@ -101,11 +102,17 @@ export const createSocialSlice =
       addFriend: (friend) =>
         updateFriends((friends) => {
           const previous = friends.find((f) => f.publicKey === friend.publicKey);
-          const verified =
-            previous !== undefined &&
-            previous.safetyNumberVerified === true &&
-            previous.encryptionPublicKey === friend.encryptionPublicKey;
-          return [...friends.filter((f) => f.publicKey !== friend.publicKey), { ...friend, safetyNumberVerified: verified }];
+          const sameKey = previous !== undefined && previous.encryptionPublicKey === friend.encryptionPublicKey;
+          const verified = sameKey && previous.safetyNumberVerified === true;
+          // Any one server may report a box key, so a known friend's key that changes is as
+          // suspect as two servers that disagree; and a flag not yet cleared by verifying stays.
+          const keyChanged = previous !== undefined && previous.encryptionPublicKey !== "" && friend.encryptionPublicKey !== "" && !sameKey;
+          const stillFlagged = sameKey && previous.crossServerKeyMismatch && !verified;
+          const mismatch = friend.crossServerKeyMismatch || keyChanged || stillFlagged;
+          return [
+            ...friends.filter((f) => f.publicKey !== friend.publicKey),
+            { ...friend, safetyNumberVerified: verified, crossServerKeyMismatch: mismatch },
+          ];
         }),
       removeFriend: (publicKey) =>
         updateFriends((friends) =>
@@ -140,6 +147,12 @@ export const createSocialSlice =
             [server]: upsertById(s.outgoingFriendRequests[server] ?? [], request),
           },
         })),
+      removeOutgoingFriendRequest: (server, id) =>
+        set((s) => {
+          const list = s.outgoingFriendRequests[server];
+          if (!list || !list.some((r) => r.id === id)) return s;
+          return { outgoingFriendRequests: { ...s.outgoingFriendRequests, [server]: list.filter((r) => r.id !== id) } };
+        }),
 
       setDirectMessages: (friendKey, entries) =>
         updateConversation(friendKey, (conversation) => {
