@@ -1,47 +1,24 @@
 // Two people in two browser pages, each with an identity of their own, befriend each other on the
 // local community server and exchange sealed direct messages, edits and reactions included.
-import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { createServer, type ViteDevServer } from "vite";
-import type { Browser, Page } from "playwright-core";
 import { startCommunityServer, type CommunityServer } from "../../../testing/community-server/server.mjs";
 import type { FriendsControls } from "../../../testing/community-server/friends.mjs";
-import { launchBrowser } from "./browser";
+import { startDmPeople, type DmPeople } from "./dmPeople";
 
-let vite: ViteDevServer;
 let server: CommunityServer;
-let browser: Browser;
-let harnessUrl: string;
+let people: DmPeople;
 
 beforeAll(async () => {
   server = await startCommunityServer();
-  vite = await createServer({
-    root: join(__dirname, "../.."),
-    configFile: join(__dirname, "../../vite.config.ts"),
-    logLevel: "silent",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const address = vite.httpServer!.address();
-  const port = typeof address === "object" && address ? address.port : 0;
-  harnessUrl = `http://127.0.0.1:${port}/tests/e2e/fixtures/dmHarness.html`;
-  browser = await launchBrowser();
+  people = await startDmPeople();
 });
 
 afterAll(async () => {
-  await browser?.close();
-  await vite?.close();
+  await people?.close();
   await server?.close();
 });
 
-async function person(username: string): Promise<{ page: Page; key: string }> {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
-  const page = await context.newPage();
-  await page.goto(harnessUrl);
-  await page.waitForFunction(() => "dmHarness" in window);
-  const key = await page.evaluate(([name, url]) => window.dmHarness.createIdentity(name, url), [username, server.url] as const);
-  return { page, key };
-}
+const person = (username: string) => people.person(username, server.url);
 
 describe("direct messages between two people", () => {
   test("a friend request is accepted and a sealed message reaches the other side", async () => {
