@@ -194,7 +194,8 @@ void install_panic_hook() {
 
     g_previous_terminate = std::set_terminate(on_terminate);
 
-    // A stack overflow on the main thread still gets its report.
+    // A stack overflow on the main thread still gets its report; the threads the host starts
+    // take their own (AlternateSignalStack).
     stack_t stack{};
     stack.ss_sp = g_alternate_stack;
     stack.ss_size = sizeof g_alternate_stack;
@@ -211,6 +212,8 @@ void fatal(std::string const& message, std::source_location where) {
     auto claim = claim_report();
     if (claim == Claim::Other) wait_for_the_end();
     if (claim == Claim::First) report(describe_fatal(message, where.file_name(), where.line()));
+    // The hook that was there before speaks last, as after any other failure.
+    if (g_previous_terminate) g_previous_terminate();
     std::abort();
 }
 

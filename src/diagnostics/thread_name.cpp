@@ -17,6 +17,11 @@ void set_thread_name(char const* name) {
     ::pthread_setname_np(::pthread_self(), system_name);
 }
 
+AlternateSignalStack begin_thread(char const* name) {
+    set_thread_name(name);
+    return AlternateSignalStack();
+}
+
 char const* own_thread_name() { return t_name[0] ? t_name : nullptr; }
 
 }  // namespace lumetta::diagnostics

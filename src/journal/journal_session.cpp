@@ -36,7 +36,7 @@ template <typename Body>
 Result<void> start_thread(char const* name, Body body) {
     try {
         std::thread([name, body = std::move(body)]() mutable {
-            diagnostics::set_thread_name(name);
+            auto signal_stack = diagnostics::begin_thread(name);
             body();
         }).detach();
     } catch (std::system_error const& e) {

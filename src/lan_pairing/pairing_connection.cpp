@@ -1,5 +1,7 @@
 #include "pairing_connection.h"
 
+#include "../diagnostics/thread_name.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sodium.h>
@@ -99,6 +101,7 @@ std::thread start_watchdog(int fd, std::shared_ptr<std::atomic<bool>> done, Sess
     if (clone < 0) return {};
     return std::thread([clone, done = std::move(done), limit = session.limits.watchdog,
                         poll = session.limits.watchdog_poll, now = session.now] {
+        auto signal_stack = diagnostics::begin_thread("lan-pairing-watchdog");
         auto const start = now();
         while (!done->load()) {
             if (now() - start >= limit) {

@@ -2,6 +2,8 @@
 
 #include "pairing_connection.h"
 
+#include "../diagnostics/thread_name.h"
+
 #include <fcntl.h>
 
 #include <boost/asio/io_context.hpp>
@@ -68,6 +70,7 @@ struct Session {
         ++active;
         auto finished = std::make_shared<std::atomic<bool>>(false);
         std::thread thread([this, finished, peer = std::move(peer)]() mutable {
+            auto signal_stack = diagnostics::begin_thread("lan-pairing-peer");
             serve_connection(std::move(peer), shared,
                              [this](std::string payload) { payloads.offer(std::move(payload)); });
             --active;
@@ -142,7 +145,10 @@ Result<StartedSession> start_session(LanPairingState& state, std::string const& 
     session->shared = SessionShared{token, stop, std::move(events), options.limits, std::move(options.now)};
     StartedSession started{Json{{"host", local.address().to_string()}, {"port", local.port()}},
                            session->ended.get_future().share()};
-    std::thread([session = std::move(session)] { session->run(); }).detach();
+    std::thread([session = std::move(session)] {
+        auto signal_stack = diagnostics::begin_thread("lan-pairing");
+        session->run();
+    }).detach();
     return started;
 }
 

@@ -1,5 +1,9 @@
 #include "task_pool.h"
 
+#include "signal_stack.h"
+
+#include <pthread.h>
+
 namespace lumetta {
 
 TaskPool::TaskPool(unsigned threads) {
@@ -24,6 +28,8 @@ void TaskPool::post(std::function<void()> task) {
 }
 
 void TaskPool::worker() {
+    ::pthread_setname_np(::pthread_self(), "task-pool");
+    AlternateSignalStack signal_stack;
     for (;;) {
         std::function<void()> task;
         {

@@ -6,6 +6,7 @@
 #include "journal/journal.h"
 #include "journal/journal_files.h"
 #include "lib/log.h"
+#include "lib/task_pool.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -225,6 +226,9 @@ TEST(PanicHook, FatalReportsOnceAndAborts) {
     EXPECT_TRUE(child.err.starts_with("panic on thread 'main': Failed to setup app: main window was not created (at "))
         << child.err;
     EXPECT_EQ(count_of(child.err, "panic on thread"), 1u);  // the abort that follows is not a second report
+    // The previous hook runs after the report.
+    EXPECT_GT(child.err.find("terminate called without an active exception"), child.err.find("panic on thread"))
+        << child.err;
     auto event = panic_event(dir.path());
     ASSERT_TRUE(event.is_object());
     EXPECT_TRUE(event["d"]["info"].get<std::string>().starts_with("Failed to setup app: main window was not created"));
@@ -237,6 +241,58 @@ TEST(PanicHook, WithoutJournalStillReportsToStderr) {
     });
     EXPECT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGABRT);
     EXPECT_NE(child.err.find("panic on thread 'main': unable to create thread with 8MiB stack"), std::string::npos);
+}
+
+// Runs until the stack is gone; the frame is kept big and live so the compiler can neither
+// fold the recursion into a loop nor drop it.
+bool volatile g_deeper = true;
+
+[[gnu::noinline]] int overflow_stack(int depth) {
+    char volatile frame[1024];
+    frame[0] = static_cast<char>(depth);
+    if (!g_deeper) return frame[0];
+    return overflow_stack(depth + 1) + frame[0];
+}
+
+TEST(PanicHook, StackOverflowIsReportedOnEveryKindOfThread) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer reports stack overflows itself";
+#endif
+    struct Case {
+        char const* thread;
+        std::function<void()> overflow;
+    };
+    Case const cases[] = {
+        {"main", [] { overflow_stack(0); }},
+        {"task-pool",
+         [] {
+             TaskPool pool(1);
+             pool.post([] { overflow_stack(0); });
+             ::pause();
+         }},
+        {"journal-writer",
+         [] {
+             std::thread([] {
+                 auto stack = begin_thread("journal-writer");
+                 overflow_stack(0);
+             }).join();
+         }},
+    };
+    for (auto const& c : cases) {
+        TempDir dir;
+        auto child = run_child([&] {
+            install_panic_hook();
+            if (journal::init(dir.path(), "4.12.0").is_error()) ::_exit(3);
+            c.overflow();
+        });
+        EXPECT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGSEGV) << c.thread << child.err;
+        std::string const head = std::string("panic on thread '") + c.thread + "': fatal signal 11 (SIGSEGV) at address";
+        EXPECT_TRUE(child.err.starts_with(head)) << c.thread << ": " << child.err.substr(0, 300);
+        EXPECT_GE(count_of(child.err, "\n"), 32u) << c.thread;  // frames of the overflowed stack
+        auto event = panic_event(dir.path());
+        ASSERT_TRUE(event.is_object()) << c.thread;
+        EXPECT_EQ(event["d"]["thread"], c.thread);
+    }
 }
 
 // ---- standard-error log ----
