@@ -3,6 +3,7 @@
 #include "panic.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -11,13 +12,14 @@
 namespace lumetta::diagnostics {
 
 int open_stderr_log(std::filesystem::path const& file, long pid) {
+    if (ensure_private_dir(file.parent_path()).is_error()) return -1;
     std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) return -1;
     auto size = std::filesystem::file_size(file, ec);
     if (!ec && size > kStderrLogReset) std::filesystem::remove(file, ec);
-    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Libraries write what they like here; the file is the user's alone, also one an older run left open.
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
+    ::fchmod(fd, 0600);
     std::string banner = "\n--- Lumetta starting (pid " + std::to_string(pid) + ") ---\n";
     (void)!::write(fd, banner.data(), banner.size());
     return fd;

@@ -2,6 +2,7 @@
 
 #include "../diagnostics/thread_name.h"
 #include "../lib/commands.h"
+#include "../lib/paths.h"
 #include "journal_files.h"
 #include "journal_heartbeat.h"
 #include "journal_summary.h"
@@ -55,9 +56,7 @@ void send_line(Journal& journal, std::int64_t t, std::string_view tag, JournalLe
 }  // namespace
 
 Result<std::unique_ptr<Journal>> open(fs::path const& dir, std::string const& version, JournalDeps deps) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return make_error("could not create " + dir.string() + ": " + ec.message());
+    TRY(ensure_private_dir(dir));
 
     std::int64_t const start_ms = deps.wall_ms();
     auto journal = std::make_unique<Journal>();

@@ -1,5 +1,11 @@
 #include "log.h"
 
+#include "paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -33,10 +39,19 @@ char const* level_text(Level level) {
     return "INFO";
 }
 
+// The log may name what the user did, so the file is theirs alone, also one an older run left open.
+void make_private_file(std::filesystem::path const& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
 void open_fresh(Sink& s) {
     s.file.close();
     std::error_code ec;
     std::filesystem::remove(s.file_path, ec);
+    make_private_file(s.file_path);
     s.file.open(s.file_path, std::ios::binary | std::ios::trunc);
     s.size = 0;
 }
@@ -63,7 +78,7 @@ void init_file(std::filesystem::path const& dir, std::uintmax_t limit) {
     auto& s = sink();
     std::lock_guard lock(s.mutex);
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    (void)ensure_private_dir(dir);
     s.file_path = dir / "lumetta.log";
     s.limit = limit;
     auto existing = std::filesystem::file_size(s.file_path, ec);
@@ -73,6 +88,7 @@ void init_file(std::filesystem::path const& dir, std::uintmax_t limit) {
         return;
     }
     s.file.close();
+    make_private_file(s.file_path);
     s.file.open(s.file_path, std::ios::binary | std::ios::app);
     s.size = existing;
 }

@@ -1,7 +1,8 @@
 #include "process_runner.h"
 
+#include "private_files.h"
+
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,42 @@ Error spawn_error(std::string const& program, int code) {
     return make_error("could not start " + program + ": " + std::strerror(code));
 }
 
+// fork rather than posix_spawn: the child gets the user's file-creation mask back, which
+// posix_spawn cannot set. Between fork and exec only async-signal-safe calls run.
+Result<pid_t> start_child(std::string const& name, char const* program, char* const argv[], int in_fd, int out_fd) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return spawn_error(name, errno);
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        int const code = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return spawn_error(name, code);
+    }
+    if (pid == 0) {
+        restore_user_umask();
+        int const in = in_fd >= 0 ? in_fd : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (in >= 0 && ::dup2(in, STDIN_FILENO) >= 0 && (out_fd < 0 || ::dup2(out_fd, STDOUT_FILENO) >= 0))
+            ::execve(program, argv, environ);
+        int const code = errno;
+        (void)!::write(report[1], &code, sizeof code);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    // The report pipe closes at exec; anything read from it is why the child could not start.
+    int code = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &code, sizeof code)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof code)) {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return spawn_error(name, code);
+    }
+    return pid;
+}
+
 Result<ProcessOutcome> run_process(EnvReader const& env, ProcessRequest const& request) {
     if (request.argv.empty()) return make_error("no program to run");
     auto program = find_program(request.argv[0], env);
@@ -48,23 +85,14 @@ Result<ProcessOutcome> run_process(EnvReader const& env, ProcessRequest const& r
         out_child.fd = pipe_fds[1];
     }
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (request.input)
-        posix_spawn_file_actions_adddup2(&actions, in_child.fd, STDIN_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (request.capture_output) posix_spawn_file_actions_adddup2(&actions, out_child.fd, STDOUT_FILENO);
-
     std::vector<char*> argv;
     for (auto const& arg : request.argv) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, program->c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    auto started = start_child(request.argv[0], program->c_str(), argv.data(), in_child.fd, out_child.fd);
     in_child.reset();
     out_child.reset();
-    if (rc != 0) return spawn_error(request.argv[0], rc);
+    if (started.is_error()) return started.release_error();
+    pid_t const pid = started.value();
 
     if (request.input) {
         std::string_view rest = *request.input;

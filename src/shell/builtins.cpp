@@ -1,6 +1,7 @@
 // Built-in "plugin:" commands: window controls, events, version, opener, start at login.
 #include "../lib/atomic_file.h"
 #include "../lib/log.h"
+#include "../lib/private_files.h"
 #include "access_rules.h"
 #include "shell.h"
 
@@ -155,7 +156,9 @@ Result<void> open_external(std::string const& address) {
     // An argv, never a shell: the address cannot become a command.
     gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(address.c_str()), nullptr};
     GError* error = nullptr;
-    if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error)) {
+    // The browser gets the user's file-creation mask, not the host's private one.
+    auto child_setup = [](gpointer) { restore_user_umask(); };
+    if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, child_setup, nullptr, nullptr, &error)) {
         std::string message = error ? error->message : "could not start xdg-open";
         if (error) g_error_free(error);
         return make_error(message);
@@ -207,7 +210,7 @@ Result<void> set_autostart(EnvReader const& env, bool enabled) {
     }
     std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Lumetta\nComment=Lumetta start at login\n"
                         "Exec=" + exec + "\nStartupNotify=false\nTerminal=false\n";
-    return write_file_atomic(file, entry, 0644);
+    return write_file_atomic(file, entry, 0600);
 }
 
 }  // namespace lumetta::shell

@@ -1,6 +1,7 @@
 #include "shell.h"
 
 #include "../lib/log.h"
+#include "../lib/paths.h"
 #include "assets.h"
 
 #include <gtk/gtk.h>
@@ -185,11 +186,19 @@ Shell::Shell(config::AppConfig const& config, CommandContext& commands, std::fil
     m_automation = automation && std::strcmp(automation, "1") == 0;
 
     auto web_data = data_dir / "webview";
+    // Local storage holds what the page keeps; WebKit would create the directory open to all.
+    (void)ensure_private_dir(web_data);
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
         "base-data-directory", web_data.c_str(), "base-cache-directory", (web_data / "cache").c_str(), nullptr);
     m_context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_register_uri_scheme(m_context, kScheme, serve_scheme, nullptr, nullptr);
+    // Every window shows the program's icon, and the tray takes the same default icon.
+    GdkPixbuf* icon = gdk_pixbuf_new_from_data(m_config.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                               config::kIconSize, config::kIconSize, config::kIconSize * 4, nullptr,
+                                               nullptr);
+    gtk_window_set_default_icon(icon);
+    g_object_unref(icon);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
@@ -269,11 +278,6 @@ Window& Shell::build_window(config::WindowConfig const& config) {
         hints.min_height = static_cast<int>(config.min_height.value_or(0));
         gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
     }
-    GdkPixbuf* icon = gdk_pixbuf_new_from_data(m_config.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                               config::kIconSize, config::kIconSize, config::kIconSize * 4, nullptr,
-                                               nullptr);
-    gtk_window_set_icon(GTK_WINDOW(window), icon);
-    g_object_unref(icon);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
     auto* label = new std::string(config.label);

@@ -8,7 +8,8 @@ namespace lumetta::tray {
 
 namespace {
 
-constexpr char const* kLibrary = "libayatana-appindicator3.so.1";
+// The maintained library first, then the older one that some desktops still ship.
+constexpr char const* kLibraries[] = {"libayatana-appindicator3.so.1", "libappindicator3.so.1"};
 
 template <typename Fn>
 bool bind_symbol(void* library, char const* name, Fn& slot, std::string& missing) {
@@ -20,12 +21,21 @@ bool bind_symbol(void* library, char const* name, Fn& slot, std::string& missing
 }  // namespace
 
 Result<IndicatorApi> load_indicator_api() {
-    // Never closed: the icon stays registered for the life of the process.
-    void* library = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        char const* why = ::dlerror();
-        return make_error(why ? why : std::string("could not load ") + kLibrary);
+    void* library = nullptr;
+    char const* name = nullptr;
+    std::string why;
+    for (char const* candidate : kLibraries) {
+        // Never closed: the icon stays registered for the life of the process.
+        library = ::dlopen(candidate, RTLD_NOW | RTLD_LOCAL);
+        if (library) {
+            name = candidate;
+            break;
+        }
+        char const* error = ::dlerror();
+        if (!why.empty()) why += "; ";
+        why += error ? error : std::string("could not load ") + candidate;
     }
+    if (!library) return make_error(why);
     IndicatorApi api;
     std::string missing;
     bind_symbol(library, "app_indicator_new", api.create, missing);
@@ -33,7 +43,7 @@ Result<IndicatorApi> load_indicator_api() {
     bind_symbol(library, "app_indicator_set_menu", api.set_menu, missing);
     bind_symbol(library, "app_indicator_set_title", api.set_title, missing);
     bind_symbol(library, "app_indicator_set_secondary_activate_target", api.set_secondary_activate_target, missing);
-    if (!missing.empty()) return make_error(std::string(kLibrary) + " has no " + missing);
+    if (!missing.empty()) return make_error(std::string(name) + " has no " + missing);
     return api;
 }
 

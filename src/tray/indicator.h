@@ -19,7 +19,7 @@ struct IndicatorApi {
 inline constexpr int kCategoryApplicationStatus = 0;
 inline constexpr int kStatusActive = 1;
 
-// Loads libayatana-appindicator3; the error says why it could not.
+// Loads libayatana-appindicator3, or libappindicator3 without it; the error says why neither loaded.
 Result<IndicatorApi> load_indicator_api();
 
 }  // namespace lumetta::tray

@@ -49,7 +49,7 @@ bool read_close_to_tray(EnvReader const& env) {
 }
 
 Result<void> write_settings_file(std::filesystem::path const& path, std::string_view contents) {
-    return write_file_atomic(path, contents, 0644);
+    return write_file_atomic(path, contents, 0600);
 }
 
 Result<void> set_close_to_tray(TrayState& tray, EnvReader const& env, bool enabled, FileWriter const& write) {

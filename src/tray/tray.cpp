@@ -1,5 +1,6 @@
 #include "tray.h"
 
+#include "../lib/atomic_file.h"
 #include "../lib/log.h"
 #include "settings.h"
 
@@ -52,7 +53,8 @@ GtkWidget* build_menu(AppHandle& app) {
 }
 
 // The indicator takes an icon by name or file path, so the window's default icon is saved
-// as a PNG in the user's runtime directory. Empty when there is no icon to show.
+// as a PNG in the user's runtime directory, readable by this user only (the panel reads it
+// as the same user). Empty when there is no icon to show.
 std::string default_icon_file() {
     GList* icons = gtk_window_get_default_icon_list();
     GdkPixbuf* largest = nullptr;
@@ -61,14 +63,16 @@ std::string default_icon_file() {
         if (!largest || gdk_pixbuf_get_width(pixbuf) > gdk_pixbuf_get_width(largest)) largest = pixbuf;
     }
     std::string path;
-    if (largest) {
+    gchar* png = nullptr;
+    gsize size = 0;
+    if (largest && gdk_pixbuf_save_to_buffer(largest, &png, &size, "png", nullptr, nullptr)) {
         auto dir = std::filesystem::path(g_get_user_runtime_dir()) / kAppIdentifier;
         auto file = dir / "tray-icon.png";
-        GError* error = nullptr;
-        if (!ensure_private_dir(dir).is_error() && gdk_pixbuf_save(largest, file.c_str(), "png", &error, nullptr))
+        if (!ensure_private_dir(dir).is_error() &&
+            !write_file_atomic(file, std::string_view(png, size), 0600).is_error())
             path = file.string();
-        if (error) g_error_free(error);
     }
+    g_free(png);
     g_list_free(icons);
     return path;
 }

@@ -1,4 +1,8 @@
 #include "lib/log.h"
+#include "diagnostics/stderr_log.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +45,36 @@ TEST_F(LogFile, DebugIsDroppedAndInfoWritten) {
     std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text.find("hidden"), std::string::npos);
     EXPECT_NE(text.find("[app_lib][INFO] shown\n"), std::string::npos);
+}
+
+unsigned mode_of(std::filesystem::path const& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Both log files are the user's alone, in directories made for the user alone, also when an
+// older run left the file readable by others.
+TEST_F(LogFile, LogFilesAndTheirDirectoriesArePrivate) {
+    struct Case {
+        char const* name;
+        void (*open)(std::filesystem::path const& logs);
+    };
+    Case const cases[] = {
+        {"lumetta.log", [](std::filesystem::path const& logs) { log::init_file(logs); }},
+        {"stderr.log", [](std::filesystem::path const& logs) { ::close(diagnostics::open_stderr_log(logs / "stderr.log", 1)); }},
+    };
+    for (auto const& c : cases) {
+        auto logs = dir / c.name / "data" / "logs";
+        c.open(logs);
+        EXPECT_EQ(mode_of(logs / c.name), 0600u) << c.name;
+        EXPECT_EQ(mode_of(logs), 0700u) << c.name;
+        EXPECT_EQ(mode_of(logs.parent_path()), 0700u) << c.name;
+        log::close_file();
+        ::chmod((logs / c.name).c_str(), 0644);
+        c.open(logs);
+        EXPECT_EQ(mode_of(logs / c.name), 0600u) << c.name << " left by an older run";
+        log::close_file();
+    }
 }
 
 TEST_F(LogFile, FileAtTheLimitAtStartIsStartedAfresh) {
