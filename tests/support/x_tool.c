@@ -9,11 +9,27 @@
 #include <stdlib.h>
 #include <string.h>
 
+/* The window's title as UTF-8 (_NET_WM_NAME), else its WM_NAME; NULL when it has neither.
+ * A title outside Latin-1 ("Lumetta — Log Browser") has no plain WM_NAME. */
+static char* window_name(Display* d, Window w) {
+    Atom type;
+    int format;
+    unsigned long count, rest;
+    unsigned char* data = NULL;
+    Atom net_name = XInternAtom(d, "_NET_WM_NAME", False), utf8 = XInternAtom(d, "UTF8_STRING", False);
+    if (XGetWindowProperty(d, w, net_name, 0, 1024, False, utf8, &type, &format, &count, &rest, &data) == Success &&
+        data && type == utf8 && count > 0)
+        return (char*)data;
+    if (data) XFree(data);
+    char* name = NULL;
+    return XFetchName(d, w, &name) ? name : NULL;
+}
+
 static void walk(Display* d, Window w, int depth, const char* close_name, int* closed) {
     Window root, parent, *children = NULL;
     unsigned int n = 0;
-    char* name = NULL;
-    if (XFetchName(d, w, &name) && name) {
+    char* name = window_name(d, w);
+    if (name) {
         XWindowAttributes a;
         XGetWindowAttributes(d, w, &a);
         int viewable = a.map_state == IsViewable;
