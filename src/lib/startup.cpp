@@ -9,6 +9,7 @@
 #include "host_state.h"
 #include "log.h"
 #include "paths.h"
+#include "private_files.h"
 #include "single_instance.h"
 #include "task_pool.h"
 
@@ -116,6 +117,7 @@ Result<void> on_setup(shell::Shell& app, HostState& state, EnvReader const& env,
 
 int run(int argc, char** argv) {
     EnvReader env = process_env();
+    keep_new_files_private();
     diagnostics::install_panic_hook();
     diagnostics::redirect_stderr_to_file(env);
 

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# What the real host leaves on disk under Xvfb: every file it writes, the web view's included,
+# is the user's alone (0600) in directories for the user alone (0700).
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_enter "$@"
+export XDG_RUNTIME_DIR="$E2E_TMP/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+umask 022  # what a desktop session usually has
+
+run_until_closed() {
+  unshare --user --map-current-user keyctl session - "$E2E_BUILD/lumetta" > "$E2E_TMP/stdout.txt" 2>&1 &
+  local pid=$!
+  E2E_PIDS+=("$pid")
+  wait_for_line "$E2E_LOG" "startup: done" 30 || fail "no 'startup: done'"
+  # The page stores its first settings in local storage.
+  for _ in $(seq 100); do compgen -G "$XDG_DATA_HOME/q-vorn.lumetta/webview/localstorage/*.localstorage" >/dev/null && break; sleep 0.1; done
+  "$E2E_BUILD/x_tool" close Lumetta || fail "no window to close"
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  wait "$pid" || fail "the host did not exit cleanly"
+}
+
+run_until_closed
+data="$XDG_DATA_HOME/q-vorn.lumetta"
+for f in logs/lumetta.log logs/stderr.log webview/localstorage; do [ -e "$data/$f" ] || fail "$f was not written"; done
+compgen -G "$data/logs/journal/session-*.ndjson" >/dev/null || fail "no journal file"
+compgen -G "$data/webview/localstorage/*.localstorage" >/dev/null || fail "no local storage file"
+[ -f "$XDG_RUNTIME_DIR/q-vorn.lumetta/tray-icon.png" ] || fail "no tray icon file"
+open_to_others=$(find "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR/q-vorn.lumetta" \
+  \( -type f ! -perm 0600 \) -o \( -type d ! -perm 0700 \) -printf '%m %p\n')
+[ -z "$open_to_others" ] || fail "open to others:
+$open_to_others"
+echo "host files end-to-end: ok"
