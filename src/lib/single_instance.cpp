@@ -109,4 +109,13 @@ InstanceRole claim_single_instance(std::string const& identifier, std::vector<st
     return InstanceRole::Second;
 }
 
+void release_single_instance(std::string const& identifier) {
+    if (!g_connection) return;
+    std::string name = single_instance_name(identifier);
+    GVariant* reply = g_dbus_connection_call_sync(g_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", name.c_str()),
+                                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 500, nullptr, nullptr);
+    if (reply) g_variant_unref(reply);
+}
+
 }  // namespace lumetta

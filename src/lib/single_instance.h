@@ -20,4 +20,8 @@ using SecondInstanceCallback = std::function<void(std::vector<std::string> args,
 InstanceRole claim_single_instance(std::string const& identifier, std::vector<std::string> const& args,
                                    SecondInstanceCallback on_second);
 
+// Gives the name back at once, so a start from now on becomes the running instance instead of
+// handing over to this one, which is on its way out.
+void release_single_instance(std::string const& identifier);
+
 }  // namespace lumetta

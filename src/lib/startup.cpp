@@ -15,6 +15,7 @@
 
 #include <gtk/gtk.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sodium.h>
 
 #include <chrono>
@@ -138,9 +139,17 @@ int run(int argc, char** argv) {
     config::AppConfig const config = build_config_on_big_stack();
 
     if (!gtk_init_check(&argc, &argv)) diagnostics::fatal("the application could not be built: cannot open the display");
-    auto data = data_dir(env);
-    if (data.is_error()) diagnostics::fatal("the application could not be built: " + data.error());
-    (void)ensure_private_dir(data.value());
+    // Without a data directory the program still runs, keeping nothing: no log file, no
+    // journal, no settings, and a web view whose storage lives in memory.
+    std::filesystem::path data;
+    if (auto found = data_dir(env); found.is_error()) {
+        log::warn(kTarget, "startup: no data directory, nothing will be kept: " + found.error());
+    } else {
+        data = found.value();
+        (void)ensure_private_dir(data);
+        // An older version left it open to others.
+        ::chmod(data.c_str(), 0700);
+    }
 
     TaskPool pool;
     // The shell is filled in below; commands reach it through the context.
@@ -162,7 +171,7 @@ int run(int argc, char** argv) {
         shell::Shell*& m_shell;
     } forward(shell_ptr);
     CommandContext commands{state, forward, pool, env};
-    shell::Shell app(config, commands, data.value());
+    shell::Shell app(config, commands, data);
     shell_ptr = &app;
 
     app.set_hooks({
@@ -174,6 +183,8 @@ int run(int argc, char** argv) {
             },
         .on_exit =
             [] {
+                // Before anything waits: a start from now on opens its own window.
+                release_single_instance(kAppIdentifier);
                 log::info(kTarget, "exiting");
                 journal::end_session("exit");
             },
@@ -184,7 +195,11 @@ int run(int argc, char** argv) {
     auto setup = on_setup(app, state, env, config.package.version);
     if (setup.is_error()) diagnostics::fatal("Failed to setup app: " + setup.error());
     app.run();
-    return 0;
+    // The session has ended and its files are written. Work still running on the task pool
+    // (an update request that never gets an answer, a window request that the stopped loop
+    // will never carry out) must not hold the process, so it ends here without waiting.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 }  // namespace lumetta

@@ -185,11 +185,16 @@ Shell::Shell(config::AppConfig const& config, CommandContext& commands, std::fil
     char const* automation = g_getenv("LUMETTA_AUTOMATION");
     m_automation = automation && std::strcmp(automation, "1") == 0;
 
-    auto web_data = data_dir / "webview";
-    // Local storage holds what the page keeps; WebKit would create the directory open to all.
-    (void)ensure_private_dir(web_data);
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", web_data.c_str(), "base-cache-directory", (web_data / "cache").c_str(), nullptr);
+    WebKitWebsiteDataManager* manager = nullptr;
+    if (data_dir.empty()) {
+        manager = webkit_website_data_manager_new_ephemeral();
+    } else {
+        auto web_data = data_dir / "webview";
+        // Local storage holds what the page keeps; WebKit would create the directory open to all.
+        (void)ensure_private_dir(web_data);
+        manager = webkit_website_data_manager_new("base-data-directory", web_data.c_str(), "base-cache-directory",
+                                                  (web_data / "cache").c_str(), nullptr);
+    }
     m_context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_register_uri_scheme(m_context, kScheme, serve_scheme, nullptr, nullptr);

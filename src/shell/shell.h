@@ -47,6 +47,7 @@ public:
         std::function<void()> on_exit;
     };
 
+    // The web view keeps its storage under `data_dir`; with an empty path, only in memory.
     Shell(config::AppConfig const& config, CommandContext& commands, std::filesystem::path const& data_dir);
     ~Shell() override;
 

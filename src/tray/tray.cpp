@@ -65,8 +65,11 @@ std::string default_icon_file() {
     std::string path;
     gchar* png = nullptr;
     gsize size = 0;
-    if (largest && gdk_pixbuf_save_to_buffer(largest, &png, &size, "png", nullptr, nullptr)) {
-        auto dir = std::filesystem::path(g_get_user_runtime_dir()) / kAppIdentifier;
+    // Only the session's own runtime directory; GLib's fallback would be a folder in the home.
+    char const* runtime = g_getenv("XDG_RUNTIME_DIR");
+    bool const usable = runtime && runtime[0] == '/';
+    if (usable && largest && gdk_pixbuf_save_to_buffer(largest, &png, &size, "png", nullptr, nullptr)) {
+        auto dir = std::filesystem::path(runtime) / kAppIdentifier;
         auto file = dir / "tray-icon.png";
         if (!ensure_private_dir(dir).is_error() &&
             !write_file_atomic(file, std::string_view(png, size), 0600).is_error())

@@ -25,7 +25,8 @@ e2e_enter() {
 
 e2e_cleanup() {
   for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$E2E_TMP"
+  # The web view's helper processes may still be writing their caches for a moment.
+  rm -rf "$E2E_TMP" 2>/dev/null || { sleep 1; rm -rf "$E2E_TMP"; }
 }
 
 fail() {
