@@ -123,7 +123,9 @@ void describe_signal(int sig, siginfo_t const* info) {
     text.append(" (");
     text.append(signal_name(sig));
     text.append(")");
-    if (info && (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL)) {
+    // Only a fault the processor raised has an address; a signal sent by kill has none.
+    bool const fault = info && info->si_code > 0;
+    if (fault && (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL)) {
         text.append(" at address 0x");
         text.append_number(reinterpret_cast<unsigned long>(info->si_addr), 16);
     }
