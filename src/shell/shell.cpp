@@ -2,6 +2,7 @@
 
 #include "../lib/log.h"
 #include "../lib/paths.h"
+#include "../lib/repeated_key.h"
 #include "assets.h"
 
 #include <gtk/gtk.h>
@@ -101,15 +102,21 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
         send_reply(pending, make_error("the host refused this call"));
         return TRUE;
     }
-    char* text = jsc_value_to_string(value);
+    char* raw = jsc_value_to_string(value);
+    std::string text = raw ? raw : "";
+    g_free(raw);
     Json message = Json::parse(text, nullptr, false);
-    g_free(text);
     if (!message.is_object() || !message.contains("token") || !message["token"].is_string() ||
         message["token"].get<std::string>() != window->token || !message.contains("cmd") || !message["cmd"].is_string()) {
         send_reply(pending, make_error("the host refused this call"));
         return TRUE;
     }
     std::string name = message["cmd"].get<std::string>();
+    // The parser above kept one of two values for a repeated key; which one the page meant is unknown.
+    if (auto repeated = repeated_argument_error(text, name)) {
+        send_reply(pending, make_error(*repeated));
+        return TRUE;
+    }
     Json args = message.contains("args") ? message["args"] : Json::object();
     auto answered = std::make_shared<std::atomic<bool>>(false);
     handle_call(shell, *window, name, args, [&shell, pending, answered](Result<Json> result) mutable {

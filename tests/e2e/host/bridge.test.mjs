@@ -1,6 +1,8 @@
 // The command bridge in the real host, driven through WebKitWebDriver.
 import { execFileSync } from "node:child_process";
 import assert from "node:assert/strict";
+import { readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { startHostSession } from "./webdriver.mjs";
 
@@ -88,4 +90,41 @@ test("a frame of another origin cannot reach the host", async () => {
   assert.equal(result.hostObject, "undefined");
   assert.equal(result.parentHost, "blocked");
   assert.notEqual(result.forged?.ok, true, "a forged call must not succeed: " + JSON.stringify(result));
+});
+
+test("a journal event whose text names a key twice is refused and records nothing", async () => {
+  // The page's calls cannot carry such text (JSON.stringify never repeats a key), so the test
+  // forges one with the window's token, as far as a page script can still learn it.
+  const result = await session.executeAsync(`
+    const done = arguments[0];
+    const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.lumetta;
+    if (!channel) return done({ unreachable: "no channel in the page's world" });
+    const stringify = JSON.stringify;
+    let token = "";
+    JSON.stringify = function (value, ...rest) {
+      if (value && typeof value.token === "string") token = value.token;
+      return stringify.call(this, value, ...rest);
+    };
+    window.__LUMETTA_HOST__.invoke("system_idle_ms", {}).finally(() => {
+      JSON.stringify = stringify;
+      const text = '{"token":' + stringify(token) + ',"cmd":"journal_append","args":{"events":' +
+        '[{"ev":"forged.first","t":1,"ev":"forged.second"}]}}';
+      channel.postMessage(text).then((reply) => done({ tokenKnown: token !== "", reply: JSON.parse(reply) }),
+                                     (e) => done({ unreachable: String(e) }));
+    });`);
+  if (result.tokenKnown) {
+    assert.deepEqual(result.reply, {
+      ok: false,
+      error: "invalid args `events` for command `journal_append`: the key `ev` is given twice",
+    });
+  } else {
+    assert.notEqual(result.reply?.ok, true, JSON.stringify(result));
+  }
+  // A marker written after it shows the journal has caught up.
+  assert.deepEqual(await call("journal_append", { events: [{ ev: "bridge.marker" }] }), { value: null });
+  const dir = join(process.env.XDG_DATA_HOME, "q-vorn.lumetta", "logs", "journal");
+  const text = () => readdirSync(dir).map((name) => readFileSync(join(dir, name), "utf8")).join("");
+  for (let i = 0; i < 100 && !text().includes('"bridge.marker"'); i++) await new Promise((r) => setTimeout(r, 50));
+  assert.ok(text().includes('"bridge.marker"'));
+  assert.ok(!text().includes("forged."), "the forged event reached the journal");
 });
