@@ -283,7 +283,7 @@ defineFamily("admin", ({ router, now, shared }) => {
     requirePermission(model, publicKey, "moderate_voice");
     const member = requireTarget(publicKey, body);
     for (const [id, entry] of model.voice) {
-      if (!entry.participants.delete(member.publicKey)) continue;
+      if (!entry.participants.delete(member.nickname || member.username)) continue;
       const channel = model.liveChannel(id);
       if (channel) broadcast.channel(channel, () => ({ type: "VOICE_STATE", channelId: id, ...model.voiceView(entry) }));
     }

@@ -63,6 +63,14 @@ defineFamily("voice", ({ router, now, shared }) => {
       return [400, { error: "muted and deafened must be true or false" }];
     }
     selfStatus.set(`${channelId}\0${publicKey}`, { muted: body.muted, deafened: body.deafened });
+    // The channel's mute lists name identities, as its participant list does.
+    const entry = s.model.voiceOf(channelId);
+    const name = displayName(s.member(publicKey));
+    for (const [set, on] of [[entry.muted, body.muted], [entry.deafened, body.deafened]]) {
+      if (on) set.add(name);
+      else set.delete(name);
+    }
+    s.toChannel(channelId, { type: "VOICE_STATE", channelId, ...s.model.voiceView(entry) });
     return [200, { ok: true }];
   });
 

@@ -78,8 +78,9 @@ export function createJoinRoutes({ model, broadcast, users, now }) {
   }
 
   function removeMember(key) {
-    if (!model.members.delete(key)) return false;
-    for (const entry of model.voice.values()) entry.participants.delete(key);
+    const member = model.members.get(key);
+    if (!member || !model.members.delete(key)) return false;
+    for (const entry of model.voice.values()) entry.participants.delete(member.nickname || member.username);
     broadcast.all({ type: "MEMBER_REMOVED", publicKey: key });
     return true;
   }

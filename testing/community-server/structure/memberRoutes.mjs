@@ -108,9 +108,11 @@ export function registerMemberRoutes(router, { model, broadcast, users }) {
   router.add("POST", "/voice-state", async ({ publicKey, body }) => {
     requireMember(model, publicKey);
     const channel = requireChannel(model, publicKey, String(body.channelId ?? ""));
+    // Participants are room identities: the members' display names (nickname, else user name).
     const list = Array.isArray(body.participants) ? body.participants.filter((k) => typeof k === "string") : [];
+    const names = new Set([...model.members.values()].map((m) => m.nickname || m.username));
     const entry = model.voiceOf(channel.id);
-    entry.participants = new Set(list.filter((key) => model.members.has(key)));
+    entry.participants = new Set(list.filter((name) => names.has(name)));
     announceVoice(channel);
     return [200, { ok: true }];
   });
@@ -118,7 +120,8 @@ export function registerMemberRoutes(router, { model, broadcast, users }) {
   router.add("POST", "/voice-state/leave-all", async ({ publicKey }) => {
     requireMember(model, publicKey);
     for (const [id, entry] of model.voice) {
-      if (!entry.participants.delete(publicKey)) continue;
+      const member = model.members.get(publicKey);
+      if (!member || !entry.participants.delete(member.nickname || member.username)) continue;
       const channel = model.liveChannel(id);
       if (channel) announceVoice(channel);
     }

@@ -121,11 +121,12 @@ describe("ChannelList", () => {
       { publicKey: "k2", username: "Adam" },
       { publicKey: "k3", username: "bea", nickname: "Bea" },
     ]);
-    useAppStore.getState().setVoiceParticipants(S, "v1", ["k1", "k2", "k3"]);
-    useAppStore.getState().setVoiceMuteState(S, "k1", true, false);
+    // Room identities are display names; one that names no member shows as it is.
+    useAppStore.getState().setVoiceParticipants(S, "v1", ["zoe", "Adam", "Bea", "guest"]);
+    useAppStore.getState().setVoiceMuteState(S, "zoe", true, false);
     show();
-    expect(screen.getAllByTestId("participant-name").map((p) => p.textContent)).toEqual(["Adam", "Bea", "zoe"]);
-    expect(within(screen.getAllByTestId("voice-participant")[2]!).getByLabelText("Muted")).toBeTruthy();
+    expect(screen.getAllByTestId("participant-name").map((p) => p.textContent)).toEqual(["Adam", "Bea", "guest", "zoe"]);
+    expect(within(screen.getAllByTestId("voice-participant")[3]!).getByLabelText("Muted")).toBeTruthy();
     expect(screen.getByTestId("no-calls-note").textContent).toMatch(/cannot be placed/);
   });
 

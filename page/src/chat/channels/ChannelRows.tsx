@@ -173,7 +173,7 @@ export function ChannelRow({ channel, selected, unread, mentionCount, muted, onS
 
 function Participant(props: { serverUrl: string; identity: string; member: Member | undefined; mute: VoiceMuteState | undefined }) {
   const { serverUrl, identity, member, mute } = props;
-  const name = member ? displayName(member) : identity.slice(0, 8);
+  const name = member ? displayName(member) : identity;
   const { openProfile, onContextMenu } = useUserInteraction(identity, serverUrl, member ?? null);
   const serverMuted = member?.serverMuted === true;
   const serverDeafened = member?.serverDeafened === true;
@@ -227,14 +227,9 @@ export function VoiceChannelRow(props: VoiceRowProps) {
   const lastPress = useRef<number | null>(null);
   const now = props.now ?? Date.now;
   const access = accessLabel(props.channel);
-  const byKey = new Map(props.members.map((m) => [m.publicKey, m]));
-  const people = [...props.participants].sort((a, b) => {
-    const nameOf = (key: string) => {
-      const member = byKey.get(key);
-      return member ? displayName(member) : key;
-    };
-    return nameOf(a).localeCompare(nameOf(b), undefined, { sensitivity: "base" });
-  });
+  // Participants are room identities: the members' display names.
+  const byName = new Map(props.members.map((m) => [displayName(m), m]));
+  const people = [...props.participants].sort((a, b) => a.localeCompare(b, undefined, { sensitivity: "base" }));
 
   const press = () => {
     const at = now();
@@ -282,7 +277,7 @@ export function VoiceChannelRow(props: VoiceRowProps) {
           key={identity}
           serverUrl={props.serverUrl}
           identity={identity}
-          member={byKey.get(identity)}
+          member={byName.get(identity)}
           mute={props.muteState?.[identity]}
         />
       ))}

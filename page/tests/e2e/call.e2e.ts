@@ -1,0 +1,196 @@
+// A real call through the UI: two headless Chromiums, each with its own identity on the local
+// community server and a fake microphone playing its own tone, meet in a voice channel on the
+// test forwarding unit. Each hears the other's tone (after the sender's microphone chain), sees
+// the other speaking and listed; camera and screen share arrive as video; a moderator mute from
+// the unit reaches the page; leaving and rejoining works; a dropped signalling socket is resumed,
+// and one that cannot be resumed is given up after the reconnect policy's two attempts.
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, expect, test } from "vitest";
+import { createServer, type ViteDevServer } from "vite";
+import { chromium, type Browser, type Page } from "playwright-core";
+import { startCommunityServer, type CommunityServer } from "../../../testing/community-server/server.mjs";
+import { startForwardingUnit, type ForwardingUnit } from "../../../testing/forwarding-unit/unit.mjs";
+import type { VoiceControls } from "../../../testing/community-server/voice.mjs";
+import { chromiumPath } from "./browser";
+import { callPageInit, dominantTone, onboardAndJoinServer, writeToneWav } from "./callPages";
+
+const TONES = { ann: 440, bob: 700 } as const;
+type Name = keyof typeof TONES;
+
+let server: CommunityServer;
+let voice: VoiceControls;
+let unit: ForwardingUnit;
+let vite: ViteDevServer;
+let pageUrl: string;
+let scratch: string;
+const browsers: Browser[] = [];
+const pages = {} as Record<Name, Page>;
+let lounge: string;
+
+async function until(what: string, check: () => boolean | Promise<boolean>, timeoutMs = 20_000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await check())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+const other = (name: Name): Name => (name === "ann" ? "bob" : "ann");
+const journal = (page: Page) => page.evaluate(() => (window.__LUMETTA_JOURNAL_TEST__ ?? []) as { lvl: string; ev: string; d?: Record<string, unknown> }[]);
+const events = async (page: Page, name: string) => (await journal(page)).filter((e) => e.ev === name);
+const listed = (page: Page) => page.locator(`[data-testid="channel-row"][data-channel-id="${lounge}"] ~ [data-testid="voice-participant"] [data-testid="participant-name"]`).allInnerTexts();
+const loungeRow = (page: Page) => page.locator(`[data-testid="channel-row"][data-channel-id="${lounge}"]`);
+const panel = (page: Page) => page.getByTestId("voice-connected-panel");
+
+async function joinLounge(page: Page) {
+  await loungeRow(page).dblclick();
+  await panel(page).getByText(/● Connected/).waitFor({ timeout: 20_000 });
+}
+
+async function hears(listener: Name, speaker: Name) {
+  await until(`${listener} hearing ${speaker}'s tone`, async () => (await dominantTone(pages[listener], [TONES.ann, TONES.bob])) === TONES[speaker]);
+}
+
+beforeAll(async () => {
+  scratch = mkdtempSync(join(tmpdir(), "lumetta-call-"));
+  server = await startCommunityServer();
+  voice = server.voice as VoiceControls;
+  unit = await startForwardingUnit({ apiKey: voice.unit.apiKey, apiSecret: voice.unit.apiSecret });
+  voice.setLivekitUrl(unit.url);
+  lounge = String([...server.chat.model.channels.values()].find((c: { type: string }) => c.type === "voice")!.id);
+  vite = await createServer({
+    root: join(__dirname, "../.."),
+    configFile: join(__dirname, "../../vite.config.ts"),
+    logLevel: "silent",
+    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
+  });
+  await vite.listen();
+  const address = vite.httpServer!.address();
+  pageUrl = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}/`;
+  for (const name of Object.keys(TONES) as Name[]) {
+    const wav = join(scratch, `${name}.wav`);
+    writeToneWav(wav, TONES[name]);
+    const browser = await chromium.launch({
+      executablePath: chromiumPath(),
+      headless: true,
+      args: [
+        ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []),
+        "--use-fake-device-for-media-stream",
+        "--use-fake-ui-for-media-stream",
+        `--use-file-for-fake-audio-capture=${wav}`,
+        "--allow-loopback-in-peer-connection",
+        "--autoplay-policy=no-user-gesture-required",
+        "--auto-select-desktop-capture-source=Entire screen",
+        "--disable-gpu",
+        "--no-first-run",
+      ],
+    });
+    browsers.push(browser);
+    const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 } });
+    await context.addInitScript(callPageInit);
+    pages[name] = await context.newPage();
+  }
+  await onboardAndJoinServer(pages.ann, pageUrl, server, "ann", server.chat.ownerToken);
+  await onboardAndJoinServer(pages.bob, pageUrl, server, "bob");
+}, 120_000);
+
+afterAll(async () => {
+  for (const browser of browsers) await browser.close();
+  await vite?.close();
+  await unit?.close();
+  await server?.close();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+test("both join through the UI and hear, see and list each other", async () => {
+  await joinLounge(pages.ann);
+  await joinLounge(pages.bob);
+  for (const name of Object.keys(TONES) as Name[]) {
+    const page = pages[name];
+    // The sender's microphone runs through the worklet and the WebAssembly chain.
+    expect((await events(page, "voice.audio_ready"))[0]?.d).toMatchObject({ denoise: true });
+    await hears(name, other(name));
+    await until(`${name} seeing ${other(name)} speak`, async () =>
+      (await page.locator('[data-testid="voice-tile"][data-speaking="true"]', { hasText: other(name) }).count()) === 1,
+    );
+    await until(`${name} listing both`, async () => (await listed(page)).join() === "ann,bob");
+  }
+  expect([...server.chat.model.voice.get(lounge)!.participants].sort()).toEqual(["ann", "bob"]);
+  expect(unit.participants(lounge).map((p) => p.identity).sort()).toEqual(["ann", "bob"]);
+});
+
+test("a camera, then a screen share, arrive as video with the sender's frame size", async () => {
+  await pages.ann.getByTestId("call-controls").getByRole("button", { name: "Turn camera on" }).click();
+  const sent = await pages.ann.evaluate(async () => {
+    const deadline = Date.now() + 10_000;
+    while (Date.now() < deadline) {
+      const track = window.__LUMETTA_PCS__.flatMap((pc) => pc.getSenders()).find((s) => s.track?.kind === "video")?.track;
+      if (track) return track.getSettings();
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return null;
+  });
+  expect(sent?.width).toBeGreaterThan(0);
+  const tileVideo = pages.bob.locator('[data-testid="voice-tile"]', { hasText: "ann" }).locator("video");
+  await until("ann's camera frames at bob", async () =>
+    (await tileVideo.count()) === 1 &&
+    (await tileVideo.evaluate((v: HTMLVideoElement) => `${v.videoWidth}x${v.videoHeight}`)) === `${sent!.width}x${sent!.height}`,
+  );
+
+  await pages.ann.getByTestId("call-controls").getByRole("button", { name: "Share screen" }).click();
+  await until("the share tile at bob", async () => (await pages.bob.locator('[data-testid="voice-tile"][title="Click to view fullscreen"]').count()) === 1);
+  await until("share frames at bob", () =>
+    pages.bob.evaluate(() =>
+      window.__LUMETTA_PCS__.some((pc) =>
+        pc.getReceivers().filter((r) => r.track.kind === "video" && r.track.readyState === "live").length >= 2,
+      ),
+    ),
+  );
+  await pages.ann.getByTestId("call-controls").getByRole("button", { name: "Stop sharing screen" }).click();
+  await pages.ann.getByTestId("call-controls").getByRole("button", { name: "Turn camera off" }).click();
+  await until("the share tile gone", async () => (await pages.bob.locator('[data-testid="voice-tile"][title="Click to view fullscreen"]').count()) === 0);
+});
+
+test("a moderator mute from the unit reaches the page and the server's mute state", async () => {
+  const ann = server.chat.model.ownerKey as string;
+  expect(unit.muteTrack("ann", "MICROPHONE")).toBe(true);
+  await panel(pages.ann).getByRole("button", { name: "Unmute", exact: true }).waitFor();
+  await until("the server's mute state", () => voice.selfStatus(lounge, ann)?.muted === true);
+  await until("bob's list marks ann muted", async () =>
+    (await pages.bob.locator('[data-testid="voice-participant"]', { hasText: "ann" }).getByLabel("Muted").count()) === 1,
+  );
+  await panel(pages.ann).getByRole("button", { name: "Unmute", exact: true }).click();
+  await until("the server's mute state back", () => voice.selfStatus(lounge, ann)?.muted === false);
+  await hears("bob", "ann");
+});
+
+test("leaving and joining again", async () => {
+  await panel(pages.ann).getByRole("button", { name: "Leave", exact: true }).click();
+  await until("bob's list without ann", async () => (await listed(pages.bob)).join() === "bob");
+  await until("ann gone from the unit", () => unit.participants(lounge).every((p) => p.identity !== "ann"));
+  await joinLounge(pages.ann);
+  await hears("bob", "ann");
+  await hears("ann", "bob");
+  await until("both listed again", async () => (await listed(pages.bob)).join() === "ann,bob");
+});
+
+test("a dropped signalling socket is resumed; one that cannot be is given up after two attempts", async () => {
+  const before = unit.attempts().length;
+  expect(unit.dropSignal("bob")).toBe(true);
+  await until("bob resumed", async () => (await events(pages.bob, "room.reconnected")).length === 1);
+  expect((await events(pages.bob, "room.signal_reconnecting")).map((e) => e.lvl)).toEqual(["warn"]);
+  expect(unit.attempts().slice(before)).toEqual([{ identity: "bob", reconnect: true, refused: false }]);
+  await hears("bob", "ann");
+
+  const start = unit.attempts().length;
+  expect(unit.dropSignal("bob", { refuse: 10 })).toBe(true);
+  await until("bob's call ended", async () => (await events(pages.bob, "room.disconnected")).length === 1, 30_000);
+  const tries = unit.attempts().slice(start);
+  expect(tries.length).toBe(2);
+  expect(tries.every((t) => t.identity === "bob" && t.refused)).toBe(true);
+  const [ended] = await events(pages.bob, "room.disconnected");
+  expect(ended!.lvl).toBe("warn");
+  await panel(pages.bob).getByRole("button", { name: "Join", exact: true }).waitFor();
+});
