@@ -8,7 +8,22 @@ import { gunzipSync } from "node:zlib";
 import { randomBytes } from "node:crypto";
 import { WebSocketServer } from "ws";
 import * as lk from "@livekit/protocol";
-import { RTCPeerConnection, RTCRtpCodecParameters, useAudioLevelIndication, useNACK, usePLI, useREMB, useSdesMid } from "werift";
+import {
+  RTCPeerConnection,
+  RTCRtpCodecParameters,
+  useAudioLevelIndication,
+  useNACK,
+  usePLI,
+  useREMB,
+  useRepairedRtpStreamId,
+  useSdesMid,
+  useSdesRTPStreamId,
+  PictureLossIndication,
+  ReceiverEstimatedMaxBitrate,
+  RtcpPayloadSpecificFeedback,
+} from "werift";
+import { RtpPacket } from "werift";
+import { createRewriter, isVp8KeyFrameStart } from "./rtp.mjs";
 import { mediaSections } from "./sdp.mjs";
 import { TokenError, verifyRoomToken } from "./token.mjs";
 
@@ -17,6 +32,12 @@ const PING_TIMEOUT_S = 15;
 const SERVER_PROTOCOL = 16; // in-band data channels: the unit opens none of its own
 const AUDIO_LEVEL_URI = "urn:ietf:params:rtp-hdrext:ssrc-audio-level";
 const SPEAKER_TICK_MS = 200;
+const PLI_COUNT = 1;
+const FIR_COUNT = 4;
+// What the unit tells publishers it can take: loopback has room for every simulcast layer.
+// The client asks this from the page when a connection fails, to tell a refused token apart.
+const CORS = { "access-control-allow-origin": "*" };
+const ESTIMATE = { brExp: 5, brMantissa: 250_000 }; // 8 Mbit/s
 const LOOPBACK = "127.0.0.1";
 const ACTIVE = lk.ParticipantInfo_State.ACTIVE;
 const GONE = lk.ParticipantInfo_State.DISCONNECTED;
@@ -96,7 +117,11 @@ export async function startForwardingUnit({ port = 0, apiKey, apiSecret, departu
   function createPeer(p) {
     const pc = new RTCPeerConnection({
       codecs: codecs(),
-      headerExtensions: { audio: [useSdesMid(), useAudioLevelIndication()], video: [useSdesMid()] },
+      // Simulcast layers are told apart by their stream id extension.
+      headerExtensions: {
+        audio: [useSdesMid(), useAudioLevelIndication()],
+        video: [useSdesMid(), useSdesRTPStreamId(), useRepairedRtpStreamId()],
+      },
       // Sockets bind to loopback only, and only the loopback candidate is offered.
       iceInterfaceAddresses: { udp4: LOOPBACK },
       iceAdditionalHostAddresses: [LOOPBACK],
@@ -110,46 +135,65 @@ export async function startForwardingUnit({ port = 0, apiKey, apiSecret, departu
       });
     });
     pc.connectionStateChange.subscribe((state) => log(`${p.identity}: peer connection ${state}`));
-    pc.onTrack.subscribe((track) => {
-      const transceiver = pc.getTransceivers().find((t) => t.receiver.tracks.includes(track)) ?? null;
-      bindIncoming(p, track, transceiver);
-    });
     return pc;
   }
 
-  /** A track arrived on a section the client sends on: attach it to its published track. */
-  function bindIncoming(p, track, transceiver) {
-    const mid = transceiver?.mid ?? null;
-    const published = [...p.published.values()].find((t) => t.mid !== null && t.mid === mid);
-    if (!published) return;
-    // Simulcast sends several layers of one track; the top one is forwarded.
-    const rank = { q: 0, h: 1, f: 2 }[track.rid ?? "f"] ?? 2;
-    if (published.remote && published.rank >= rank) return;
-    published.unsubscribe?.();
-    published.remote = track;
-    published.rank = rank;
-    published.receiver = transceiver.receiver;
-    const { unSubscribe } = track.onReceiveRtp.subscribe((rtp) => forward(p, published, rtp));
-    published.unsubscribe = unSubscribe;
-    askKeyFrame(published);
+  /** Listens on a section the client sends on: every layer that arrives there is a candidate. */
+  function watchIncoming(p, transceiver, simulcast) {
+    if (p.watched.has(transceiver)) return;
+    p.watched.add(transceiver);
+    const take = (track) => {
+      // With simulcast the track without a stream id would mix every layer's packets.
+      if (simulcast && !track.rid) return;
+      const published = [...p.published.values()].find((t) => t.mid !== null && t.mid === transceiver.mid);
+      if (published) bindIncoming(p, published, track, transceiver.receiver);
+    };
+    transceiver.onTrack.subscribe(take);
+    for (const track of transceiver.receiver.tracks) take(track);
   }
 
-  function forward(p, published, rtp) {
-    if (published.info.type === lk.TrackType.AUDIO) noteAudioLevel(p, rtp);
+  function bindIncoming(p, published, track, receiver) {
+    if (published.layers.has(track)) return;
+    // Simulcast sends layers of one track under stream ids; the top one that flows is forwarded.
+    const rank = track.rid ? ({ q: 1, h: 2, f: 3 }[track.rid] ?? 0) : 0;
+    published.layers.set(track, { rank, ssrc: track.ssrc });
+    published.receiver = receiver;
+    const { unSubscribe } = track.onReceiveRtp.subscribe((rtp) => forward(p, published, track, rtp));
+    published.stops.push(unSubscribe);
+    if (!published.active) published.active = track;
+    else askKeyFrame(published, track);
+  }
+
+  function forward(p, published, track, rtp) {
+    // Layer tracks do not always know their stream; their packets do.
+    published.layers.get(track).ssrc = rtp.header.ssrc;
+    const video = published.info.type === lk.TrackType.VIDEO;
+    if (!video) noteAudioLevel(p, rtp);
+    if (track !== published.active) {
+      // A higher layer takes over at its next key frame.
+      const higher = published.layers.get(track).rank > published.layers.get(published.active).rank;
+      if (!higher || !isVp8KeyFrameStart(rtp.payload)) return;
+      published.active = track;
+    }
+    published.packets += 1;
     if (forwardingOff) return;
     const raw = rtp.serialize();
-    published.packets += 1;
     for (const down of published.downs.values()) {
-      // Each sender rewrites the header it is given, so each gets its own copy.
       if (!down.ready) continue;
       down.packets += 1;
-      down.transceiver.sender.sendRtp(raw).catch(() => undefined);
+      // Each sender rewrites the header it is given, so each gets its own copy.
+      const packet = RtpPacket.deSerialize(raw);
+      down.rewrite(packet.header, track);
+      down.transceiver.sender.sendRtp(packet).catch(() => undefined);
     }
   }
 
-  function askKeyFrame(published) {
-    if (published.info.type !== lk.TrackType.VIDEO || !published.receiver || !published.remote?.ssrc) return;
-    published.receiver.sendRtcpPLI(published.remote.ssrc).catch(() => undefined);
+  function askKeyFrame(published, track = published.active) {
+    const receiver = published.receiver;
+    const ssrc = track && published.layers.get(track)?.ssrc;
+    if (published.info.type !== lk.TrackType.VIDEO || !receiver?.dtlsTransport || !ssrc) return;
+    const feedback = new PictureLossIndication({ senderSsrc: receiver.rtcpSsrc, mediaSsrc: ssrc });
+    receiver.dtlsTransport.sendRtcp([new RtcpPayloadSpecificFeedback({ feedback })]).catch(() => undefined);
   }
 
   function noteAudioLevel(p, rtp) {
@@ -207,6 +251,7 @@ export async function startForwardingUnit({ port = 0, apiKey, apiSecret, departu
       }
     }
     await p.pc.setRemoteDescription({ type: "offer", sdp });
+    for (const transport of p.pc.dtlsTransports) watchFeedback(p, transport);
     for (const candidate of p.pendingCandidates.splice(0)) await p.pc.addIceCandidate(candidate).catch(() => undefined);
     const levelId = Object.entries(p.pc.extIdUriMap).find(([, uri]) => uri === AUDIO_LEVEL_URI)?.[0];
     if (levelId !== undefined) p.audioLevelId = Number(levelId);
@@ -221,6 +266,7 @@ export async function startForwardingUnit({ port = 0, apiKey, apiSecret, departu
         const published = [...p.published.values()].find((t) => t.mid === section.mid);
         if (published) sending.add(published);
         transceiver.setDirection("recvonly");
+        watchIncoming(p, transceiver, section.simulcast);
       } else if (!p.downByMid.has(section.mid)) {
         transceiver.setDirection("sendonly");
         if (section.direction === "recvonly" && !p.spent.has(section.mid)) p.free.add(section.mid);
@@ -253,6 +299,24 @@ export async function startForwardingUnit({ port = 0, apiKey, apiSecret, departu
     }
   }
 
+  /**
+   * A receiver that lost a picture asks for a new one, and the publisher makes it. The stack
+   * routes such requests by their sender's stream, which here is the client's own microphone,
+   * so they are picked out of the transport's feedback instead.
+   */
+  function watchFeedback(p, transport) {
+    if (p.watched.has(transport)) return;
+    p.watched.add(transport);
+    transport.onRtcp.subscribe((packets) => {
+      for (const packet of Array.isArray(packets) ? packets : [packets]) {
+        if (packet.type !== RtcpPayloadSpecificFeedback.type) continue;
+        const { count, mediaSsrc } = packet.feedback;
+        if (count !== PLI_COUNT && count !== FIR_COUNT) continue;
+        for (const down of p.downByMid.values()) if (down.transceiver.sender.ssrc === mediaSsrc) askKeyFrame(down.published);
+      }
+    });
+  }
+
   /** Puts every other participant's published tracks on this client's free sections. */
   function assignDowns(p, transceivers) {
     const missing = { audio: 0, video: 0 };
@@ -273,13 +337,9 @@ export async function startForwardingUnit({ port = 0, apiKey, apiSecret, departu
         transceiver.setDirection("sendonly");
         transceiver.sender.trackId = published.info.sid;
         transceiver.sender.streamIds = [`${other.sid}|${published.info.sid}`];
-        const down = { subscriber: p, published, transceiver, mid, ready: false, packets: 0 };
+        const down = { subscriber: p, published, transceiver, mid, ready: false, packets: 0, rewrite: createRewriter() };
         published.downs.set(p.sid, down);
         p.downByMid.set(mid, down);
-        // A receiver that lost a picture asks for a new one; the publisher makes it.
-        transceiver.sender.onRtcp.subscribe((packet) => {
-          if (packet.type === 206) askKeyFrame(published);
-        });
       }
     }
     return missing;
@@ -301,7 +361,7 @@ export async function startForwardingUnit({ port = 0, apiKey, apiSecret, departu
 
   function unpublish(p, published) {
     p.published.delete(published.cid);
-    published.unsubscribe?.();
+    for (const stop of published.stops) stop();
     stopDowns(published);
     send(p, { case: "trackUnpublished", value: new lk.TrackUnpublishedResponse({ trackSid: published.info.sid }) });
     announce(p);
@@ -358,7 +418,7 @@ export async function startForwardingUnit({ port = 0, apiKey, apiSecret, departu
       mimeType: request.type === lk.TrackType.VIDEO ? "video/VP8" : "audio/opus",
       stream: request.stream,
     });
-    p.published.set(request.cid, { cid: request.cid, info, mid: null, remote: null, rank: -1, receiver: null, downs: new Map(), packets: 0 });
+    p.published.set(request.cid, { cid: request.cid, info, mid: null, layers: new Map(), active: null, stops: [], receiver: null, downs: new Map(), packets: 0 });
     send(p, { case: "trackPublished", value: new lk.TrackPublishedResponse({ cid: request.cid, track: info }) });
     announce(p);
     for (const other of p.room.participants.values()) if (other !== p) renegotiate(other);
@@ -379,7 +439,7 @@ export async function startForwardingUnit({ port = 0, apiKey, apiSecret, departu
     p.state = GONE;
     for (const other of p.room.participants.values()) for (const published of other.published.values()) published.downs.delete(p.sid);
     for (const published of p.published.values()) {
-      published.unsubscribe?.();
+      for (const stop of published.stops) stop();
       stopDowns(published);
     }
     p.room.participants.delete(p.sid);
@@ -444,6 +504,7 @@ export async function startForwardingUnit({ port = 0, apiKey, apiSecret, departu
       downByMid: new Map(), // mid → another's track sent to this client
       free: new Set(), // receive-only mids not carrying anything yet
       spent: new Set(), // mids that carried a track once; never reused
+      watched: new WeakSet(), // transceivers the client sends on, listened to
       pendingCandidates: [],
       chain: Promise.resolve(),
       loudness: 0,
@@ -504,9 +565,9 @@ export async function startForwardingUnit({ port = 0, apiKey, apiSecret, departu
     if (url.pathname === "/rtc/v1/validate" || url.pathname === "/rtc/validate") {
       try {
         verifyRoomToken(url.searchParams.get("access_token"), { apiKey, apiSecret });
-        res.writeHead(200, { "content-type": "text/plain" }).end("success");
+        res.writeHead(200, { "content-type": "text/plain", ...CORS }).end("success");
       } catch (error) {
-        res.writeHead(401, { "content-type": "text/plain" }).end(error instanceof TokenError ? error.message : "invalid request");
+        res.writeHead(401, { "content-type": "text/plain", ...CORS }).end(error instanceof TokenError ? error.message : "invalid request");
       }
       return;
     }
@@ -556,6 +617,20 @@ export async function startForwardingUnit({ port = 0, apiKey, apiSecret, departu
     }
   }, SPEAKER_TICK_MS);
 
+  // Receiver estimates, so that publishers' bandwidth estimates leave the lowest layers.
+  const estimateTimer = setInterval(() => {
+    for (const room of rooms.values()) {
+      for (const p of room.participants.values()) {
+        for (const published of p.published.values()) {
+          const ssrcs = [...published.layers.values()].map((layer) => layer.ssrc).filter((ssrc) => ssrc !== undefined);
+          if (published.info.type !== lk.TrackType.VIDEO || !published.receiver || ssrcs.length === 0) continue;
+          const feedback = new ReceiverEstimatedMaxBitrate({ senderSsrc: published.receiver.rtcpSsrc, mediaSsrc: 0, ssrcNum: ssrcs.length, ssrcFeedbacks: ssrcs, ...ESTIMATE });
+          published.receiver.dtlsTransport?.sendRtcp([new RtcpPayloadSpecificFeedback({ feedback })]).catch(() => undefined);
+        }
+      }
+    }
+  }, 1_000);
+
   const address = http.address();
   const boundPort = typeof address === "object" && address ? address.port : port;
   const find = (identity) => {
@@ -577,7 +652,8 @@ export async function startForwardingUnit({ port = 0, apiKey, apiSecret, departu
           sid: t.info.sid,
           source: lk.TrackSource[t.info.source],
           muted: t.info.muted,
-          receiving: t.remote !== null,
+          receiving: t.active !== null,
+          layers: [...t.layers.keys()].map((track) => track.rid ?? ""),
           packets: t.packets,
           forwarded: [...t.downs.values()].map((d) => d.packets),
         })),
@@ -602,6 +678,7 @@ export async function startForwardingUnit({ port = 0, apiKey, apiSecret, departu
     },
     async close() {
       clearInterval(speakerTimer);
+      clearInterval(estimateTimer);
       for (const room of [...rooms.values()]) for (const p of [...room.participants.values()]) depart(p, lk.DisconnectReason.SERVER_SHUTDOWN);
       for (const client of wss.clients) client.terminate();
       await new Promise((resolve) => http.close(() => resolve()));

@@ -133,11 +133,15 @@ test("a camera, then a screen share, arrive as video with the sender's frame siz
     return null;
   });
   expect(sent?.width).toBeGreaterThan(0);
-  const tileVideo = pages.bob.locator('[data-testid="voice-tile"]', { hasText: "ann" }).locator("video");
-  await until("ann's camera frames at bob", async () =>
-    (await tileVideo.count()) === 1 &&
-    (await tileVideo.evaluate((v: HTMLVideoElement) => `${v.videoWidth}x${v.videoHeight}`)) === `${sent!.width}x${sent!.height}`,
-  );
+  const cameraAtBob = () =>
+    pages.bob.evaluate(() =>
+      [...document.querySelectorAll<HTMLElement>('[data-testid="voice-tile"]')]
+        .filter((tile) => tile.textContent?.includes("ann"))
+        .map((tile) => tile.querySelector("video"))
+        .filter((v): v is HTMLVideoElement => v !== null)
+        .map((v) => `${v.videoWidth}x${v.videoHeight}`),
+    );
+  await until("ann's camera frames at bob", async () => (await cameraAtBob()).includes(`${sent!.width}x${sent!.height}`));
 
   await pages.ann.getByTestId("call-controls").getByRole("button", { name: "Share screen" }).click();
   await until("the share tile at bob", async () => (await pages.bob.locator('[data-testid="voice-tile"][title="Click to view fullscreen"]').count()) === 1);
