@@ -3,14 +3,13 @@
 #include "../diagnostics/thread_name.h"
 #include "../lib/commands.h"
 #include "../lib/paths.h"
+#include "../lib/process_runner.h"
 #include "journal_files.h"
 #include "journal_heartbeat.h"
 #include "journal_summary.h"
 #include "js_event.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +20,6 @@
 #include <system_error>
 #include <thread>
 
-extern char** environ;
 
 namespace lumetta::journal {
 
@@ -228,16 +226,7 @@ Json journal_status(Journal const* journal) {
 
 Result<Json> open_journal_dir(Journal const* journal, char const* program) {
     if (!journal) return make_error("journal is not running");
-    std::string dir = journal->dir.native();
-    char* argv[] = {const_cast<char*>(program), dir.data(), nullptr};
-    pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
-    if (rc != 0) return make_error(std::strerror(rc));
-    // Not waited for by the caller, but reaped, so no zombie stays behind for the rest of the run.
-    try {
-        std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
-    } catch (std::system_error const&) {
-    }
+    TRY(start_detached({program, journal->dir.native()}, process_env()));
     return Json();
 }
 

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 extern char** environ;
 
@@ -29,23 +31,31 @@ Error spawn_error(std::string const& program, int code) {
     return make_error("could not start " + program + ": " + std::strerror(code));
 }
 
+constexpr int kInherit = -2;
+
 // fork rather than posix_spawn: the child gets the user's file-creation mask back, which
-// posix_spawn cannot set. Between fork and exec only async-signal-safe calls run.
-Result<pid_t> start_child(std::string const& name, char const* program, char* const argv[], int in_fd, int out_fd) {
+// posix_spawn cannot set. Between fork and exec only async-signal-safe calls run. Standard
+// input is `in_fd`, /dev/null when -1, this process's own with kInherit.
+struct Started {
+    pid_t pid = -1;
+    int error = 0;  // errno when the program could not be started
+};
+
+Started start_child(char const* program, char* const argv[], int in_fd, int out_fd) {
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return spawn_error(name, errno);
+    if (::pipe2(report, O_CLOEXEC) != 0) return {-1, errno};
     pid_t pid = ::fork();
     if (pid < 0) {
         int const code = errno;
         ::close(report[0]);
         ::close(report[1]);
-        return spawn_error(name, code);
+        return {-1, code};
     }
     if (pid == 0) {
         restore_user_umask();
-        int const in = in_fd >= 0 ? in_fd : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (in >= 0 && ::dup2(in, STDIN_FILENO) >= 0 && (out_fd < 0 || ::dup2(out_fd, STDOUT_FILENO) >= 0))
-            ::execve(program, argv, environ);
+        int const in = in_fd >= 0 || in_fd == kInherit ? in_fd : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        bool const ready = in == kInherit || (in >= 0 && ::dup2(in, STDIN_FILENO) >= 0);
+        if (ready && (out_fd < 0 || ::dup2(out_fd, STDOUT_FILENO) >= 0)) ::execve(program, argv, environ);
         int const code = errno;
         (void)!::write(report[1], &code, sizeof code);
         ::_exit(127);
@@ -60,9 +70,16 @@ Result<pid_t> start_child(std::string const& name, char const* program, char* co
     if (got == static_cast<ssize_t>(sizeof code)) {
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-        return spawn_error(name, code);
+        return {-1, code};
     }
-    return pid;
+    return {pid, 0};
+}
+
+std::vector<char*> argv_of(std::vector<std::string> const& args) {
+    std::vector<char*> argv;
+    for (auto const& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    return argv;
 }
 
 Result<ProcessOutcome> run_process(EnvReader const& env, ProcessRequest const& request) {
@@ -85,14 +102,12 @@ Result<ProcessOutcome> run_process(EnvReader const& env, ProcessRequest const& r
         out_child.fd = pipe_fds[1];
     }
 
-    std::vector<char*> argv;
-    for (auto const& arg : request.argv) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    auto started = start_child(request.argv[0], program->c_str(), argv.data(), in_child.fd, out_child.fd);
+    auto argv = argv_of(request.argv);
+    auto started = start_child(program->c_str(), argv.data(), in_child.fd, out_child.fd);
     in_child.reset();
     out_child.reset();
-    if (started.is_error()) return started.release_error();
-    pid_t const pid = started.value();
+    if (started.error) return spawn_error(request.argv[0], started.error);
+    pid_t const pid = started.pid;
 
     if (request.input) {
         std::string_view rest = *request.input;
@@ -145,6 +160,21 @@ std::optional<std::filesystem::path> find_program(std::string const& name, EnvRe
         if (end == std::string::npos) return std::nullopt;
         start = end + 1;
     }
+}
+
+Result<void> start_detached(std::vector<std::string> const& args, EnvReader const& env) {
+    if (args.empty()) return make_error("no program to run");
+    auto program = find_program(args[0], env);
+    if (!program) return make_error(std::strerror(ENOENT));
+    auto argv = argv_of(args);
+    auto started = start_child(program->c_str(), argv.data(), kInherit, -1);
+    if (started.error) return make_error(std::strerror(started.error));
+    // Not waited for by the caller, but reaped, so no zombie stays for the rest of the run.
+    try {
+        std::thread([pid = started.pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    } catch (std::system_error const&) {
+    }
+    return {};
 }
 
 ProcessRunner spawn_runner(EnvReader env) {

@@ -29,7 +29,12 @@ using ProcessRunner = std::function<Result<ProcessOutcome>(ProcessRequest const&
 // The first executable `name` in the directories of env's PATH; a name with a "/" is taken as is.
 std::optional<std::filesystem::path> find_program(std::string const& name, EnvReader const& env);
 
-// Spawns with posix_spawn, looking programs up on env's PATH; the child gets this process's environment.
+// Runs programs found on env's PATH; the child gets this process's environment and the user's
+// file-creation mask.
 ProcessRunner spawn_runner(EnvReader env);
+
+// Starts `argv[0]`, found on env's PATH, with the standard streams inherited, and does not wait
+// for it; it is reaped when it ends. Fails with the system's reason ("No such file or directory").
+Result<void> start_detached(std::vector<std::string> const& argv, EnvReader const& env);
 
 }  // namespace lumetta

@@ -37,12 +37,16 @@ TEST(PrivateFiles, NewFilesAreForTheUserOnlyButStartedProgramsGetTheUsersMask) {
                   ::mkdir((dir / "dir").c_str(), 0777);
                   auto outcome = spawn_runner(process_env())(
                       ProcessRequest{{"sh", "-c", "umask; touch \"$0\"", (dir / "child-file").string()}, std::nullopt, true});
-                  return !outcome.is_error() && outcome.value().output == "0022\n";
+                  // A program started and left to run (the file manager) gets it too.
+                  auto detached = start_detached({"sh", "-c", "touch \"$0\"", (dir / "detached-file").string()}, process_env());
+                  for (int i = 0; i < 200 && !std::filesystem::exists(dir / "detached-file"); ++i) ::usleep(10000);
+                  return !detached.is_error() && !outcome.is_error() && outcome.value().output == "0022\n";
               }),
               0);
     EXPECT_EQ(mode_of(dir / "file"), 0600u);
     EXPECT_EQ(mode_of(dir / "dir"), 0700u);
     EXPECT_EQ(mode_of(dir / "child-file"), 0644u);
+    EXPECT_EQ(mode_of(dir / "detached-file"), 0644u);
 }
 
 TEST(PrivateFiles, AProgramThatCannotStartIsAnErrorWithItsReason) {
@@ -57,6 +61,7 @@ TEST(PrivateFiles, AProgramThatCannotStartIsAnErrorWithItsReason) {
     auto outcome = spawn_runner(process_env())(ProcessRequest{{script.string()}, std::nullopt, false});
     ASSERT_TRUE(outcome.is_error());
     EXPECT_EQ(outcome.error(), "could not start " + script.string() + ": No such file or directory");
+    EXPECT_EQ(start_detached({script.string()}, process_env()).error(), "No such file or directory");
 }
 
 }  // namespace
