@@ -4,11 +4,13 @@
 #include "utf8_lossy.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -27,9 +29,15 @@ using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
 Error sqlite_error(sqlite3* db) { return make_error(sqlite3_errmsg(db)); }
 
-// The page's SQL may not reach other files; ATTACH (and so VACUUM INTO) is refused.
-int deny_attach(void*, int action, char const*, char const*, char const*, char const*) {
-    return action == SQLITE_ATTACH ? SQLITE_DENY : SQLITE_OK;
+constexpr char kCommentEnd[] = "*/";
+
+// The page's SQL may not reach other files: ATTACH and VACUUM INTO are refused. Plain VACUUM
+// attaches a private temporary database (no file name) and is allowed. fts3_tokenizer would hand
+// the page a process address.
+int authorize(void*, int action, char const* first, char const* second, char const*, char const*) {
+    if (action == SQLITE_ATTACH) return first && *first == '\0' ? SQLITE_OK : SQLITE_DENY;
+    if (action == SQLITE_FUNCTION && second && sqlite3_stricmp(second, "fts3_tokenizer") == 0) return SQLITE_DENY;
+    return SQLITE_OK;
 }
 
 // SQLite stops reading at a NUL, which would drop the rest of the text without a word.
@@ -39,15 +47,36 @@ Result<void> check_sql_text(std::string const& sql) {
     return {};
 }
 
+// Whether the rest of a text holds anything besides white space, semicolons and comments.
+bool holds_more_sql(char const* at, char const* end) {
+    while (at < end) {
+        if (std::isspace(static_cast<unsigned char>(*at)) || *at == ';') {
+            ++at;
+        } else if (end - at >= 2 && at[0] == '-' && at[1] == '-') {
+            at = std::find(at, end, '\n');
+        } else if (end - at >= 2 && at[0] == '/' && at[1] == '*') {
+            char const* close = std::search(at + 2, end, kCommentEnd, kCommentEnd + 2);
+            at = close == end ? end : close + 2;
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One statement only: a second one would otherwise be dropped without a word.
 Result<Stmt> prepare_first(sqlite3* db, std::string const& sql) {
     TRY(check_sql_text(sql));
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK) {
+    char const* tail = nullptr;
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK) {
         sqlite3_finalize(raw);
         return sqlite_error(db);
     }
-    if (!raw) return make_error("the SQL text holds no statement");
-    return Stmt(raw);
+    Stmt stmt(raw);
+    if (!stmt) return make_error("the SQL text holds no statement");
+    if (holds_more_sql(tail, sql.data() + sql.size())) return make_error(kSeveralStatements);
+    return stmt;
 }
 
 Result<void> bind_all(sqlite3* db, sqlite3_stmt* stmt, std::vector<SqlValue> const& params) {
@@ -125,6 +154,17 @@ Result<void> run_prepared(sqlite3* db, sqlite3_stmt* stmt, std::vector<SqlValue>
     return {};
 }
 
+// Roughly what a value adds to the answer's JSON text.
+std::size_t answer_bytes(Json const& value) {
+    return value.is_string() ? value.get_ref<std::string const&>().size() + 2 : 20;
+}
+
+// A refused answer can leave a large heap behind; give its free pages back.
+Error too_large() {
+    ::malloc_trim(0);
+    return make_error(kResultTooLarge);
+}
+
 Result<Json> query_prepared(sqlite3* db, sqlite3_stmt* stmt, std::vector<SqlValue> const& params) {
     ResetOnExit reset{stmt};
     TRY(bind_all(db, stmt, params));
@@ -133,8 +173,13 @@ Result<Json> query_prepared(sqlite3* db, sqlite3_stmt* stmt, std::vector<SqlValu
     int columns = -1;
     std::vector<std::string> names;
     Json rows = Json::array();
+    std::size_t bytes = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (rows.size() >= kMaxResultRows) {
+            rows = Json();
+            return too_large();
+        }
         if (columns < 0) {
             columns = sqlite3_column_count(stmt);
             for (int i = 0; i < columns; ++i) {
@@ -144,7 +189,17 @@ Result<Json> query_prepared(sqlite3* db, sqlite3_stmt* stmt, std::vector<SqlValu
         }
         Json row = Json::object();
         // Later columns overwrite earlier ones of the same name.
-        for (int i = 0; i < columns; ++i) row[names[static_cast<std::size_t>(i)]] = column_json(stmt, i);
+        for (int i = 0; i < columns; ++i) {
+            auto const& name = names[static_cast<std::size_t>(i)];
+            Json value = column_json(stmt, i);
+            bytes += name.size() + 4 + answer_bytes(value);
+            row[name] = std::move(value);
+        }
+        if (bytes > kMaxResultBytes) {
+            rows = Json();
+            row = Json();
+            return too_large();
+        }
         rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) return sqlite_error(db);
@@ -295,7 +350,9 @@ Result<sqlite3*> open_cache(std::filesystem::path const& file, int busy_timeout_
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busy_timeout_ms);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-    sqlite3_set_authorizer(db, deny_attach, nullptr);
+    // Ordinary SQL may not corrupt the file (writable_schema, schema writes, journal_mode=OFF).
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_set_authorizer(db, authorize, nullptr);
     return db;
 }
 

@@ -18,6 +18,15 @@ namespace lumetta {
 
 inline constexpr int kCacheBusyTimeoutMs = 5000;
 
+// A query's answer stays below these, so one call cannot take the host's memory.
+inline constexpr std::size_t kMaxResultRows = 100'000;
+inline constexpr std::size_t kMaxResultBytes = 64u << 20;
+inline constexpr char kResultTooLarge[] =
+    "the query's result is too large (more than 100000 rows or 64 MB): ask for fewer rows";
+// local_db_run and local_db_query take one statement; local_db_exec runs several.
+inline constexpr char kSeveralStatements[] =
+    "the SQL text holds more than one statement: only local_db_exec runs several";
+
 // One positional SQL parameter.
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 

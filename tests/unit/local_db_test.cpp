@@ -10,7 +10,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <fstream>
 
 namespace lumetta {
 namespace {
@@ -198,10 +201,39 @@ TEST_F(LocalDb, RunRefusesRowsAndWrongParameterCounts) {
     EXPECT_EQ(query("SELECT count(*) AS n FROM t").value()[0]["n"], 0);
 }
 
-TEST_F(LocalDb, RunDoesOnlyTheFirstStatement) {
+TEST_F(LocalDb, RunAndQueryRefuseASecondStatement) {
     ASSERT_FALSE(exec("CREATE TABLE t(a)").is_error());
-    ASSERT_FALSE(run("INSERT INTO t VALUES (?); INSERT INTO t VALUES (99)", "[1]").is_error());
-    EXPECT_EQ(query("SELECT a FROM t").value(), (Json::array({{{"a", 1}}})));
+    struct Case {
+        char const* sql;
+        bool refused;
+    };
+    Case const cases[] = {
+        {"INSERT INTO t VALUES (?); INSERT INTO t VALUES (99)", true},
+        {"INSERT INTO t VALUES (?); this is not sql", true},
+        {"INSERT INTO t VALUES (?);'x'", true},
+        {"INSERT INTO t VALUES (?)", false},
+        {"INSERT INTO t VALUES (?);", false},
+        {"INSERT INTO t VALUES (?) ;; \n\t", false},
+        {"INSERT INTO t VALUES (?); -- a comment\n/* and * another */ ;", false},
+        {"INSERT INTO t VALUES (?); /* left open", false},
+    };
+    int inserted = 0;
+    for (auto const& c : cases) {
+        auto answer = run(c.sql, "[1]");
+        EXPECT_EQ(answer.is_error(), c.refused) << c.sql;
+        if (c.refused) {
+            EXPECT_EQ(error_of(answer), kSeveralStatements) << c.sql;
+        }
+        if (!answer.is_error()) ++inserted;
+    }
+    // Nothing of a refused text ran.
+    EXPECT_EQ(query("SELECT count(*) AS n, sum(a = 99) AS odd FROM t").value(),
+              (Json::array({{{"n", inserted}, {"odd", 0}}})));
+    EXPECT_EQ(error_of(query("SELECT 1; this is not sql")), kSeveralStatements);
+    EXPECT_EQ(error_of(query("SELECT 1 AS x; SELECT 2 AS x")), kSeveralStatements);
+    EXPECT_EQ(query("SELECT 1 AS x; -- done").value(), (Json::array({{{"x", 1}}})));
+    // Several statements are what exec is for.
+    EXPECT_FALSE(exec("INSERT INTO t VALUES (5); INSERT INTO t VALUES (6)").is_error());
 }
 
 TEST_F(LocalDb, ExecRunsTheBatchUntilTheFirstError) {
@@ -225,6 +257,67 @@ TEST_F(LocalDb, AttachAndVacuumIntoAreDenied) {
     EXPECT_TRUE(exec("VACUUM INTO '" + other + "'").is_error());
     EXPECT_FALSE(std::filesystem::exists(other));
     EXPECT_TRUE(query("SELECT load_extension('libm.so.6')").is_error());
+}
+
+TEST_F(LocalDb, TheSchemaCannotBeCorruptedAndTheCacheCompacts) {
+    ASSERT_FALSE(exec("CREATE TABLE t(a); INSERT INTO t VALUES (1)").is_error());
+    EXPECT_TRUE(exec("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = 'garbage' WHERE name = 't'").is_error());
+    EXPECT_TRUE(run("UPDATE sqlite_schema SET sql = 'CREATE TABLE t(' WHERE name = 't'", "[]").is_error());
+    EXPECT_TRUE(exec("PRAGMA writable_schema=ON; DELETE FROM sqlite_master").is_error());
+    EXPECT_FALSE(exec("PRAGMA journal_mode=OFF").is_error());
+    EXPECT_NE(query("PRAGMA journal_mode").value()[0]["journal_mode"], "off");
+
+    // Plain VACUUM compacts the file in place; VACUUM INTO still reaches no other file.
+    ASSERT_FALSE(exec("CREATE TABLE big(b); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 2000) "
+                      "INSERT INTO big SELECT randomblob(500) FROM c; DELETE FROM big")
+                     .is_error());
+    auto const file = data() / "cache_alice.db";
+    auto const before = std::filesystem::file_size(file);
+    EXPECT_FALSE(exec("VACUUM").is_error());
+    EXPECT_FALSE(run("VACUUM", "[]").is_error());
+    EXPECT_LT(std::filesystem::file_size(file), before / 4);
+
+    // After a restart the cache still opens and holds its rows.
+    close_connections(state.local_db);
+    EXPECT_EQ(query("SELECT a FROM t").value(), (Json::array({{{"a", 1}}})));
+    EXPECT_EQ(query("PRAGMA integrity_check").value(), (Json::array({{{"integrity_check", "ok"}}})));
+}
+
+TEST_F(LocalDb, NoProcessAddressReachesThePage) {
+    for (char const* sql : {"SELECT fts3_tokenizer('simple') AS p", "SELECT FTS3_Tokenizer('porter') AS p",
+                            "SELECT fts3_tokenizer('simple', x'00') AS p"})
+        EXPECT_EQ(error_of(query(sql)), "not authorized to use function: " + std::string(sql).substr(7, 14)) << sql;
+    // The full-text tables themselves still work.
+    ASSERT_FALSE(exec("CREATE VIRTUAL TABLE f USING fts4(body); INSERT INTO f VALUES ('hello there')").is_error());
+    EXPECT_EQ(query("SELECT body FROM f WHERE f MATCH 'hello'").value(), (Json::array({{{"body", "hello there"}}})));
+}
+
+std::size_t resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(LocalDb, ResultsAreCappedAndTheirMemoryReturns) {
+    auto rows = [](int n, int width) {
+        return "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT " + std::to_string(n) +
+               ") SELECT x, printf('%." + std::to_string(width) + "c', 'a') AS pad FROM c";
+    };
+    auto const kept = query(rows(static_cast<int>(kMaxResultRows), 1));
+    ASSERT_FALSE(kept.is_error()) << kept.error();
+    EXPECT_EQ(kept.value().size(), kMaxResultRows);
+
+    std::size_t const before = resident_bytes();
+    EXPECT_EQ(error_of(query(rows(3'000'000, 1))), kResultTooLarge);
+    EXPECT_EQ(error_of(query(rows(20'000, 4'000))), kResultTooLarge);  // about 80 MB in few rows
+    std::size_t const after = resident_bytes();
+#if !defined(__SANITIZE_ADDRESS__)
+    // Freed memory is given back (the sanitizer's quarantine keeps it on purpose).
+    EXPECT_LT(after, before + (48u << 20)) << "before " << before << ", after " << after;
+#endif
+    // The connection is fine afterwards.
+    EXPECT_EQ(query("SELECT 1 AS one").value(), (Json::array({{{"one", 1}}})));
 }
 
 TEST_F(LocalDb, EachIdentityHasItsOwnPrivateFile) {
