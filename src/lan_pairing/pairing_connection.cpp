@@ -29,8 +29,9 @@ namespace {
 constexpr int kMaxDepth = 128;
 constexpr std::string_view kDone = R"({"type":"DONE"})";
 
-// A blocking socket whose reads give up after a quiet spell. SO_RCVTIMEO would not do:
-// Asio's blocking read polls again when the system call times out.
+// A blocking socket whose reads give up at a deadline. The deadline covers a whole exchange, not
+// each read, so a peer that drips a byte now and then cannot hold its slot. SO_RCVTIMEO would not
+// do: Asio's blocking read polls again when the system call times out.
 class TimedSocket {
 public:
     using executor_type = tcp::socket::executor_type;
@@ -39,7 +40,8 @@ public:
 
     executor_type get_executor() { return m_socket.get_executor(); }
     tcp::socket& socket() { return m_socket; }
-    void set_read_timeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    // Reads from now on fail once `budget` has passed.
+    void set_read_budget(std::chrono::milliseconds budget) { m_deadline = std::chrono::steady_clock::now() + budget; }
 
     template <class Buffers>
     std::size_t read_some(Buffers const& buffers, error_code& ec) {
@@ -64,11 +66,10 @@ public:
 
 private:
     bool wait_readable(error_code& ec) {
-        auto const deadline = std::chrono::steady_clock::now() + m_timeout;
         pollfd fd{m_socket.native_handle(), POLLIN, 0};
         for (;;) {
             auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+                std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
             int const ready = ::poll(&fd, 1, static_cast<int>(std::max<long>(left.count(), 0)));
             if (ready > 0) return true;
             if (ready == 0) {
@@ -83,7 +84,7 @@ private:
     }
 
     tcp::socket& m_socket;
-    std::chrono::milliseconds m_timeout{0};
+    std::chrono::steady_clock::time_point m_deadline{};
 };
 
 // Found by argument lookup when the WebSocket layer closes the connection.
@@ -152,7 +153,8 @@ void run_protocol(tcp::socket& socket, SessionShared const& session, Deliver con
     socket.non_blocking(false, ec);
     if (ec) return;
     Stream ws(socket);
-    ws.next_layer().set_read_timeout(session.limits.first_read);
+    // The handshake and the PAIR message share one budget.
+    ws.next_layer().set_read_budget(session.limits.first_read);
     ws.read_message_max(session.limits.max_message);
     ws.write_buffer_bytes(session.limits.write_buffer);
     // Pings, pongs and closes are not part of the exchange: any of them ends the connection.
@@ -175,7 +177,7 @@ void run_protocol(tcp::socket& socket, SessionShared const& session, Deliver con
     }
 
     session.emit("lan-pairing-connected", nullptr);
-    ws.next_layer().set_read_timeout(session.limits.payload_read);
+    ws.next_layer().set_read_budget(session.limits.payload_read);
 
     auto message = read_message(ws);
     if (!message) return;

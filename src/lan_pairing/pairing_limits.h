@@ -18,9 +18,9 @@ using EventSink = std::function<void(std::string const& event, Json const& paylo
 struct Limits {
     std::chrono::milliseconds session{120'000};
     std::chrono::milliseconds accept_poll{50};
-    // Read time-out for the handshake and the PAIR message.
+    // Time for the handshake and the PAIR message together.
     std::chrono::milliseconds first_read{5'000};
-    // Read time-out for the PAYLOAD message.
+    // Time for the PAYLOAD message.
     std::chrono::milliseconds payload_read{20'000};
     // A connection is cut this long after it was accepted, whatever it is doing.
     std::chrono::milliseconds watchdog{25'000};

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -422,33 +423,87 @@ TEST_F(LanPairing, SilentClientsAreCutAtTheirTimeouts) {
     EXPECT_LT(waited, 2s);
 }
 
+std::string const kUpgradeRequest =
+    "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+
+// Writes one byte at a time with a pause between; true when the peer cut the connection first.
+bool drip(pairing_test::tcp::socket& socket, std::string const& bytes, std::chrono::milliseconds pause) {
+    for (char c : bytes) {
+        pairing_test::error_code ec;
+        boost::asio::write(socket, boost::asio::buffer(&c, 1), ec);
+        if (ec || closed_within(socket, pause)) return true;
+    }
+    return false;
+}
+
 TEST_F(LanPairing, WatchdogCutsATricklingClient) {
     auto limits = test_limits();
-    limits.first_read = 300ms;
+    limits.first_read = 2s;
+    limits.payload_read = 5s;
     limits.watchdog = 700ms;
     auto port = start(limits);
 
-    boost::asio::io_context io;
-    pairing_test::tcp::socket socket(io);
+    // Paired at once, then the payload frame trickles in: only the overall limit can stop it.
+    PairingClient device;
     auto const t0 = steady::now();
-    socket.connect({boost::asio::ip::make_address_v4("127.0.0.1"), port});
-    // Each byte comes well inside the read time-out; only the overall limit can stop it.
-    std::string const request =
-        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
-    bool closed = false;
-    for (char c : request) {
-        pairing_test::error_code ec;
-        boost::asio::write(socket, boost::asio::buffer(&c, 1), ec);
-        if (ec || closed_within(socket, 50ms)) {
-            closed = true;
-            break;
-        }
-    }
+    ASSERT_FALSE(device.open(port));
+    ASSERT_FALSE(device.pair(kToken));
+    ASSERT_TRUE(events.wait_for("lan-pairing-connected", 2s));
+    std::string const frame = "\x81\xe4" "abcd" + std::string(100, 'x');  // a masked text frame of 100 bytes
+    EXPECT_TRUE(drip(device.socket(), frame, 60ms));
     auto const elapsed = steady::now() - t0;
-    EXPECT_TRUE(closed);
     EXPECT_GE(elapsed, 650ms);
     EXPECT_LT(elapsed, 2s);
+    EXPECT_EQ(events.count("lan-pairing-payload"), 0);
+}
+
+TEST_F(LanPairing, DripFeedingPeersAreCutAndAnHonestPeerGetsIn) {
+    auto limits = test_limits();
+    limits.first_read = 800ms;
+    limits.payload_read = 2s;
+    limits.watchdog = 20s;
+    auto port = start(limits);
+
+    // Every slot taken by a peer that sends a byte of its handshake every 100 ms and comes back
+    // as soon as it is cut.
+    std::atomic<bool> flooding{true};
+    std::atomic<int> cut_late{0}, connections{0};
+    std::vector<std::thread> drippers;
+    for (int i = 0; i < limits.max_connections; ++i)
+        drippers.emplace_back([&] {
+            for (int round = 0; round < 20 && flooding; ++round) {
+                boost::asio::io_context io;
+                pairing_test::tcp::socket socket(io);
+                pairing_test::error_code ec;
+                socket.connect({boost::asio::ip::make_address_v4("127.0.0.1"), port}, ec);
+                if (ec) return;
+                ++connections;
+                auto const t0 = steady::now();
+                if (!drip(socket, kUpgradeRequest, 100ms)) return;
+                if (steady::now() - t0 > 3s) ++cut_late;
+            }
+        });
+    std::this_thread::sleep_for(200ms);
+
+    // The phone retries while the slots are full and pairs within a few handshake budgets.
+    bool paired = false;
+    auto const deadline = steady::now() + 8s;
+    while (!paired && steady::now() < deadline) {
+        PairingClient phone;
+        if (phone.open(port) || phone.pair(kToken)) {
+            std::this_thread::sleep_for(20ms);
+            continue;
+        }
+        if (phone.send_text(R"({"type":"PAYLOAD","payload":{"version":1}})")) continue;
+        paired = phone.read().text == R"({"type":"DONE"})";
+    }
+    flooding = false;
+    for (auto& t : drippers) t.join();
+    EXPECT_TRUE(paired);
+    EXPECT_TRUE(events.wait_for("lan-pairing-payload", 2s));
+    EXPECT_GE(connections.load(), limits.max_connections);
+    EXPECT_EQ(cut_late.load(), 0);
 }
 
 TEST_F(LanPairing, The33rdConnectionIsClosedAtOnce) {
