@@ -1,6 +1,7 @@
 #include "pairing_connection.h"
 
 #include "../diagnostics/thread_name.h"
+#include "../lib/untrusted_json.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,7 +27,6 @@ using error_code = boost::system::error_code;
 
 namespace {
 
-constexpr int kMaxDepth = 128;
 constexpr std::string_view kDone = R"({"type":"DONE"})";
 
 // A blocking socket whose reads give up at a deadline. The deadline covers a whole exchange, not
@@ -198,18 +198,8 @@ void run_protocol(tcp::socket& socket, SessionShared const& session, Deliver con
 }  // namespace
 
 Json parse_message(std::string const& text) {
-    bool too_deep = false;
-    Json parsed = Json::parse(
-        text,
-        [&too_deep](int depth, Json::parse_event_t event, Json&) {
-            if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-                depth >= kMaxDepth)
-                too_deep = true;
-            return !too_deep;
-        },
-        false);
-    if (too_deep) return Json(Json::value_t::discarded);
-    return parsed;
+    if (json_nests_deeper(text)) return Json(Json::value_t::discarded);
+    return Json::parse(text, nullptr, false);
 }
 
 void serve_connection(tcp::socket socket, SessionShared const& session, Deliver const& deliver) {
