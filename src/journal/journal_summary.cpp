@@ -2,6 +2,8 @@
 
 #include "utf8.h"
 
+#include "../lib/untrusted_json.h"
+
 #include <fstream>
 #include <limits>
 
@@ -28,6 +30,8 @@ Json const* member(Json const& object, char const* key) {
 }  // namespace
 
 void add_summary_line(SummaryFacts& facts, std::string_view line) {
+    // A damaged file must not take start-up down: copying a deep value would overflow the stack.
+    if (json_nests_deeper(line)) return;
     Json parsed = Json::parse(line, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return;
     Json const* t_value = member(parsed, "t");

@@ -534,6 +534,13 @@ TEST(JournalSummary, CleanEnd) {
     EXPECT_EQ(summary_of(jl(1, "session_end", {{"reason", 5}}))["endReason"], "exit");
 }
 
+TEST(JournalSummary, ADeeplyNestedLineIsSkipped) {
+    std::string const deep = R"({"t":2,"ev":"hb","d":)" + std::string(200'000, '[') + std::string(200'000, ']') + "}\n";
+    auto s = summary_of(jl(1, "session_start") + deep + jl(3, "later"));
+    EXPECT_TRUE(s["lastHeartbeat"].is_null());
+    EXPECT_EQ(s["lastRecordMs"], 3);
+}
+
 TEST(JournalSummary, UpdatingFollowsTheLastOrdinaryEvent) {
     auto during =
         summary_of(jl(1, "session_start") + jl(2, "update_install_started", {{"to", "5"}}) + jl(3, "hb") + jl(4, "hb"));
