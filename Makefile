@@ -22,4 +22,4 @@ test: build
 	@scripts/test $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-asan page/dist
+	rm -rf $(BUILD) build-asan $(BUILD)-fuzz page/dist
