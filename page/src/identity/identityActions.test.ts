@@ -2,6 +2,7 @@
 import { createPublicKey, verify } from "node:crypto";
 import { beforeEach, describe, expect, test, vi } from "vitest";
 import { apiFetch } from "../core/api";
+import { useAppStore } from "../core/store/appStore";
 import { createIdentity } from "./createIdentity";
 import { base64UrlToBytes } from "./encoding";
 import * as actions from "./identityActions";
@@ -76,6 +77,40 @@ describe("in a plain browser", () => {
     const stored = parseIdentity(localStorage.getItem(LEGACY_IDENTITY_KEY)!);
     expect(stored.username).toBe("bea");
     expect(stored.sessionTokens).toEqual({ "https://two.example": "t2" });
+  });
+
+  test("logout removes what the page kept of the identity and keeps the device's preferences", async () => {
+    const me = sampleIdentity();
+    useIdentityStore.getState().setIdentity(me);
+    useAppStore.getState().addFriend({
+      publicKey: "friend-key",
+      username: "fay",
+      pfp: "",
+      encryptionPublicKey: "",
+      relayServerUrl: "https://r.example",
+      since: "",
+      safetyNumberVerified: false,
+      crossServerKeyMismatch: false,
+    });
+    useAppStore.getState().setDirectMessages("friend-key", [
+      { id: 1, senderId: "friend-key", recipientId: me.publicKey, content: "a secret", timestamp: "t", signature: "s" },
+    ]);
+    for (const [key, value] of [
+      [`channels-cache:${me.publicKey}:https://r.example`, "[]"],
+      ["dm-history:friend-key", "[\"from an older version\"]"],
+      ["my-status", "dnd"],
+      ["muted_channels_https://r.example", "[]"],
+      ["app-font", "poppins"],
+      ["key-bindings", "{}"],
+    ]) {
+      localStorage.setItem(key, value);
+    }
+    expect(Object.keys(localStorage).some((key) => key.startsWith(`dm-history:${me.publicKey}`))).toBe(true);
+    await actions.logout(vi.fn());
+    expect(Object.keys(localStorage).sort()).toEqual(["app-font", "key-bindings"]);
+    // The page's caches take no more writes.
+    useAppStore.getState().addFriend({ ...useAppStore.getState().friends[0]!, username: "again" });
+    expect(Object.keys(localStorage).sort()).toEqual(["app-font", "key-bindings"]);
   });
 
   test("logout removes the local entry and reloads", async () => {

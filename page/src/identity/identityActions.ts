@@ -1,7 +1,9 @@
 // What the gate and the context do with the identity: load, onboarding's hand-over, the
 // profile and list operations, session tokens, the missing box key and logout.
 import nacl from "tweetnacl";
+import { wipeIdentityCaches } from "../core/cache/identityScope";
 import { isDesktopHost } from "../core/hostBridge";
+import { forgetLocalMessages } from "../core/localStore";
 import { bytesToBase64 } from "./encoding";
 import type { GifResult, Identity, ServerEntry } from "./identityRecord";
 import * as ops from "./identityOperations";
@@ -111,6 +113,7 @@ export async function provideMissingBoxKey(): Promise<void> {
 
 export async function logout(reload: () => void = () => window.location.reload()): Promise<void> {
   const store = useIdentityStore.getState();
+  const publicKey = store.identity?.publicKey ?? null;
   store.setLoggingOut(true);
   try {
     if (isDesktopHost) await wipeIdentity();
@@ -118,6 +121,11 @@ export async function logout(reload: () => void = () => window.location.reload()
   } catch (error) {
     store.setLoggingOut(false);
     throw error;
+  }
+  // The identity is gone; what the page kept of it goes too, so the next one starts empty.
+  if (publicKey !== null) {
+    wipeIdentityCaches(publicKey);
+    await forgetLocalMessages(publicKey).catch(() => undefined);
   }
   reload();
 }

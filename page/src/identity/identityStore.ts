@@ -1,6 +1,7 @@
 // The identity gate's state: where the load stands, the identity the page holds, and
 // whether a logout is under way (from then on nothing is written).
 import { create } from "zustand";
+import { setCacheIdentity } from "../core/cache/identityScope";
 import type { Identity } from "./identityRecord";
 
 export type GatePhase = "loading" | "failed" | "onboarding" | "ready";
@@ -27,3 +28,6 @@ export const useIdentityStore = create<IdentityState & IdentityActions>()((set) 
 }));
 
 export const currentIdentity = () => useIdentityStore.getState().identity;
+
+// The page's caches follow the loaded identity; a logout stops every write to them.
+useIdentityStore.subscribe((state) => setCacheIdentity(state.loggingOut ? null : (state.identity?.publicKey ?? null)));

@@ -99,6 +99,7 @@ describe("box key and cache", () => {
 
   test("cached entries merge into a conversation that only holds live ones, the held entry winning", async () => {
     const { writeCache } = await import("../../core/cache/kvCache");
+    const { setCacheIdentity } = await import("../../core/cache/identityScope");
     const { applyCachedHistory } = await import("./dmHistory");
     const entry = (id: number, content: string, minute: number): DmEntry => ({
       id,
@@ -108,9 +109,10 @@ describe("box key and cache", () => {
       timestamp: new Date(Date.UTC(2024, 0, 1) + minute * 60_000).toISOString(),
       signature: "",
     });
+    setCacheIdentity("me");
     useAppStore.getState().appendDirectMessage("fk", entry(2, "live two", 2));
     useAppStore.getState().appendDirectMessage("fk", entry(3, "live three", 3));
-    writeCache("dm-history:fk", JSON.stringify([entry(1, "cached one", 1), entry(2, "cached two", 2)]));
+    writeCache("dm-history:me:fk", JSON.stringify([entry(1, "cached one", 1), entry(2, "cached two", 2)]));
     expect(useAppStore.getState().dmCache.fk!.lastFetched).toBe(0);
     await applyCachedHistory("fk");
     expect(held().map((e) => e.content)).toEqual(["cached one", "live two", "live three"]);

@@ -4,6 +4,7 @@ import { startCommunityServer, type CommunityServer } from "../../../../testing/
 import { configureApiClient } from "./config";
 import { fetchUserProfile, installUserCache, invalidateUserProfile } from "./userProfiles";
 import { createTestIdentity, testConfig } from "./testing/nodeIdentity";
+import { setCacheIdentity } from "../cache/identityScope";
 
 const DAY = 86_400_000;
 let server: CommunityServer;
@@ -15,13 +16,14 @@ beforeAll(async () => {
 });
 afterAll(() => server.close());
 beforeEach(() => {
+  setCacheIdentity("me");
   storage.clear();
   server.resetCounts();
   configureApiClient(testConfig());
 });
 
 function storeProfile(key: string, user: Record<string, unknown>, ageMs: number) {
-  storage.set(`user:${key}`, JSON.stringify({ user, cachedAt: Date.now() - ageMs }));
+  storage.set(`user:me:${key}`, JSON.stringify({ user, cachedAt: Date.now() - ageMs }));
 }
 
 const fetches = (key: string) => server.requests(`GET /users/${key}`);
@@ -34,7 +36,7 @@ describe("fetchUserProfile", () => {
     expect(first).toMatchObject({ username: "ann" });
     expect(await fetchUserProfile(server.url, key)).toBe(first);
     expect(fetches(key)).toBe(1);
-    const stored = JSON.parse(storage.get(`user:${key}`)!);
+    const stored = JSON.parse(storage.get(`user:me:${key}`)!);
     expect(stored.user).toEqual(first);
     expect(Math.abs(stored.cachedAt - Date.now())).toBeLessThan(5_000);
   });
@@ -60,14 +62,14 @@ describe("fetchUserProfile", () => {
   it("treats unreadable storage as a miss", async () => {
     const key = createTestIdentity().publicKey;
     server.setUser(key, { username: "fresh" });
-    storage.set(`user:${key}`, "{not json");
+    storage.set(`user:me:${key}`, "{not json");
     expect(await fetchUserProfile(server.url, key)).toMatchObject({ username: "fresh" });
   });
 
   it("answers null for an unknown user and stores nothing", async () => {
     const key = createTestIdentity().publicKey;
     expect(await fetchUserProfile(server.url, key)).toBeNull();
-    expect(storage.has(`user:${key}`)).toBe(false);
+    expect(storage.has(`user:me:${key}`)).toBe(false);
   });
 
   it("answers null instead of failing", async () => {
@@ -84,7 +86,7 @@ describe("fetchUserProfile", () => {
     await fetchUserProfile(server.url, key);
     server.setUser(key, { username: "v2" });
     invalidateUserProfile(key);
-    expect(storage.get(`user:${key}`)).toBe("");
+    expect(storage.get(`user:me:${key}`)).toBe("");
     expect(await fetchUserProfile(server.url, key)).toMatchObject({ username: "v2" });
   });
 
@@ -93,4 +95,19 @@ describe("fetchUserProfile", () => {
     server.setUser(key, { username: "pic", pfp: `/avatars/${"ab".repeat(32)}.webp` });
     expect((await fetchUserProfile(server.url, key))?.pfp).toBe(`${server.url}/avatars/${"ab".repeat(32)}.webp`);
   });
+});
+
+it("keeps stored profiles per identity and none without one", async () => {
+  const other = createTestIdentity();
+  server.setUser(other.publicKey, { username: "olga" });
+  await fetchUserProfile(server.url, other.publicKey);
+  expect([...storage.keys()]).toEqual([`user:me:${other.publicKey}`]);
+  setCacheIdentity("someone-else");
+  server.resetCounts();
+  await fetchUserProfile(server.url, other.publicKey);
+  expect(server.requests(`GET /users/${other.publicKey}`)).toBe(1); // neither memory nor storage of "me"
+  setCacheIdentity(null);
+  storage.clear();
+  await fetchUserProfile(server.url, other.publicKey);
+  expect(storage.size).toBe(0);
 });

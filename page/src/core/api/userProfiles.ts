@@ -1,3 +1,4 @@
+import { identityKey, onCacheIdentity } from "../cache/identityScope";
 import { apiFetch } from "./apiFetch";
 
 /** A user's profile as the server sends it; the page reads these members. */
@@ -28,11 +29,19 @@ export function installUserCache(binding: UserCacheBinding): void {
   userCache = binding;
 }
 
-const storageKey = (publicKey: string) => `user:${publicKey}`;
+// Whom an identity looked up is its own business: the stored copies are kept per identity.
+const storageKey = (publicKey: string) => identityKey("user", publicKey);
+onCacheIdentity(() => profiles.clear());
+
+function writeStored(publicKey: string, text: string): void {
+  const key = storageKey(publicKey);
+  if (key !== null) userCache?.write(key, text);
+}
 
 async function readStored(publicKey: string, now: number): Promise<UserProfile | null> {
-  if (!userCache) return null;
-  const text = await userCache.read(storageKey(publicKey));
+  const key = storageKey(publicKey);
+  if (!userCache || key === null) return null;
+  const text = await userCache.read(key);
   if (!text) return null;
   let entry: { user?: unknown; cachedAt?: unknown };
   try {
@@ -64,7 +73,7 @@ export async function fetchUserProfile(baseUrl: string, publicKey: string): Prom
     if (!profile || typeof profile !== "object") return null;
     profiles.set(publicKey, profile);
     try {
-      userCache?.write(storageKey(publicKey), JSON.stringify({ user: profile, cachedAt: now }));
+      writeStored(publicKey, JSON.stringify({ user: profile, cachedAt: now }));
     } catch {
       // A full or disabled storage only costs a later refetch.
     }
@@ -78,7 +87,7 @@ export async function fetchUserProfile(baseUrl: string, publicKey: string): Prom
 export function invalidateUserProfile(publicKey: string): void {
   profiles.delete(publicKey);
   try {
-    userCache?.write(storageKey(publicKey), "");
+    writeStored(publicKey, "");
   } catch {
     // Ignored like any cache write.
   }

@@ -73,6 +73,14 @@ function trimChannel(store: IDBObjectStore, range: IDBKeyRange): void {
 
 const record = (identity: string, row: CachedMessageRow): MessageRecord => ({ ...row, identity });
 
+/** Removes every cached message of one identity. */
+export async function forgetIdbIdentity(identity: string): Promise<void> {
+  if (typeof indexedDB === "undefined") return;
+  await transact<void>("readwrite", (store) => {
+    store.delete(IDBKeyRange.bound([identity], [identity, []]));
+  });
+}
+
 export function createIdbStore(): LocalMessageStore {
   const available = () => typeof indexedDB !== "undefined";
 

@@ -1,6 +1,6 @@
 import { isDesktopHost } from "../hostBridge";
 import { hostDb } from "./hostDb";
-import { createIdbStore } from "./idbStore";
+import { createIdbStore, forgetIdbIdentity } from "./idbStore";
 import { createSqlStore } from "./sqlStore";
 import type { LocalMessageStore } from "./store";
 
@@ -12,6 +12,11 @@ export const localMessageStore: LocalMessageStore = isDesktopHost ? sqlStore : c
 /** Brings the identity's cache file to the current schema (once per page run). */
 export function ensureLocalSchema(identity: string): Promise<void> {
   return isDesktopHost ? sqlStore.ensureLocalSchema(identity) : Promise.resolve();
+}
+
+/** Logout: the identity's cached messages go (the host removes its cache file itself). */
+export function forgetLocalMessages(identity: string): Promise<void> {
+  return isDesktopHost ? Promise.resolve() : forgetIdbIdentity(identity);
 }
 
 export { createSqlStore } from "./sqlStore";

@@ -1,9 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ChatMessage, DmEntry, Friend, Member } from "./types";
 
-async function freshStore() {
+// A store of a page run whose signed-in identity is "me".
+async function freshStore(identity: string | null = "me") {
   vi.resetModules();
   const module = await import("./appStore");
+  (await import("../cache/identityScope")).setCacheIdentity(identity);
   return module;
 }
 
@@ -56,7 +58,7 @@ describe("first frame", () => {
     localStorage.setItem("haptics-enabled", "false");
     localStorage.setItem("motion-preference", "snappy");
     localStorage.setItem("key-bindings", JSON.stringify({ "voice:toggleMute": null }));
-    localStorage.setItem("friends-cache", JSON.stringify([friend("f1")]));
+    localStorage.setItem("friends-cache:me", JSON.stringify([friend("f1")]));
     const { useAppStore } = await freshStore();
     const s = useAppStore.getState();
     expect(s.activeServerUrl).toBe("https://s.example");
@@ -71,7 +73,7 @@ describe("first frame", () => {
   it("falls back when cached values are corrupt", async () => {
     localStorage.setItem("key-bindings", "{bad");
     localStorage.setItem("collapsed-group-ids", "nope");
-    localStorage.setItem("friends-cache", "{}");
+    localStorage.setItem("friends-cache:me", "{}");
     const { useAppStore } = await freshStore();
     const s = useAppStore.getState();
     expect(s.keyBindings["channel:prev"]).toEqual({ ctrl: false, alt: true, shift: false, key: "ArrowUp" });
@@ -262,7 +264,29 @@ describe("friends and direct messages", () => {
     ]);
     s.getState().addFriend(friend("f", { encryptionPublicKey: "box-2", safetyNumberVerified: true }));
     expect(s.getState().friends.at(-1)!.safetyNumberVerified).toBe(false);
-    expect(JSON.parse(localStorage.getItem("friends-cache")!)).toHaveLength(2);
+    expect(JSON.parse(localStorage.getItem("friends-cache:me")!)).toHaveLength(2);
+  });
+
+  it("keeps one identity's friends and conversations from another", async () => {
+    localStorage.setItem("friends-cache", JSON.stringify([friend("left-by-an-old-version")]));
+    const { useAppStore, loadCachedDirectMessages } = await freshStore("first");
+    const scope = await import("../cache/identityScope");
+    useAppStore.getState().addFriend(friend("f"));
+    useAppStore.getState().setDirectMessages("f", [dm(1, { content: "only for first" })]);
+    expect(Object.keys(localStorage).sort()).toEqual(["dm-history:first:f", "friends-cache", "friends-cache:first"]);
+
+    scope.setCacheIdentity("second");
+    expect(useAppStore.getState().friends).toEqual([]);
+    expect(useAppStore.getState().dmCache).toEqual({});
+    expect(await loadCachedDirectMessages("f")).toEqual([]);
+
+    scope.setCacheIdentity("first");
+    expect(useAppStore.getState().friends.map((f) => f.publicKey)).toEqual(["f"]);
+    expect((await loadCachedDirectMessages("f")).map((e) => e.content)).toEqual(["only for first"]);
+    // Without an identity nothing is written at all.
+    scope.setCacheIdentity(null);
+    useAppStore.getState().addFriend(friend("g"));
+    expect(Object.keys(localStorage)).toHaveLength(3);
   });
 
   it("flags a known friend whose box key changes until the new key is verified", async () => {
@@ -286,7 +310,7 @@ describe("friends and direct messages", () => {
     const { useAppStore, loadCachedDirectMessages } = await freshStore();
     const s = useAppStore;
     s.getState().appendDirectMessage("f", dm(-5, { status: "pending" }));
-    expect(localStorage.getItem("dm-history:f")).toBeNull();
+    expect(localStorage.getItem("dm-history:me:f")).toBeNull();
     s.getState().setDirectMessages("f", [dm(1), dm(2)]);
     expect(s.getState().dmCache.f!.messages.map((e) => e.id)).toEqual([1, 2, -5]);
     expect(s.getState().dmCache.f!.lastFetched).toBe(1_000_000);

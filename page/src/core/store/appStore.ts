@@ -2,8 +2,10 @@
 // actions, which replace what they change; the cached preferences are read before the
 // first frame.
 import { create } from "zustand";
+import { identityKey, onCacheIdentity } from "../cache/identityScope";
+import { readCacheSync } from "../cache/kvCache";
 import { createMessageSlice, type MessageSlice } from "./messageSlice";
-import { readPersistedPreferences } from "./persisted";
+import { CACHE_KEYS, readFriends, readPersistedPreferences } from "./persisted";
 import { createPrefsSlice, type PrefsSlice } from "./prefsSlice";
 import { createPresenceSlice, type PresenceSlice } from "./presenceSlice";
 import { createServerSlice, type ServerSlice } from "./serverSlice";
@@ -21,7 +23,7 @@ export function createAppStore() {
     })(...a),
     ...createMessageSlice(...a),
     ...createPresenceSlice(...a),
-    ...createSocialSlice(prefs.friends)(...a),
+    ...createSocialSlice([])(...a),
     ...createPrefsSlice({
       micEnabled: prefs.micEnabled,
       deafened: prefs.deafened,
@@ -35,6 +37,19 @@ export function createAppStore() {
 }
 
 export const useAppStore = createAppStore();
+
+// Friends and conversations belong to one identity: another one starts from its own cache.
+onCacheIdentity(() => {
+  const key = identityKey(CACHE_KEYS.friends);
+  useAppStore.setState({
+    friends: key === null ? [] : readFriends(readCacheSync(key)),
+    incomingFriendRequests: {},
+    outgoingFriendRequests: {},
+    dmCache: {},
+    dmUnread: {},
+    activeDmFriendPublicKey: null,
+  });
+});
 
 export { channelKey } from "./messageSlice";
 export { loadCachedDirectMessages, setDmHistoryCleaner } from "./socialSlice";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { defaultKeyBindings } from "../keyBindings";
-import { CACHE_KEYS, readPersistedPreferences } from "./persisted";
+import { CACHE_KEYS, readFriends, readPersistedPreferences } from "./persisted";
 
 const prefsFrom = (stored: Record<string, string>) => readPersistedPreferences((key) => stored[key] ?? null);
 
@@ -34,10 +34,15 @@ describe("persisted keys", () => {
     [CACHE_KEYS.collapsedGroupIds, '{"s":["g1"],"t":"x"}', "collapsedGroupIds", { s: ["g1"] }],
     [CACHE_KEYS.customEmojis, "{oops", "customEmojis", {}],
     [CACHE_KEYS.customEmojis, '{"s":{"version":2,"list":[]},"t":5}', "customEmojis", { s: { version: 2, list: [] } }],
-    [CACHE_KEYS.friends, '{"a":1}', "friends", []],
-    [CACHE_KEYS.friends, '[{"publicKey":"k"},3,null]', "friends", [{ publicKey: "k" }]],
   ] as const)("%s = %j gives %s %j", (key, text, member, value) => {
     const prefs = prefsFrom(text === undefined ? {} : { [key]: text });
     expect(prefs[member]).toEqual(value);
+  });
+
+  it.each([
+    ['{"a":1}', []],
+    ['[{"publicKey":"k"},3,null]', [{ publicKey: "k" }]],
+  ])("friends %s read as %j", (text, friends) => {
+    expect(readFriends(text)).toEqual(friends);
   });
 });

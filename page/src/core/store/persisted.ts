@@ -19,8 +19,6 @@ export const CACHE_KEYS = {
   friends: "friends-cache",
 } as const;
 
-export const dmHistoryKey = (friendKey: string) => `dm-history:${friendKey}`;
-
 export const DEFAULT_APP_FONT = "inter";
 
 function isPlainObject(value: unknown): value is Record<string, unknown> {
@@ -79,7 +77,6 @@ export interface PersistedPreferences {
   keyBindings: KeyBindingMap;
   collapsedGroupIds: Record<string, string[]>;
   customEmojis: Record<string, CustomEmojiSet>;
-  friends: Friend[];
 }
 
 export function readPersistedPreferences(read: (key: string) => string | null = readCacheSync): PersistedPreferences {
@@ -94,7 +91,6 @@ export function readPersistedPreferences(read: (key: string) => string | null = 
     keyBindings: readKeyBindings(read(CACHE_KEYS.keyBindings)),
     collapsedGroupIds: readCollapsedGroupIds(read(CACHE_KEYS.collapsedGroupIds)),
     customEmojis: readCustomEmojis(read(CACHE_KEYS.customEmojis)),
-    friends: readFriends(read(CACHE_KEYS.friends)),
   };
 }
 

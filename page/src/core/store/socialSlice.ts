@@ -1,6 +1,7 @@
 // Friends, friend requests and the direct-message conversations with their unread counts.
-import { hydrateCache, parseCachedJson } from "../cache/kvCache";
-import { CACHE_KEYS, dmHistoryKey, writeJson } from "./persisted";
+import { writeIdentityCache } from "../cache/identityScope";
+import { loadDmHistory, saveDmHistory } from "../localStore/dmHistory";
+import { CACHE_KEYS } from "./persisted";
 import { change, putKey, type Slice } from "./sliceTools";
 import type { DmConversation, DmEntry, Friend, FriendRequest, OutgoingFriendRequest } from "./types";
 
@@ -21,11 +22,11 @@ export function storedDmHistory(entries: DmEntry[]): DmEntry[] {
 }
 
 function persistDmHistory(friendKey: string, entries: DmEntry[]) {
-  writeJson(dmHistoryKey(friendKey), storedDmHistory(entries));
+  void saveDmHistory(friendKey, storedDmHistory(entries));
 }
 
 export async function loadCachedDirectMessages(friendKey: string): Promise<DmEntry[]> {
-  const value = parseCachedJson(await hydrateCache(dmHistoryKey(friendKey)));
+  const value = await loadDmHistory(friendKey);
   if (!Array.isArray(value)) return [];
   return value.filter((entry): entry is DmEntry => typeof entry === "object" && entry !== null && typeof entry.id === "number");
 }
@@ -72,7 +73,7 @@ export const createSocialSlice =
       const before = get().friends;
       set((s) => change(s, "friends", update(s.friends)));
       const after = get().friends;
-      if (after !== before) writeJson(CACHE_KEYS.friends, after);
+      if (after !== before) writeIdentityCache(CACHE_KEYS.friends, JSON.stringify(after));
     };
 
     // Runs one conversation change; `persist` says whether the result is written out.
