@@ -1,6 +1,7 @@
 #include "local_db.h"
 
 #include "commands.h"
+#include "untrusted_json.h"
 #include "utf8_lossy.h"
 
 #include <fcntl.h>
@@ -125,13 +126,14 @@ Json column_json(sqlite3_stmt* stmt, int column) {
     }
 }
 
-// nlohmann's messages start with an internal tag the page has no use for.
+// nlohmann's messages start with an internal tag the page has no use for, and end with the
+// token last read, which can be a whole argument.
 std::string json_reader_message(std::string what) {
     if (!what.empty() && what[0] == '[') {
         auto close = what.find("] ");
         if (close != std::string::npos) what.erase(0, close + 2);
     }
-    return what;
+    return short_quote(what, 200);
 }
 
 constexpr std::size_t kCachedStatements = 16;
@@ -287,13 +289,16 @@ private:
 }  // namespace
 
 Result<std::vector<SqlValue>> json_params(std::string const& params_json) {
+    // Half an emoji in a message must not cost the whole row.
+    std::string const text = replace_lone_surrogates(params_json);
     std::vector<SqlValue> fast;
     FlatArrayReader reader(fast);
-    if (Json::sax_parse(params_json, &reader)) return fast;
+    if (Json::sax_parse(text, &reader)) return fast;
 
+    if (json_nests_deeper(text)) return make_error("the parameters nest deeper than 128 levels");
     Json parsed;
     try {
-        parsed = Json::parse(params_json);
+        parsed = Json::parse(text);
     } catch (Json::exception const& e) {
         return make_error(json_reader_message(e.what()));
     }
@@ -326,7 +331,8 @@ Result<std::vector<SqlValue>> json_params(std::string const& params_json) {
                 values.emplace_back(element.get<std::string>());
                 break;
             default:
-                return make_error("unsupported param value: " + element.dump());
+                return make_error("unsupported param value: " +
+                                  short_quote(element.dump(-1, ' ', false, Json::error_handler_t::replace)));
         }
     }
     return values;

@@ -80,6 +80,17 @@ TEST_F(LocalDb, ParametersBindAsTheirSqlTypes) {
     }
 }
 
+TEST_F(LocalDb, LoneSurrogatesInParametersBecomeReplacementCharacters) {
+    ASSERT_FALSE(exec("CREATE TABLE t(a)").is_error());
+    // What JSON.stringify writes for a message cut inside an emoji.
+    ASSERT_FALSE(run("INSERT INTO t VALUES (?)", R"(["hi \ud83d"])").is_error());
+    ASSERT_FALSE(run("INSERT INTO t VALUES (?)", R"(["\ud83d\ude00"])").is_error());
+    EXPECT_EQ(query("SELECT a FROM t WHERE a = ?", R"(["hi \ud83d"])").value(),
+              (Json::array({{{"a", "hi \uFFFD"}}})));
+    EXPECT_EQ(query("SELECT a FROM t ORDER BY rowid").value(),
+              (Json::array({{{"a", "hi \uFFFD"}}, {{"a", "\U0001F600"}}})));
+}
+
 TEST_F(LocalDb, UnsupportedParametersAreRefusedBeforeAnySql) {
     struct Case {
         char const* params;
@@ -97,6 +108,14 @@ TEST_F(LocalDb, UnsupportedParametersAreRefusedBeforeAnySql) {
         EXPECT_EQ(error_of(query("NOT SQL", c.params)), c.error);
     }
     EXPECT_EQ(error_of(run("SELECT 1", "[1,")).rfind("parse error", 0), 0u);
+    // A refusal quotes the start of a value, never all of it, and deep values are refused unread.
+    auto const long_text = std::string(1'000'000, 'x');
+    auto const nested = error_of(run("SELECT 1", "[[\"" + long_text + "\"]]"));
+    EXPECT_EQ(nested.rfind("unsupported param value: [\"xxx", 0), 0u) << nested.substr(0, 100);
+    EXPECT_LT(nested.size(), 200u);
+    EXPECT_LT(error_of(run("SELECT 1", "[\"" + long_text)).size(), 300u);
+    EXPECT_EQ(error_of(run("SELECT 1", std::string(1'000'000, '[') + std::string(1'000'000, ']'))),
+              "the parameters nest deeper than 128 levels");
     // Nothing was opened for a call that failed on its parameters.
     EXPECT_TRUE(state.local_db.connections.empty());
 }
