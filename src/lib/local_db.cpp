@@ -358,6 +358,13 @@ Result<sqlite3*> open_cache(std::filesystem::path const& file, int busy_timeout_
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     // Ordinary SQL may not corrupt the file (writable_schema, schema writes, journal_mode=OFF).
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // A commit costs no fsync on the window's thread; the page asks for a synced commit
+    // (synchronous=FULL) where it must survive a power cut, as for the outbox.
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::string message = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return make_error(message);
+    }
     sqlite3_set_authorizer(db, authorize, nullptr);
     return db;
 }

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -291,9 +292,12 @@ TEST_F(LocalDb, TheSchemaCannotBeCorruptedAndTheCacheCompacts) {
                       "INSERT INTO big SELECT randomblob(500) FROM c; DELETE FROM big")
                      .is_error());
     auto const file = data() / "cache_alice.db";
+    auto const checkpoint = [&] { EXPECT_FALSE(query("PRAGMA wal_checkpoint(TRUNCATE)").is_error()); };
+    checkpoint();
     auto const before = std::filesystem::file_size(file);
     EXPECT_FALSE(exec("VACUUM").is_error());
     EXPECT_FALSE(run("VACUUM", "[]").is_error());
+    checkpoint();
     EXPECT_LT(std::filesystem::file_size(file), before / 4);
 
     // After a restart the cache still opens and holds its rows.
@@ -339,6 +343,26 @@ TEST_F(LocalDb, ResultsAreCappedAndTheirMemoryReturns) {
     EXPECT_EQ(query("SELECT 1 AS one").value(), (Json::array({{{"one", 1}}})));
 }
 
+TEST_F(LocalDb, CachesWriteAheadAndSyncOnlyWhereAsked) {
+    EXPECT_EQ(query("PRAGMA journal_mode").value(), (Json::array({{{"journal_mode", "wal"}}})));
+    EXPECT_EQ(query("PRAGMA synchronous").value(), (Json::array({{{"synchronous", 1}}})));
+    // A page of rows is one transaction through the ordinary commands, and a failure inside it
+    // leaves none of its rows.
+    ASSERT_FALSE(exec("CREATE TABLE t(a PRIMARY KEY)").is_error());
+    ASSERT_FALSE(exec("BEGIN").is_error());
+    ASSERT_FALSE(run("INSERT INTO t VALUES (?)", "[1]").is_error());
+    EXPECT_TRUE(run("INSERT INTO t VALUES (?)", "[1]").is_error());
+    ASSERT_FALSE(exec("ROLLBACK").is_error());
+    EXPECT_EQ(query("SELECT count(*) AS n FROM t").value(), (Json::array({{{"n", 0}}})));
+    // The write-ahead files are as private as the cache.
+    ASSERT_FALSE(run("INSERT INTO t VALUES (?)", "[2]").is_error());
+    for (char const* name : {"cache_alice.db-wal", "cache_alice.db-shm"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((data() / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
+}
+
 TEST_F(LocalDb, EachIdentityHasItsOwnPrivateFile) {
     ASSERT_FALSE(exec("CREATE TABLE t(who); INSERT INTO t VALUES ('alice')", "alice").is_error());
     ASSERT_FALSE(exec("CREATE TABLE t(who); INSERT INTO t VALUES ('bob')", "bob").is_error());
@@ -375,7 +399,9 @@ TEST_F(LocalDb, PathCharactersInAKeyStayInsideTheDataDirectory) {
     std::vector<std::string> files;
     for (auto const& entry : std::filesystem::recursive_directory_iterator(scratch.path()))
         if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), scratch.path()).string());
-    EXPECT_EQ(files, (std::vector<std::string>{"q-vorn.lumetta/cache_" + std::string(10, '_') + "tmp_x____.db"}));
+    std::sort(files.begin(), files.end());
+    std::string const file = "q-vorn.lumetta/cache_" + std::string(10, '_') + "tmp_x____.db";
+    EXPECT_EQ(files, (std::vector<std::string>{file, file + "-shm", file + "-wal"}));
 }
 
 TEST_F(LocalDb, KeysThatSanitiseAlikeShareTheFileNotTheConnection) {
