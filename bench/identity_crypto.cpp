@@ -1,7 +1,7 @@
 // sign_payload, encrypt_dm and decrypt_dm of a 2,900-byte payload through the command dispatcher,
 // against the bare libsodium calls, measured in the same run. Goal: the dispatcher under 2x raw.
 #include "lib/base64.h"
-#include "lib/commands.h"
+#include "app/command_table.h"
 
 #include <sodium.h>
 
@@ -25,7 +25,7 @@ public:
     Result<void> hide_window(std::string const&) override { return {}; }
     Result<void> focus_window(std::string const&) override { return {}; }
     Result<void> close_window(std::string const&) override { return {}; }
-    Result<void> create_window(WindowSpec const&) override { return {}; }
+    Result<void> create_window(config::WindowConfig const&) override { return {}; }
     void emit(std::string const&, Json const&) override {}
     void request_exit(std::optional<int>) override {}
 };

@@ -1,7 +1,7 @@
 // The message cache through the command dispatcher against raw sqlite3 on the same file:
 // a 100-row query and a 1,000-row insert in one transaction. Prints each ratio; goal < 2x.
 #include "lib/local_db.h"
-#include "lib/commands.h"
+#include "app/command_table.h"
 
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -25,7 +25,7 @@ public:
     Result<void> hide_window(std::string const&) override { return {}; }
     Result<void> focus_window(std::string const&) override { return {}; }
     Result<void> close_window(std::string const&) override { return {}; }
-    Result<void> create_window(WindowSpec const&) override { return {}; }
+    Result<void> create_window(config::WindowConfig const&) override { return {}; }
     void emit(std::string const&, Json const&) override {}
     void request_exit(std::optional<int>) override {}
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumetta::access {
 
@@ -12,7 +13,7 @@ bool allowed(std::string_view key, std::string_view label);
 // "Command {key} not allowed by ACL"
 std::string refusal(std::string_view key);
 
-// Number of granted keys (for tests of the table's shape).
-std::size_t granted_count();
+// Every key granted to at least one window, sorted.
+std::vector<std::string> granted_keys();
 
 }  // namespace lumetta::access

@@ -100,8 +100,20 @@ AppConfig build_app_config() {
     return config;
 }
 
-Json plugin_settings(AppConfig const& config) {
-    return Json{{"updater", {{"endpoints", config.updater.endpoints}, {"pubkey", config.updater.pubkey}}}};
+WindowConfig log_browser_window() {
+    WindowConfig window;
+    window.label = kLogBrowserLabel;
+    window.url = "index.html";
+    window.title = "Lumetta \u2014 Log Browser";
+    window.width = 1100;
+    window.height = 750;
+    window.min_width = 700;
+    window.min_height = 450;
+    return window;
+}
+
+nlohmann::json plugin_settings(AppConfig const& config) {
+    return nlohmann::json{{"updater", {{"endpoints", config.updater.endpoints}, {"pubkey", config.updater.pubkey}}}};
 }
 
 }  // namespace lumetta::config

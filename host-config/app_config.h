@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../src/lib/json.h"
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdint>
@@ -24,7 +24,8 @@ struct PackageInfo {
     std::string description;
 };
 
-// A configured window; field names follow the window definition's JSON keys.
+// A window definition: the configured windows and the log browser's. Field names follow the
+// window definition's JSON keys.
 struct WindowConfig {
     std::string label;
     std::string url;
@@ -62,6 +63,11 @@ struct AppConfig {
     std::array<std::uint8_t, kIconSize * kIconSize * 4> icon_rgba{};
 };
 
+inline constexpr char const* kLogBrowserLabel = "logbrowser";
+
+// The log browser's window, created at run time: the application page, decorated, 1100 x 750.
+WindowConfig log_browser_window();
+
 // Parses "MAJOR.MINOR.PATCH"; anything else is an error.
 std::optional<SemVer> parse_semver(std::string const& text);
 
@@ -69,6 +75,6 @@ std::optional<SemVer> parse_semver(std::string const& text);
 AppConfig build_app_config();
 
 // The updater's plugin settings as JSON: {"updater": {"endpoints": [...], "pubkey": "..."}}.
-Json plugin_settings(AppConfig const& config);
+nlohmann::json plugin_settings(AppConfig const& config);
 
 }  // namespace lumetta::config

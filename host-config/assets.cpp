@@ -1,7 +1,5 @@
 #include "assets.h"
 
-#include "../src/lib/log.h"
-
 #include <brotli/decode.h>
 
 #include <algorithm>
@@ -89,16 +87,11 @@ Resolved resolve(std::string_view request_path) {
 
 std::optional<Asset> serve(std::string_view request_path) {
     auto resolved = resolve(request_path);
-    if (resolved.fallback) {
-        std::string path(request_path);
-        if (!path.empty() && path.front() == '/') path.erase(0, 1);
-        log::debug("app_lib::assets", "Asset `" + path + "` not found; fallback to index.html");
-    }
     if (!resolved.asset) return std::nullopt;
     auto bytes = decompress(*resolved.asset);
     if (!bytes) return std::nullopt;
     auto mime = mime_for(resolved.asset->key, *bytes);
-    return Asset{std::move(*bytes), std::move(mime)};
+    return Asset{std::move(*bytes), std::move(mime), resolved.fallback};
 }
 
 }  // namespace lumetta::assets

@@ -26,6 +26,7 @@ char const* const* script_hash_pairs();
 struct Asset {
     std::string bytes;
     std::string mime;
+    bool fallback = false;  // the request named no asset; the application page answers it
 };
 
 // Exact lookup of a key such as "/index.html".
@@ -43,8 +44,7 @@ struct Resolved {
 };
 Resolved resolve(std::string_view request_path);
 
-// Resolves and decompresses; logs the fallback at debug level. Empty only when the table
-// has no index.html.
+// Resolves and decompresses. Empty only when the table has no index.html.
 std::optional<Asset> serve(std::string_view request_path);
 
 }  // namespace lumetta::assets

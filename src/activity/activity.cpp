@@ -1,9 +1,11 @@
-#include "../lib/commands.h"
+#include "activity.h"
+
+#include "../lib/command_args.h"
 
 #include <string>
 #include <vector>
 
-namespace lumetta {
+namespace lumetta::activity {
 
 namespace {
 
@@ -117,7 +119,7 @@ Json to_json(std::vector<Detected> const& found) {
 
 }  // namespace
 
-Result<Json> cmd_detect_activity(CommandContext&, Json const& raw) {
+Result<Json> detect_activity(Json const& raw) {
     Want want = TRY(decode_want(raw));
     // Already on a task-pool thread; the work is nothing here, so it runs in place. A failing
     // scan means nothing was found.
@@ -130,4 +132,4 @@ Result<Json> cmd_detect_activity(CommandContext&, Json const& raw) {
     return to_json(found);
 }
 
-}  // namespace lumetta
+}  // namespace lumetta::activity

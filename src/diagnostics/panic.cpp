@@ -3,6 +3,7 @@
 #include "../journal/journal.h"
 #include "../journal/journal_line.h"
 #include "../journal/utf8.h"
+#include "../lib/fatal.h"
 #include "../lib/log.h"
 #include "panic_report.h"
 
@@ -25,6 +26,8 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTR
 constexpr int kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
 std::atomic<bool> g_installed{false};
+// Where a report goes besides standard error and the log; read inside signal handlers.
+std::atomic<journal::JournalState const*> g_journal{nullptr};
 std::terminate_handler g_previous_terminate = nullptr;
 struct sigaction g_previous_actions[kSignalCount];
 
@@ -64,7 +67,8 @@ void report(std::string const& description) {
     std::string line = text + '\n';
     write_fd(STDERR_FILENO, line.data(), line.size());
     log::error(kPanicLogTarget, text);
-    journal::record_and_flush("error", journal::kPanicEvent, panic_event_data(thread, description, text));
+    if (auto const* journal = g_journal.load())
+        journal::record_and_flush(*journal, "error", journal::kPanicEvent, panic_event_data(thread, description, text));
 }
 
 [[noreturn]] void on_terminate() {
@@ -179,7 +183,9 @@ void on_fatal_signal(int sig, siginfo_t* info, void*) {
         write_fd(STDERR_FILENO, "\n", 1);
         // The logger takes a lock and allocates, so here only the journal hears of it, directly.
         std::string_view report(text.data, text.size);
-        journal::record_crash(thread, g_signal_description, journal::utf8_prefix(report, kPanicEventChars));
+        if (auto const* journal = g_journal.load())
+            journal::record_crash(*journal, thread, g_signal_description,
+                                  journal::utf8_prefix(report, kPanicEventChars));
     }
     chain_signal(sig);
 }
@@ -188,8 +194,10 @@ alignas(16) char g_alternate_stack[65536];
 
 }  // namespace
 
-void install_panic_hook() {
+void install_panic_hook(journal::JournalState const* journal) {
+    if (journal) g_journal.store(journal);
     if (g_installed.exchange(true)) return;
+    set_fatal_handler([](std::string const& message, std::source_location where) { fatal(message, where); });
     // The first backtrace loads the unwinder, which must not happen inside a signal handler.
     void* warm[1];
     ::backtrace(warm, 1);

@@ -1,7 +1,7 @@
 #include "journal_session.h"
 
 #include "../diagnostics/thread_name.h"
-#include "../lib/commands.h"
+#include "../lib/command_args.h"
 #include "../lib/paths.h"
 #include "../lib/process_runner.h"
 #include "journal_files.h"

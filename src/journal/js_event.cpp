@@ -1,6 +1,6 @@
 #include "js_event.h"
 
-#include "../lib/commands.h"
+#include "../lib/command_args.h"
 
 #include <limits>
 #include <set>

@@ -1,20 +1,19 @@
-#include "../lib/commands.h"
+#include "lan_pairing_commands.h"
+
 #include "lan_address.h"
-#include "pairing_session.h"
 
-namespace lumetta {
+namespace lumetta::lan_pairing {
 
-Result<Json> cmd_lan_pairing_start(CommandContext& ctx, std::string const& token) {
+Result<Json> start_command(LanPairingState& state, AppHandle& app, std::string const& token) {
     // The application handle lives as long as the process, so the session may keep it.
-    auto events = [&app = ctx.app](std::string const& event, Json const& payload) { app.emit(event, payload); };
-    auto started = TRY(lan_pairing::start_session(ctx.state.lan_pairing, token, std::move(events),
-                                                  [] { return lan_pairing::find_lan_address(); }));
+    auto events = [&app](std::string const& event, Json const& payload) { app.emit(event, payload); };
+    auto started = TRY(start_session(state, token, std::move(events), [] { return find_lan_address(); }));
     return std::move(started.info);
 }
 
-Result<Json> cmd_lan_pairing_stop(CommandContext& ctx) {
-    lan_pairing::stop_session(ctx.state.lan_pairing);
+Json stop_command(LanPairingState& state) {
+    stop_session(state);
     return Json(nullptr);
 }
 
-}  // namespace lumetta
+}  // namespace lumetta::lan_pairing

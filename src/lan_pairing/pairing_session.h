@@ -1,14 +1,23 @@
 #pragma once
 
-#include "../lib/host_state.h"
 #include "../lib/result.h"
 #include "pairing_limits.h"
 
 #include <boost/asio/ip/address_v4.hpp>
 
+#include <atomic>
 #include <future>
+#include <memory>
+#include <mutex>
 
 namespace lumetta::lan_pairing {
+
+// The one pairing session of the host, when one runs.
+struct LanPairingState {
+    std::mutex mutex;
+    // The stop flag of the running pairing session.
+    std::shared_ptr<std::atomic<bool>> stop;
+};
 
 using AddressFinder = std::function<Result<boost::asio::ip::address_v4>()>;
 

@@ -1,7 +1,6 @@
 #include "encryption.h"
 
 #include "base64.h"
-#include "commands.h"
 #include "utf8_check.h"
 
 #include <sodium.h>
@@ -88,21 +87,6 @@ Result<std::string> decrypt_dm(EncryptionState& state, std::string_view sender_p
 void drop_encryption_key(EncryptionState& state) {
     std::lock_guard lock(state.mutex);
     state.secret_key.reset();
-}
-
-Result<Json> cmd_load_encryption_key(CommandContext& ctx, std::string const& raw_b64) {
-    TRY(load_encryption_key(ctx.state.encryption, raw_b64));
-    return Json(nullptr);
-}
-
-Result<Json> cmd_encrypt_dm(CommandContext& ctx, std::string const& recipient_public_key_b64,
-                            std::string const& plaintext) {
-    return Json(TRY(encrypt_dm(ctx.state.encryption, recipient_public_key_b64, plaintext)));
-}
-
-Result<Json> cmd_decrypt_dm(CommandContext& ctx, std::string const& sender_public_key_b64,
-                            std::string const& envelope_b64) {
-    return Json(TRY(decrypt_dm(ctx.state.encryption, sender_public_key_b64, envelope_b64)));
 }
 
 }  // namespace lumetta

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host_state.h"
+#include "key_state.h"
 #include "result.h"
 
 #include <cstddef>

@@ -1,7 +1,6 @@
 #include "identity_meta.h"
 
 #include "atomic_file.h"
-#include "commands.h"
 #include "encryption.h"
 #include "local_db.h"
 #include "signing.h"
@@ -53,17 +52,6 @@ Result<Json> identity_wipe(SigningState& signing, EncryptionState& encryption, L
     std::lock_guard lock(local_db.mutex);
     TRY(remove_caches(local_db, env));
     return Json(nullptr);
-}
-
-Result<Json> cmd_identity_meta_get(CommandContext& ctx) { return identity_meta_get(ctx.env); }
-
-Result<Json> cmd_identity_meta_set(CommandContext& ctx, std::string const& meta) {
-    return identity_meta_set(ctx.env, meta);
-}
-
-Result<Json> cmd_identity_wipe(CommandContext& ctx, std::string const& account) {
-    return identity_wipe(ctx.state.signing, ctx.state.encryption, ctx.state.local_db, process_key_store(), ctx.env,
-                         account);
 }
 
 }  // namespace lumetta

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "host_state.h"
 #include "json.h"
+#include "key_state.h"
 #include "keystore.h"
+#include "local_db.h"
 #include "paths.h"
 #include "result.h"
 

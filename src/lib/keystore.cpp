@@ -1,6 +1,5 @@
 #include "keystore.h"
 
-#include "commands.h"
 #include "atomic_file.h"
 #include "log.h"
 #include "utf8_check.h"
@@ -256,14 +255,6 @@ Result<Json> keychain_get(SecretStore& store, std::string const& account) {
 Result<Json> keychain_set(SecretStore& store, std::string const& account, std::string const& password) {
     if (auto failed = store.write(account, password)) return make_error(failed->message);
     return Json(nullptr);
-}
-
-Result<Json> cmd_keychain_get(CommandContext&, std::string const& account) {
-    return keychain_get(process_key_store(), account);
-}
-
-Result<Json> cmd_keychain_set(CommandContext&, std::string const& account, std::string const& password) {
-    return keychain_set(process_key_store(), account, password);
 }
 
 }  // namespace lumetta

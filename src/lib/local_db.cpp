@@ -1,6 +1,6 @@
 #include "local_db.h"
 
-#include "commands.h"
+#include "command_args.h"
 #include "untrusted_json.h"
 #include "utf8_lossy.h"
 
@@ -439,29 +439,30 @@ Result<void> remove_caches(LocalDbState& state, EnvReader const& env) {
     return {};
 }
 
-Result<Json> cmd_local_db_exec(CommandContext& ctx, std::string const& identity_public_key, std::string const& sql) {
-    std::lock_guard lock(ctx.state.local_db.mutex);
-    sqlite3* db = TRY(ensure_conn(ctx.state.local_db, ctx.env, identity_public_key));
+Result<Json> local_db_exec(LocalDbState& state, EnvReader const& env, std::string const& identity_public_key,
+                           std::string const& sql) {
+    std::lock_guard lock(state.mutex);
+    sqlite3* db = TRY(ensure_conn(state, env, identity_public_key));
     TRY(exec_batch(db, sql));
     return Json(nullptr);
 }
 
-Result<Json> cmd_local_db_run(CommandContext& ctx, std::string const& identity_public_key, std::string const& sql,
-                              std::string const& params_json) {
+Result<Json> local_db_run(LocalDbState& state, EnvReader const& env, std::string const& identity_public_key,
+                          std::string const& sql, std::string const& params_json) {
     auto params = TRY(json_params(params_json));
-    std::lock_guard lock(ctx.state.local_db.mutex);
-    sqlite3* db = TRY(ensure_conn(ctx.state.local_db, ctx.env, identity_public_key));
-    sqlite3_stmt* stmt = TRY(cached_statement(ctx.state.local_db, db, sql));
+    std::lock_guard lock(state.mutex);
+    sqlite3* db = TRY(ensure_conn(state, env, identity_public_key));
+    sqlite3_stmt* stmt = TRY(cached_statement(state, db, sql));
     TRY(run_prepared(db, stmt, params));
     return Json(nullptr);
 }
 
-Result<Json> cmd_local_db_query(CommandContext& ctx, std::string const& identity_public_key, std::string const& sql,
-                                std::string const& params_json) {
+Result<Json> local_db_query(LocalDbState& state, EnvReader const& env, std::string const& identity_public_key,
+                            std::string const& sql, std::string const& params_json) {
     auto params = TRY(json_params(params_json));
-    std::lock_guard lock(ctx.state.local_db.mutex);
-    sqlite3* db = TRY(ensure_conn(ctx.state.local_db, ctx.env, identity_public_key));
-    sqlite3_stmt* stmt = TRY(cached_statement(ctx.state.local_db, db, sql));
+    std::lock_guard lock(state.mutex);
+    sqlite3* db = TRY(ensure_conn(state, env, identity_public_key));
+    sqlite3_stmt* stmt = TRY(cached_statement(state, db, sql));
     return query_prepared(db, stmt, params);
 }
 

@@ -1,18 +1,21 @@
 #pragma once
 
-#include "host_state.h"
 #include "json.h"
 #include "paths.h"
 #include "result.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace lumetta {
 
@@ -26,6 +29,15 @@ inline constexpr char kResultTooLarge[] =
 // local_db_run and local_db_query take one statement; local_db_exec runs several.
 inline constexpr char kSeveralStatements[] =
     "the SQL text holds more than one statement: only local_db_exec runs several";
+
+// The open message caches. One mutex for all of them: database work is serialised.
+struct LocalDbState {
+    std::mutex mutex;
+    // Open caches by identity public key; they stay open until exit.
+    std::map<std::string, sqlite3*> connections;
+    // Prepared statements of each connection by SQL text, most recently used first.
+    std::map<sqlite3*, std::vector<std::pair<std::string, sqlite3_stmt*>>> statements;
+};
 
 // One positional SQL parameter.
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
@@ -53,6 +65,14 @@ Result<Json> query_rows(sqlite3* db, std::string const& sql, std::vector<SqlValu
 // Closes every connection and removes every identity's cache file with its journal files, so a
 // wiped identity leaves no message behind. The caller holds state.mutex.
 Result<void> remove_caches(LocalDbState& state, EnvReader const& env);
+
+// The three commands' bodies: each holds state.mutex for its whole run.
+Result<Json> local_db_exec(LocalDbState& state, EnvReader const& env, std::string const& identity_public_key,
+                           std::string const& sql);
+Result<Json> local_db_run(LocalDbState& state, EnvReader const& env, std::string const& identity_public_key,
+                          std::string const& sql, std::string const& params_json);
+Result<Json> local_db_query(LocalDbState& state, EnvReader const& env, std::string const& identity_public_key,
+                            std::string const& sql, std::string const& params_json);
 
 // Finalizes the kept statements and closes every connection. The host never does (caches stay
 // open until exit); tests and benchmarks do.

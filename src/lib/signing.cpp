@@ -1,8 +1,7 @@
 #include "signing.h"
 
 #include "base64.h"
-#include "commands.h"
-#include "diagnostics/panic.h"
+#include "fatal.h"
 #include "pkcs8.h"
 
 #include <sodium.h>
@@ -30,7 +29,7 @@ Result<std::string> sign_payload(SigningState& state, std::string_view payload) 
     if (crypto_sign_detached(signature, nullptr, reinterpret_cast<unsigned char const*>(payload.data()), payload.size(),
                              state.secret_key->data()) != 0) {
         // Signing with a well-formed key cannot fail: a failure means the process is broken.
-        diagnostics::fatal("signature operation failed");
+        fatal("signature operation failed");
     }
     return base64url_encode_unpadded(signature, sizeof signature);
 }
@@ -38,15 +37,6 @@ Result<std::string> sign_payload(SigningState& state, std::string_view payload) 
 void drop_signing_key(SigningState& state) {
     std::lock_guard lock(state.mutex);
     state.secret_key.reset();
-}
-
-Result<Json> cmd_load_signing_key(CommandContext& ctx, std::string const& pkcs8_b64) {
-    TRY(load_signing_key(ctx.state.signing, pkcs8_b64));
-    return Json(nullptr);
-}
-
-Result<Json> cmd_sign_payload(CommandContext& ctx, std::string const& payload) {
-    return Json(TRY(sign_payload(ctx.state.signing, payload)));
 }
 
 }  // namespace lumetta

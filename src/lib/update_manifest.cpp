@@ -1,6 +1,6 @@
 #include "update_manifest.h"
 
-#include "commands.h"
+#include "command_args.h"
 
 #include <charconv>
 

@@ -1,8 +1,6 @@
 #include "updater.h"
 
-#include "../journal/journal.h"
 #include "app_config.h"
-#include "commands.h"
 #include "log.h"
 #include "minisign.h"
 #include "update_manifest.h"
@@ -52,7 +50,7 @@ std::string endpoint_address(std::string endpoint, std::string const& current_ve
     return endpoint;
 }
 
-Result<UpdaterInputs> configured_updater(EnvReader const& env) {
+Result<UpdaterInputs> configured_updater(EnvReader const& env, JournalRecord record_and_flush) {
     config::AppConfig config;
     try {
         config = config::build_app_config();
@@ -68,9 +66,7 @@ Result<UpdaterInputs> configured_updater(EnvReader const& env) {
     inputs.fetch = https_fetcher(system_tls(env), config.package.name + "/" + config.package.version + " (updater)");
     inputs.run = spawn_runner(env);
     inputs.env = env;
-    inputs.record_and_flush = [](std::string_view level, std::string_view event, Json data) {
-        journal::record_and_flush(level, event, std::move(data));
-    };
+    inputs.record_and_flush = std::move(record_and_flush);
     return inputs;
 }
 
@@ -144,16 +140,6 @@ Result<Json> install_update(UpdaterInputs const& inputs) {
                             Json{{"from", inputs.current_version}, {"to", update->version}});
     TRY(download_and_install(inputs, *update));
     return Json(nullptr);
-}
-
-Result<Json> cmd_check_for_update(CommandContext& ctx) {
-    auto inputs = TRY(configured_updater(ctx.env));
-    return check_for_update(inputs);
-}
-
-Result<Json> cmd_install_update(CommandContext& ctx) {
-    auto inputs = TRY(configured_updater(ctx.env));
-    return install_update(inputs);
 }
 
 }  // namespace lumetta

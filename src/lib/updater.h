@@ -15,6 +15,9 @@
 
 namespace lumetta {
 
+// A journal record that must reach the disk before the caller goes on.
+using JournalRecord = std::function<void(std::string_view level, std::string_view event, Json data)>;
+
 // Everything the updater depends on, so tests can point it at their own server and programs.
 struct UpdaterInputs {
     std::vector<std::string> endpoints;
@@ -26,7 +29,7 @@ struct UpdaterInputs {
     ProcessRunner run;
     EnvReader env;
     // Journal record that must reach the disk before the download starts.
-    std::function<void(std::string_view level, std::string_view event, Json data)> record_and_flush;
+    JournalRecord record_and_flush;
 };
 
 struct Update {
@@ -35,8 +38,8 @@ struct Update {
     std::string signature;
 };
 
-// The compiled-in endpoint, key and version, libcurl, posix_spawn and the session journal.
-Result<UpdaterInputs> configured_updater(EnvReader const& env);
+// The compiled-in endpoint, key and version, libcurl, posix_spawn and the given journal record.
+Result<UpdaterInputs> configured_updater(EnvReader const& env, JournalRecord record_and_flush);
 
 // "linux-x86_64-<kind>" then "linux-x86_64" for a packaged program, else only the latter.
 std::vector<std::string> platform_keys(BundleKind kind);

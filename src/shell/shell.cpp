@@ -3,7 +3,9 @@
 #include "../lib/log.h"
 #include "../lib/paths.h"
 #include "../lib/repeated_key.h"
+#include "access_rules.h"
 #include "assets.h"
+#include "builtins.h"
 
 #include <gtk/gtk.h>
 #include <sodium.h>
@@ -48,6 +50,11 @@ bool on_our_origin(char const* uri) {
 void serve_scheme(WebKitURISchemeRequest* request, gpointer) {
     char const* path = webkit_uri_scheme_request_get_path(request);
     auto asset = assets::serve(path ? path : "/");
+    if (asset && asset->fallback) {
+        std::string shown = path ? path : "";
+        if (!shown.empty() && shown.front() == '/') shown.erase(0, 1);
+        log::debug("app_lib::assets", "Asset `" + shown + "` not found; fallback to index.html");
+    }
     if (!asset) {
         GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "the page is missing from this build");
         webkit_uri_scheme_request_finish_error(request, error);
@@ -119,7 +126,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     }
     Json args = message.contains("args") ? message["args"] : Json::object();
     auto answered = std::make_shared<std::atomic<bool>>(false);
-    handle_call(shell, *window, name, args, [&shell, pending, answered](Result<Json> result) mutable {
+    shell.handle_call(*window, name, args, [&shell, pending, answered](Result<Json> result) mutable {
         if (answered->exchange(true)) return;  // exactly one answer per call
         if (on_main_thread()) {
             send_reply(pending, std::move(result));
@@ -186,8 +193,8 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
 
 }  // namespace
 
-Shell::Shell(config::AppConfig const& config, CommandContext& commands, std::filesystem::path const& data_dir)
-    : m_config(config), m_commands(commands) {
+Shell::Shell(config::AppConfig const& config, Dispatch dispatch, std::filesystem::path const& data_dir)
+    : m_config(config), m_dispatch(std::move(dispatch)) {
     g_main_thread = std::this_thread::get_id();
     char const* automation = g_getenv("LUMETTA_AUTOMATION");
     m_automation = automation && std::strcmp(automation, "1") == 0;
@@ -329,6 +336,16 @@ void Shell::create_configured_windows() {
 
 void Shell::run() { gtk_main(); }
 
+void Shell::handle_call(Window& window, std::string const& name, Json const& args, Reply reply) {
+    // Built-in commands answer only the windows the access rules name; the page's own commands
+    // answer every window.
+    if (name.rfind("plugin:", 0) == 0 && !access::allowed(name, window.label)) {
+        reply(make_error(access::refusal(name)));
+        return;
+    }
+    m_dispatch(*this, window, name, args, std::move(reply));
+}
+
 Window* Shell::window(std::string const& label) {
     auto it = m_windows.find(label);
     return it == m_windows.end() ? nullptr : it->second.get();
@@ -416,21 +433,10 @@ Result<void> Shell::close_window(std::string const& label) {
     });
 }
 
-Result<void> Shell::create_window(WindowSpec const& definition) {
+Result<void> Shell::create_window(config::WindowConfig const& definition) {
     return on_main([this, definition]() -> Result<void> {
         if (window(definition.label)) return make_error("a window labelled " + definition.label + " already exists");
-        config::WindowConfig config;
-        config.label = definition.label;
-        config.url = definition.url;
-        config.title = definition.title;
-        config.width = definition.width;
-        config.height = definition.height;
-        if (definition.min_width) config.min_width = definition.min_width;
-        if (definition.min_height) config.min_height = definition.min_height;
-        config.decorations = definition.decorations;
-        config.visible = definition.visible;
-        config.resizable = definition.resizable;
-        build_window(config);
+        build_window(definition);
         return {};
     });
 }

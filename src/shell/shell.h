@@ -1,9 +1,12 @@
 #pragma once
 
 #include "../lib/app_handle.h"
-#include "../lib/commands.h"
+#include "../lib/json.h"
+#include "../lib/paths.h"
+#include "../lib/result.h"
 #include "app_config.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +37,16 @@ struct Window {
     std::vector<Listener> listeners;
 };
 
+class Shell;
+
+// Called exactly once per handled call, from any thread.
+using Reply = std::function<void(Result<Json>)>;
+
+// Routes one page call that passed the bridge's checks and the access rules. Runs on the main
+// thread; answers through `reply` exactly once, now or later from any thread.
+using Dispatch =
+    std::function<void(Shell& shell, Window& caller, std::string const& name, Json const& args, Reply reply)>;
+
 // Our desktop web-view layer: windows by label, one shared web context, the page scheme,
 // the command bridge and events. Lives on the main thread; other threads reach it through
 // run_on_main and the AppHandle requests, which marshal themselves.
@@ -48,7 +61,7 @@ public:
     };
 
     // The web view keeps its storage under `data_dir`; with an empty path, only in memory.
-    Shell(config::AppConfig const& config, CommandContext& commands, std::filesystem::path const& data_dir);
+    Shell(config::AppConfig const& config, Dispatch dispatch, std::filesystem::path const& data_dir);
     ~Shell() override;
 
     void set_hooks(Hooks hooks) { m_hooks = std::move(hooks); }
@@ -64,7 +77,7 @@ public:
     Result<void> hide_window(std::string const& label) override;
     Result<void> focus_window(std::string const& label) override;
     Result<void> close_window(std::string const& label) override;
-    Result<void> create_window(WindowSpec const& definition) override;
+    Result<void> create_window(config::WindowConfig const& definition) override;
     void emit(std::string const& event, Json const& payload) override;
     void request_exit(std::optional<int> code) override;
 
@@ -72,8 +85,9 @@ public:
     Window* window(std::string const& label);
     Window* window_for_view(WebKitWebView* view);
     config::AppConfig const& config() const { return m_config; }
-    CommandContext& commands() { return m_commands; }
     long next_event_id() { return ++m_event_ids; }
+    // One page call from `window`: the access rules for "plugin:" names, then the dispatch function.
+    void handle_call(Window& window, std::string const& name, Json const& args, Reply reply);
     void on_window_destroyed(std::string const& label);
     bool handle_delete(std::string const& label);
     WebKitWebContext* context() const { return m_context; }
@@ -84,7 +98,7 @@ private:
     void exit_now();
 
     config::AppConfig const& m_config;
-    CommandContext& m_commands;
+    Dispatch m_dispatch;
     WebKitWebContext* m_context = nullptr;
     std::map<std::string, std::unique_ptr<Window>> m_windows;
     Hooks m_hooks;
@@ -93,9 +107,6 @@ private:
     bool m_exited = false;
     bool m_automation = false;
 };
-
-// Serves one page call from `window`: access rules for "plugin:" names, then dispatch.
-void handle_call(Shell& shell, Window& window, std::string const& name, Json const& args, Reply reply);
 
 // Opens an address in the system browser when it is http, https, mailto or tel.
 Result<void> open_external(std::string const& address);

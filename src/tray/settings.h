@@ -1,16 +1,24 @@
 #pragma once
 
-#include "../lib/host_state.h"
 #include "../lib/paths.h"
 #include "../lib/result.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace lumetta::tray {
+
+// The desktop settings' close-to-tray flag and whether a tray icon exists.
+struct TrayState {
+    std::mutex mutex;
+    bool close_to_tray = false;
+    std::atomic<bool> available{false};
+};
 
 // LUMETTA_SETTINGS_DIR when set and not empty, else the data directory; the directory is
 // created when missing. The file is "desktop-settings.json" in it.

@@ -86,9 +86,9 @@ void warn_no_icon(std::string const& why) {
 
 }  // namespace
 
-void setup(AppHandle& app, HostState& state) { setup_with(app, state, load_indicator_api()); }
+void setup(AppHandle& app, TrayState& tray) { setup_with(app, tray, load_indicator_api()); }
 
-void setup_with(AppHandle& app, HostState& state, Result<IndicatorApi> loaded) {
+void setup_with(AppHandle& app, TrayState& tray, Result<IndicatorApi> loaded) {
     if (loaded.is_error()) return warn_no_icon(loaded.error());
     IndicatorApi const& api = loaded.value();
     GtkWidget* menu = build_menu(app);
@@ -105,15 +105,15 @@ void setup_with(AppHandle& app, HostState& state, Result<IndicatorApi> loaded) {
     g_list_free(items);
     api.set_status(indicator, kStatusActive);
     g_icon = TrayIcon{indicator, menu};
-    state.tray.available.store(true);
+    tray.available.store(true);
     log::info(kTarget, "tray: icon created");
 }
 
-void load(AppHandle&, HostState& state, EnvReader const& env) {
+void load(AppHandle&, TrayState& tray, EnvReader const& env) {
     bool const on = read_close_to_tray(env);
     {
-        std::lock_guard lock(state.tray.mutex);
-        state.tray.close_to_tray = on;
+        std::lock_guard lock(tray.mutex);
+        tray.close_to_tray = on;
     }
     log::info(kTarget, std::string("tray: close-to-tray is ") + (on ? "on" : "off"));
 }

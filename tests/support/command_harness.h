@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fake_app.h"
-#include "lib/commands.h"
+#include "app/command_table.h"
 
 #include <optional>
 #include <string>

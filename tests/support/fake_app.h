@@ -25,7 +25,7 @@ public:
         requests.push_back("close " + label);
         return {};
     }
-    Result<void> create_window(WindowSpec const& definition) override {
+    Result<void> create_window(config::WindowConfig const& definition) override {
         std::lock_guard lock(mutex);
         windows.insert(definition.label);
         created.push_back(definition);
@@ -43,7 +43,7 @@ public:
     std::mutex mutex;
     std::set<std::string> windows;
     std::vector<std::string> requests;
-    std::vector<WindowSpec> created;
+    std::vector<config::WindowConfig> created;
     std::vector<std::pair<std::string, Json>> events;
     std::vector<std::optional<int>> exit_codes;
 

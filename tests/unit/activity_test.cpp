@@ -1,4 +1,5 @@
-#include "lib/commands.h"
+#include "activity/activity.h"
+#include "app/command_table.h"
 #include "recording_app.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ namespace {
 
 class DetectActivity : public ::testing::Test {
 protected:
-    Result<Json> call(Json const& want) { return cmd_detect_activity(ctx, want); }
+    Result<Json> call(Json const& want) { return activity::detect_activity(want); }
 
     HostState state;
     testing_support::RecordingApp app;

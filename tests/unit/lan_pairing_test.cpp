@@ -1,7 +1,7 @@
 #include "lan_pairing/lan_address.h"
 #include "lan_pairing/pairing_connection.h"
 #include "lan_pairing/pairing_session.h"
-#include "lib/commands.h"
+#include "app/command_table.h"
 #include "pairing_client.h"
 #include "recording_app.h"
 

@@ -1,6 +1,6 @@
 #include "lib/local_db.h"
 
-#include "lib/commands.h"
+#include "app/command_table.h"
 #include "lib/utf8_lossy.h"
 
 #include "../support/fake_app.h"

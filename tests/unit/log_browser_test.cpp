@@ -1,4 +1,4 @@
-#include "lib/log_browser.h"
+#include "app/log_browser.h"
 
 #include "../support/fake_app.h"
 
@@ -38,7 +38,7 @@ public:
         if (focus_error) return make_error(*focus_error);
         return FakeApp::focus_window(label);
     }
-    Result<void> create_window(WindowSpec const& definition) override {
+    Result<void> create_window(config::WindowConfig const& definition) override {
         note_thread();
         if (create_error) return make_error(*create_error);
         return FakeApp::create_window(definition);
@@ -77,13 +77,14 @@ TEST(LogBrowser, CreatesTheWindowThenFocusesIt) {
     MainLoopApp app;
     EXPECT_EQ(open_log_browser(app).value(), nullptr);
     ASSERT_EQ(app.created.size(), 1u);
-    WindowSpec const& definition = app.created[0];
+    config::WindowConfig const& definition = app.created[0];
     EXPECT_EQ(definition.label, "logbrowser");
     EXPECT_EQ(definition.url, "index.html");
     EXPECT_EQ(definition.title, "Lumetta \xE2\x80\x94 Log Browser");
     EXPECT_EQ(definition.title.size(), 23u);
-    EXPECT_EQ(std::make_pair(definition.width, definition.height), std::make_pair(1100, 750));
-    EXPECT_EQ(std::make_pair(definition.min_width, definition.min_height), std::make_pair(700, 450));
+    EXPECT_EQ(std::make_pair(definition.width, definition.height), std::make_pair(1100.0, 750.0));
+    EXPECT_EQ(definition.min_width, 700.0);
+    EXPECT_EQ(definition.min_height, 450.0);
     EXPECT_TRUE(definition.decorations);
     EXPECT_TRUE(definition.visible);
 

@@ -1,4 +1,5 @@
-#include "lib/log_browser.h"
+#include "app/command_table.h"
+#include "app/log_browser.h"
 
 #include "shell/shell.h"
 
@@ -21,11 +22,15 @@ protected:
         if (!std::getenv("LUMETTA_E2E_INNER")) GTEST_SKIP() << "runs under the end-to-end display";
         ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
         config = config::build_app_config();
-        commands.emplace(
-            CommandContext{state, page_app, pool, testing::env_of({{"XDG_DATA_HOME", scratch.path().string()}})});
-        shell.emplace(config, *commands, scratch / "data");
+        shell.emplace(config, make_dispatch(state, pool, testing::env_of({{"XDG_DATA_HOME", scratch.path().string()}})),
+                      scratch / "data");
         // A hidden main window, so closing the log browser does not end the shell.
-        WindowSpec main{"main", "index.html", "Lumetta", 400, 300};
+        config::WindowConfig main;
+        main.label = "main";
+        main.url = "index.html";
+        main.title = "Lumetta";
+        main.width = 400;
+        main.height = 300;
         main.visible = false;
         ASSERT_FALSE(shell->create_window(main).is_error());
     }
@@ -44,16 +49,14 @@ protected:
     }
 
     GtkWindow* log_browser() {
-        auto* w = shell->window(kLogBrowserLabel);
+        auto* w = shell->window(config::kLogBrowserLabel);
         return w ? GTK_WINDOW(w->window) : nullptr;
     }
 
     testing::ScratchDir scratch;
     config::AppConfig config;
     HostState state;
-    testing::FakeApp page_app;
     TaskPool pool{2};
-    std::optional<CommandContext> commands;
     std::optional<shell::Shell> shell;
 };
 
@@ -79,7 +82,7 @@ TEST_F(LogBrowserWindow, FocusesTheOpenWindowAndRebuildsAClosedOne) {
     ASSERT_EQ(open_from_pool().value(), nullptr);
     EXPECT_EQ(log_browser(), first);
 
-    ASSERT_FALSE(shell->close_window(kLogBrowserLabel).is_error());
+    ASSERT_FALSE(shell->close_window(config::kLogBrowserLabel).is_error());
     for (int i = 0; i < 200 && log_browser(); ++i) settle(std::chrono::milliseconds(10));
     ASSERT_FALSE(log_browser()) << "the window did not close";
 

@@ -5,6 +5,7 @@
 #include "diagnostics/thread_name.h"
 #include "journal/journal.h"
 #include "journal/journal_files.h"
+#include "lib/fatal.h"
 #include "lib/log.h"
 #include "lib/task_pool.h"
 
@@ -27,6 +28,9 @@
 
 namespace lumetta::diagnostics {
 namespace {
+
+// The host state's journal of a test's child process.
+journal::JournalState journal_state;
 
 namespace fs = std::filesystem;
 
@@ -142,9 +146,9 @@ TEST(PanicReport, BacktraceHasFrames) {
 TEST(PanicHook, UncaughtExceptionReachesStderrLogAndJournal) {
     TempDir dir;
     auto child = run_child([&] {
-        install_panic_hook();
+        install_panic_hook(&journal_state);
         log::init_file(dir.path() / "logs");
-        if (journal::init(dir.path() / "journal", "4.12.0").is_error()) ::_exit(3);
+        if (journal::init(journal_state, dir.path() / "journal", "4.12.0").is_error()) ::_exit(3);
         std::thread([] {
             set_thread_name("journal-heartbeat");
             throw std::runtime_error("boom");
@@ -191,8 +195,8 @@ TEST(PanicHook, FatalSignalIsReportedThenKillsAsBefore) {
     std::ostringstream address;
     address << page;
     auto child = run_child([&] {
-        install_panic_hook();
-        if (journal::init(dir.path(), "4.12.0").is_error()) ::_exit(3);
+        install_panic_hook(&journal_state);
+        if (journal::init(journal_state, dir.path(), "4.12.0").is_error()) ::_exit(3);
         *static_cast<int volatile*>(page) = 1;
     });
     ::munmap(page, 4096);
@@ -218,8 +222,8 @@ TEST(PanicHook, FatalSignalIsReportedThenKillsAsBefore) {
 TEST(PanicHook, FatalReportsOnceAndAborts) {
     TempDir dir;
     auto child = run_child([&] {
-        install_panic_hook();
-        if (journal::init(dir.path(), "4.12.0").is_error()) ::_exit(3);
+        install_panic_hook(&journal_state);
+        if (journal::init(journal_state, dir.path(), "4.12.0").is_error()) ::_exit(3);
         fatal("Failed to setup app: main window was not created");
     });
     ASSERT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGABRT) << child.status << child.err;
@@ -232,6 +236,21 @@ TEST(PanicHook, FatalReportsOnceAndAborts) {
     auto event = panic_event(dir.path());
     ASSERT_TRUE(event.is_object());
     EXPECT_TRUE(event["d"]["info"].get<std::string>().starts_with("Failed to setup app: main window was not created"));
+}
+
+// The ground cannot include the panic path; its own `fatal` reaches it once the hook is installed.
+TEST(PanicHook, TheGroundsFatalTakesThePanicPath) {
+    TempDir dir;
+    auto child = run_child([&] {
+        install_panic_hook(&journal_state);
+        if (journal::init(journal_state, dir.path(), "4.12.0").is_error()) ::_exit(3);
+        lumetta::fatal("signature operation failed");
+    });
+    ASSERT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGABRT) << child.status << child.err;
+    EXPECT_TRUE(child.err.starts_with("panic on thread 'main': signature operation failed (at ")) << child.err;
+    auto event = panic_event(dir.path());
+    ASSERT_TRUE(event.is_object());
+    EXPECT_TRUE(event["d"]["info"].get<std::string>().starts_with("signature operation failed"));
 }
 
 TEST(PanicHook, WithoutJournalStillReportsToStderr) {
@@ -281,8 +300,8 @@ TEST(PanicHook, StackOverflowIsReportedOnEveryKindOfThread) {
     for (auto const& c : cases) {
         TempDir dir;
         auto child = run_child([&] {
-            install_panic_hook();
-            if (journal::init(dir.path(), "4.12.0").is_error()) ::_exit(3);
+            install_panic_hook(&journal_state);
+            if (journal::init(journal_state, dir.path(), "4.12.0").is_error()) ::_exit(3);
             c.overflow();
         });
         EXPECT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGSEGV) << c.thread << child.err;

@@ -22,7 +22,7 @@ public:
     Result<void> hide_window(std::string const& label) override { return record("hide " + label); }
     Result<void> focus_window(std::string const& label) override { return record("focus " + label); }
     Result<void> close_window(std::string const& label) override { return record("close " + label); }
-    Result<void> create_window(WindowSpec const& definition) override { return record("create " + definition.label); }
+    Result<void> create_window(config::WindowConfig const& definition) override { return record("create " + definition.label); }
     void emit(std::string const& event, Json const&) override { (void)record("emit " + event); }
     void request_exit(std::optional<int> code) override {
         std::lock_guard lock(m_mutex);

@@ -1,5 +1,5 @@
 #include "lib/atomic_file.h"
-#include "lib/commands.h"
+#include "app/command_table.h"
 #include "lib/log.h"
 #include "recording_app.h"
 #include "tray/settings.h"
@@ -132,7 +132,7 @@ TEST(TraySettings, LoadReadsTheFileAndFallsBackToOff) {
         HostState state;
         state.tray.close_to_tray = !c.expected;
         LogCapture logs;
-        load(app, state, env);
+        load(app, state.tray, env);
         EXPECT_EQ(state.tray.close_to_tray, c.expected) << c.file_text.value_or("(no file)");
         EXPECT_NE(logs.text().find(std::string("[app_lib::tray][INFO] tray: close-to-tray is ") +
                                    (c.expected ? "on" : "off")),
@@ -140,7 +140,7 @@ TEST(TraySettings, LoadReadsTheFileAndFallsBackToOff) {
     }
     HostState state;
     state.tray.close_to_tray = true;
-    load(app, state, env_of({}));
+    load(app, state.tray, env_of({}));
     EXPECT_FALSE(state.tray.close_to_tray);
 }
 
@@ -215,10 +215,10 @@ TEST(TraySettings, CommandsAnswerFromTheState) {
     RecordingApp app;
     TaskPool pool(1);
     CommandContext ctx{state, app, pool, env_of({{"LUMETTA_SETTINGS_DIR", tmp.path().string()}})};
-    auto set = cmd_set_close_to_tray(ctx, true);
-    ASSERT_FALSE(set.is_error()) << set.error();
-    EXPECT_TRUE(set.value().is_null());
     Json answer;
+    ASSERT_TRUE(dispatch_command("set_close_to_tray", {{"enabled", true}}, ctx,
+                                 [&](Result<Json> r) { answer = r.is_error() ? Json(r.error()) : r.value(); }));
+    EXPECT_TRUE(answer.is_null()) << answer;
     ASSERT_TRUE(
         dispatch_command("get_close_to_tray", Json::object(), ctx, [&](Result<Json> r) { answer = r.value(); }));
     EXPECT_EQ(answer, Json(true));
@@ -257,7 +257,7 @@ TEST(Tray, WithoutTheLibraryThereIsNoIconAndClosingQuits) {
     RecordingApp app;
     HostState state;
     LogCapture logs;
-    setup_with(app, state, make_error("libayatana-appindicator3.so.1: cannot open shared object file"));
+    setup_with(app, state.tray, make_error("libayatana-appindicator3.so.1: cannot open shared object file"));
     EXPECT_FALSE(state.tray.available.load());
     EXPECT_NE(logs.text().find("[app_lib::tray][WARN] tray: could not create the icon, closing the window will "
                                "quit: libayatana-appindicator3.so.1: cannot open shared object file"),
@@ -267,7 +267,7 @@ TEST(Tray, WithoutTheLibraryThereIsNoIconAndClosingQuits) {
         ::dlclose(lib);
         GTEST_SKIP() << "the indicator library is installed here";
     }
-    setup(app, state);
+    setup(app, state.tray);
     EXPECT_FALSE(state.tray.available.load());
 }
 
@@ -305,7 +305,7 @@ TEST(Tray, IconCarriesTheTwoItemMenu) {
     HostState state;
     {
         LogCapture logs;
-        setup_with(app, state, fake_api());
+        setup_with(app, state.tray, fake_api());
         EXPECT_NE(logs.text().find("[app_lib::tray][INFO] tray: icon created"), std::string::npos);
     }
     ASSERT_TRUE(state.tray.available.load());
@@ -332,7 +332,7 @@ TEST(Tray, IconCarriesTheTwoItemMenu) {
 
     g_fake.fail = true;
     HostState refused;
-    setup_with(app, refused, fake_api());
+    setup_with(app, refused.tray, fake_api());
     EXPECT_FALSE(refused.tray.available.load());
 }
 

@@ -224,7 +224,7 @@ TEST(UpdaterInstall, NoUpdateMeansNoRecordAndNoDownload) {
 }
 
 TEST(UpdaterInstall, TheCompiledInUpdaterIsUsable) {
-    auto inputs = configured_updater(testing::env_of({{"HOME", "/nonexistent"}}));
+    auto inputs = configured_updater(testing::env_of({{"HOME", "/nonexistent"}}), [](std::string_view, std::string_view, Json) {});
     ASSERT_FALSE(inputs.is_error()) << inputs.error();
     EXPECT_EQ(inputs.value().current_version, "4.12.0");
     ASSERT_EQ(inputs.value().endpoints.size(), 1u);

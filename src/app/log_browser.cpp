@@ -1,26 +1,11 @@
 #include "log_browser.h"
 
-#include "commands.h"
-
 #include <future>
 #include <memory>
 
 namespace lumetta {
 
-WindowSpec log_browser_window_spec() {
-    WindowSpec definition;
-    definition.label = kLogBrowserLabel;
-    definition.url = "index.html";
-    definition.title = "Lumetta \u2014 Log Browser";
-    definition.width = 1100;
-    definition.height = 750;
-    definition.min_width = 700;
-    definition.min_height = 450;
-    definition.decorations = true;
-    definition.visible = true;
-    definition.resizable = true;
-    return definition;
-}
+using config::kLogBrowserLabel;
 
 Result<Json> open_log_browser(AppHandle& app, std::chrono::milliseconds wait) {
     // Shared with the task: it may still run after a caller that gave up waiting has returned.
@@ -30,7 +15,7 @@ Result<Json> open_log_browser(AppHandle& app, std::chrono::milliseconds wait) {
         if (app.has_window(kLogBrowserLabel))
             done->set_value(app.focus_window(kLogBrowserLabel));
         else
-            done->set_value(app.create_window(log_browser_window_spec()));
+            done->set_value(app.create_window(config::log_browser_window()));
     });
     if (answer.wait_for(wait) != std::future_status::ready)
         return make_error("the main thread did not answer the window request in time");
@@ -38,7 +23,5 @@ Result<Json> open_log_browser(AppHandle& app, std::chrono::milliseconds wait) {
     if (result.is_error()) return result.release_error();
     return Json(nullptr);
 }
-
-Result<Json> cmd_open_log_browser(CommandContext& ctx) { return open_log_browser(ctx.app); }
 
 }  // namespace lumetta

@@ -1,4 +1,4 @@
-#include "lib/commands.h"
+#include "app/command_table.h"
 
 #include "../support/fake_app.h"
 

@@ -2,16 +2,16 @@
 
 #include "../diagnostics/panic.h"
 #include "../journal/journal.h"
+#include "../lib/log.h"
+#include "../lib/paths.h"
+#include "../lib/private_files.h"
+#include "../lib/single_instance.h"
+#include "../lib/task_pool.h"
 #include "../shell/shell.h"
 #include "../tray/tray.h"
 #include "app_config.h"
-#include "commands.h"
+#include "command_table.h"
 #include "host_state.h"
-#include "log.h"
-#include "paths.h"
-#include "private_files.h"
-#include "single_instance.h"
-#include "task_pool.h"
 
 #include <gtk/gtk.h>
 #include <pthread.h>
@@ -64,7 +64,7 @@ config::AppConfig build_config_on_big_stack() {
     return std::move(job.config);
 }
 
-void splash_handoff(AppHandle& app) {
+void splash_handoff(AppHandle& app, journal::JournalState const& journal) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     log::info(kTarget, "startup: closing splash");
     if (auto r = app.close_window("splash"); r.is_error()) log::error(kTarget, "startup: closing splash failed: " + r.error());
@@ -74,7 +74,7 @@ void splash_handoff(AppHandle& app) {
     if (auto r = app.focus_window("main"); r.is_error())
         log::warn(kTarget, "startup: focusing main window failed: " + r.error());
     log::info(kTarget, "startup: done");
-    journal::record("info", "startup.done", nullptr);
+    journal::record(journal, "info", "startup.done", nullptr);
 }
 
 // Close request on the main window: hide to the tray when there is one and the user wants
@@ -90,7 +90,7 @@ bool on_main_window_close(AppHandle& app, HostState& state) {
     if (tray && close_to_tray) {
         (void)app.hide_window("main");
         log::info(kTarget, "close: window hidden to the tray");
-        journal::record("info", "window.hidden_to_tray", nullptr);
+        journal::record(state.journal, "info", "window.hidden_to_tray", nullptr);
         return true;
     }
     return false;
@@ -101,25 +101,26 @@ Result<void> on_setup(shell::Shell& app, HostState& state, EnvReader const& env,
     auto dir = journal_dir(env);
     if (dir.is_error()) {
         log::warn(kTarget, "journal: no log directory: " + dir.error());
-    } else if (auto started = journal::init(dir.value(), version); started.is_error()) {
+    } else if (auto started = journal::init(state.journal, dir.value(), version); started.is_error()) {
         log::warn(kTarget, "journal: could not start: " + started.error());
     }
     if (!app.window("splash")) return make_error("splash window was not created");
     if (!app.window("main")) return make_error("main window was not created");
     log::info(kTarget, "startup: windows created");
-    journal::record("info", "startup.windows_created", nullptr);
-    tray::setup(app, state);
-    tray::load(app, state, env);
-    std::thread(splash_handoff, std::ref(static_cast<AppHandle&>(app))).detach();
+    journal::record(state.journal, "info", "startup.windows_created", nullptr);
+    tray::setup(app, state.tray);
+    tray::load(app, state.tray, env);
+    std::thread(splash_handoff, std::ref(static_cast<AppHandle&>(app)), std::cref(state.journal)).detach();
     return {};
 }
 
 }  // namespace
 
 int run(int argc, char** argv) {
+    static HostState state;  // every record empty, alive until the process ends
     EnvReader env = process_env();
     keep_new_files_private();
-    diagnostics::install_panic_hook();
+    diagnostics::install_panic_hook(&state.journal);
     diagnostics::redirect_stderr_to_file(env);
 
     // The single instance is settled first: a second start opens nothing and logs nothing.
@@ -133,7 +134,6 @@ int run(int argc, char** argv) {
 
     if (auto logs = log_dir(env); !logs.is_error()) log::init_file(logs.value());
 
-    static HostState state;  // the five records, empty, alive until the process ends
     if (sodium_init() < 0) diagnostics::fatal("the application could not be built: libsodium failed to start");
 
     config::AppConfig const config = build_config_on_big_stack();
@@ -152,41 +152,22 @@ int run(int argc, char** argv) {
     }
 
     TaskPool pool;
-    // The shell is filled in below; commands reach it through the context.
-    shell::Shell* shell_ptr = nullptr;
-    class Forward final : public AppHandle {
-    public:
-        explicit Forward(shell::Shell*& shell) : m_shell(shell) {}
-        void run_on_main(std::function<void()> task) override { m_shell->run_on_main(std::move(task)); }
-        bool has_window(std::string const& l) override { return m_shell->has_window(l); }
-        Result<void> show_window(std::string const& l) override { return m_shell->show_window(l); }
-        Result<void> hide_window(std::string const& l) override { return m_shell->hide_window(l); }
-        Result<void> focus_window(std::string const& l) override { return m_shell->focus_window(l); }
-        Result<void> close_window(std::string const& l) override { return m_shell->close_window(l); }
-        Result<void> create_window(WindowSpec const& s) override { return m_shell->create_window(s); }
-        void emit(std::string const& e, Json const& p) override { m_shell->emit(e, p); }
-        void request_exit(std::optional<int> c) override { m_shell->request_exit(c); }
-
-    private:
-        shell::Shell*& m_shell;
-    } forward(shell_ptr);
-    CommandContext commands{state, forward, pool, env};
-    shell::Shell app(config, commands, data);
-    shell_ptr = &app;
+    shell::Shell app(config, make_dispatch(state, pool, env), data);
 
     app.set_hooks({
         .on_main_close = [&app] { return on_main_window_close(app, state); },
         .on_exit_requested =
             [](std::optional<int> code) {
                 log::info(kTarget, "exit requested (code " + (code ? "Some(" + std::to_string(*code) + ")" : "None") + ")");
-                journal::record("info", "exit_requested", Json{{"code", code ? Json(*code) : Json(nullptr)}});
+                journal::record(state.journal, "info", "exit_requested",
+                                Json{{"code", code ? Json(*code) : Json(nullptr)}});
             },
         .on_exit =
             [] {
                 // Before anything waits: a start from now on opens its own window.
                 release_single_instance(kAppIdentifier);
                 log::info(kTarget, "exiting");
-                journal::end_session("exit");
+                journal::end_session(state.journal, "exit");
             },
     });
 
