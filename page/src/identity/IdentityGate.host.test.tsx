@@ -1,5 +1,5 @@
 // The gate under the host: retries, the load-error screen, and the API client it installs.
-import { act, cleanup, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
 import { currentApiConfig } from "../core/api";
 import { invokeHost } from "../core/hostBridge";
@@ -69,6 +69,45 @@ describe("identity gate under the host", () => {
     await act(async () => screen.getByText("Try again").click());
     await advance(0);
     expect(screen.getByTestId("app")).toBeTruthy();
+  });
+
+  test.each([
+    ["text that is not JSON", () => void (host.keychain = "not json at all"), "It is not the record Lumetta writes there."],
+    ["a JSON list", () => void (host.keychain = "[1,2,3]"), "It is not the record Lumetta writes there."],
+    ["an object without a public key", () => void (host.keychain = '{"privateKeyB64":"AAAA"}'), "It is missing parts of the identity."],
+    ["a key that is not base64", () => void (host.keychain = JSON.stringify({ ...JSON.parse(host.keychain!), privateKeyB64: "%%%" })), "It is missing parts of the identity."],
+  ])("an entry holding %s says what is wrong, once, and offers the ways out", async (_name, damage, reason) => {
+    damage();
+    renderGate();
+    await advance(1_000);
+    const broken = screen.getByTestId("identity-broken");
+    expect(broken.textContent).toContain("Your saved identity can’t be used");
+    expect(broken.textContent).toContain(reason);
+    expect(broken.textContent).not.toContain("Try again");
+    expect(host.commands().filter((command) => command === "keychain_get")).toHaveLength(1);
+    expect(host.commands().some((command) => command.endsWith("_set") || command === "identity_wipe")).toBe(false);
+  });
+
+  test("a new identity over a damaged entry needs the typed confirmation; importing goes to the choice", async () => {
+    host.keychain = "{broken";
+    renderGate();
+    await advance(0);
+    await act(async () => screen.getByText("Start a new identity").click());
+    const start = screen.getByRole("button", { name: "Start new identity" }) as HTMLButtonElement;
+    expect(start.disabled).toBe(true);
+    const field = screen.getByPlaceholderText("NEW IDENTITY");
+    await act(async () => fireEvent.change(field, { target: { value: " new identity " } }));
+    expect(start.disabled).toBe(false);
+    await act(async () => start.click());
+    expect(screen.getByPlaceholderText("Username...")).toBeTruthy();
+
+    cleanup();
+    useIdentityStore.setState(initialIdentityState);
+    renderGate();
+    await advance(0);
+    await act(async () => screen.getByText("Import from file").click());
+    expect(screen.getByText("Create New Identity")).toBeTruthy();
+    expect(screen.getByText("Import from file")).toBeTruthy();
   });
 
   test("installs the API client: public key, host signer, tokens of the newest identity", async () => {

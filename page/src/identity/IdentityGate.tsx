@@ -1,11 +1,12 @@
 // Wraps the application: loads the identity, hands its keys to the host, and shows nothing
 // (loading), the load-error screen, onboarding, or its children with the identity context.
-import { useEffect, useMemo, type ReactNode } from "react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
 import * as actions from "./identityActions";
 import { IdentityContext, type IdentityContextValue } from "./identityContext";
 import type { Identity } from "./identityRecord";
 import { useIdentityStore } from "./identityStore";
 import { IdentityLoadErrorScreen } from "./IdentityLoadErrorScreen";
+import { BrokenIdentityScreen } from "./onboarding/BrokenIdentityScreen";
 import { OnboardingScreen } from "./onboarding/OnboardingScreen";
 import { SessionProvider } from "./SessionProvider";
 
@@ -30,6 +31,8 @@ function contextValue(identity: Identity): IdentityContextValue {
 export function IdentityGate({ children }: { children?: ReactNode }) {
   const phase = useIdentityStore((state) => state.phase);
   const identity = useIdentityStore((state) => state.identity);
+  const brokenReason = useIdentityStore((state) => state.brokenReason);
+  const [firstStep, setFirstStep] = useState<"choose" | "create-info">("choose");
 
   useEffect(() => {
     // A gate mounted again (another window layout) keeps an earlier load's result.
@@ -46,7 +49,14 @@ export function IdentityGate({ children }: { children?: ReactNode }) {
 
   if (phase === "loading") return null;
   if (phase === "failed") return <IdentityLoadErrorScreen onRetry={() => void actions.runIdentityLoad()} />;
-  if (phase === "onboarding" || !value) return <OnboardingScreen onIdentityReady={actions.completeOnboarding} />;
+  if (phase === "broken") {
+    const leave = (step: "choose" | "create-info") => {
+      setFirstStep(step);
+      useIdentityStore.getState().setPhase("onboarding");
+    };
+    return <BrokenIdentityScreen reason={brokenReason ?? ""} onImport={() => leave("choose")} onNewIdentity={() => leave("create-info")} />;
+  }
+  if (phase === "onboarding" || !value) return <OnboardingScreen onIdentityReady={actions.completeOnboarding} firstStep={firstStep} />;
   return (
     <IdentityContext.Provider value={value}>
       <SessionProvider>{children}</SessionProvider>

@@ -22,9 +22,10 @@ export async function runIdentityLoad(): Promise<void> {
   const store = useIdentityStore.getState();
   store.setPhase("loading");
   try {
-    const { identity, failed } = await loadIdentity();
+    const { identity, failed, broken } = await loadIdentity();
     store.setIdentity(identity);
-    store.setPhase(identity ? "ready" : failed ? "failed" : "onboarding");
+    if (!identity && broken !== undefined) store.setBroken(broken);
+    else store.setPhase(identity ? "ready" : failed ? "failed" : "onboarding");
   } finally {
     loadRunning = false;
   }

@@ -29,9 +29,27 @@ function mergeWithMeta(secret: string, meta: string | null): string {
   }
 }
 
+/** The key store answered, with an entry that no retry can make readable. */
+export class BrokenEntryError extends Error {}
+
+export const BROKEN_ENTRY_TEXTS = {
+  notARecord: "It is not the record Lumetta writes there.",
+  incomplete: "It is missing parts of the identity.",
+} as const;
+
+function isJsonObject(text: string): boolean {
+  try {
+    const value: unknown = JSON.parse(text);
+    return typeof value === "object" && value !== null && !Array.isArray(value);
+  } catch {
+    return false;
+  }
+}
+
 export async function loadStoredIdentity(): Promise<string | null> {
   const entry = await keychainGet();
   if (entry === null) return null;
+  if (!isJsonObject(entry)) throw new BrokenEntryError(BROKEN_ENTRY_TEXTS.notARecord);
   if (isSingleRecordEntry(entry)) {
     const { secret, meta } = splitIdentitySecret(entry);
     await identityMetaSet(meta);

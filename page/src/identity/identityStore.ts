@@ -4,27 +4,31 @@ import { create } from "zustand";
 import { setCacheIdentity } from "../core/cache/identityScope";
 import type { Identity } from "./identityRecord";
 
-export type GatePhase = "loading" | "failed" | "onboarding" | "ready";
+export type GatePhase = "loading" | "failed" | "broken" | "onboarding" | "ready";
 
 export interface IdentityState {
   readonly phase: GatePhase;
   readonly identity: Identity | null;
   readonly loggingOut: boolean;
+  /** In the "broken" phase: what is wrong with the stored entry. */
+  readonly brokenReason: string | null;
 }
 
 export interface IdentityActions {
   setPhase(phase: GatePhase): void;
   setIdentity(identity: Identity | null): void;
   setLoggingOut(flag: boolean): void;
+  setBroken(reason: string): void;
 }
 
-export const initialIdentityState: IdentityState = { phase: "loading", identity: null, loggingOut: false };
+export const initialIdentityState: IdentityState = { phase: "loading", identity: null, loggingOut: false, brokenReason: null };
 
 export const useIdentityStore = create<IdentityState & IdentityActions>()((set) => ({
   ...initialIdentityState,
   setPhase: (phase) => set((state) => (state.phase === phase ? state : { phase })),
   setIdentity: (identity) => set((state) => (state.identity === identity ? state : { identity })),
   setLoggingOut: (loggingOut) => set({ loggingOut }),
+  setBroken: (brokenReason) => set({ phase: "broken", brokenReason }),
 }));
 
 export const currentIdentity = () => useIdentityStore.getState().identity;

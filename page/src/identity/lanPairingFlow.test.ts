@@ -14,7 +14,7 @@ interface Attempt {
   calls: string[];
 }
 
-function scriptedFlow() {
+function scriptedFlow(renderQr: (text: string) => Promise<string> = async (text) => `qr:${text}`) {
   const attempts: Attempt[] = [];
   const views: LanPairingView[] = [];
   const payloads: Array<[string, string]> = [];
@@ -35,7 +35,7 @@ function scriptedFlow() {
           fail: reject,
         });
       }),
-    renderQr: async (text) => `qr:${text}`,
+    renderQr,
     readPayload: async (text, token): Promise<Identity> => {
       payloads.push([text, token]);
       if (text !== "good") throw new Error("bad payload");
@@ -84,9 +84,24 @@ describe("LAN pairing attempts", () => {
     attempts[0].callbacks.onPayload("garbage");
     await settle();
     expect(view()).toMatchObject({ phase: "ended", error: PAYLOAD_UNREADABLE, identity: null });
+    expect(attempts[0].calls).toEqual(["stop"]);
     // The journal learns that a payload was refused, nothing of what it held.
     expect(journal.recent().at(-1)).toMatchObject({ ev: "lan_pairing.payload_refused" });
     expect(JSON.stringify(journal.recent())).not.toContain("garbage");
+  });
+
+  test("a QR code that cannot be drawn ends the attempt and the host's session", async () => {
+    const { flow, attempts, view } = scriptedFlow(async () => {
+      throw new Error("");
+    });
+    flow.begin();
+    attempts[0].answer();
+    await settle();
+    expect(view()).toMatchObject({ phase: "ended", error: START_FAILED, qrImage: null });
+    expect(attempts[0].calls).toEqual(["stop"]);
+    // Try again does not stop it a second time.
+    flow.begin();
+    expect(attempts[0].calls).toEqual(["stop"]);
   });
 
   test("expiry drops the QR code and ends without an error", async () => {

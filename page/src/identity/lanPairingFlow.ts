@@ -60,6 +60,13 @@ export function createLanPairingFlow(options: LanPairingFlowOptions): LanPairing
     options.onChange(view);
   };
 
+  // The screen says the attempt ended: the host must not go on listening for a phone.
+  const endWith = (error: string) => {
+    stopCurrent?.();
+    stopCurrent = null;
+    set({ error, phase: "ended" });
+  };
+
   async function receive(myRun: number, text: string) {
     try {
       if (token === null) throw new Error("no session");
@@ -68,7 +75,7 @@ export function createLanPairingFlow(options: LanPairingFlowOptions): LanPairing
     } catch {
       // Nothing of the payload is recorded: it carries the sealed keys.
       journal.warn("lan_pairing.payload_refused");
-      if (myRun === run) set({ error: PAYLOAD_UNREADABLE, phase: "ended" });
+      if (myRun === run) endWith(PAYLOAD_UNREADABLE);
     }
   }
 
@@ -92,7 +99,7 @@ export function createLanPairingFlow(options: LanPairingFlowOptions): LanPairing
       if (current() && view.phase === "starting") set({ qrImage: image, phase: "waiting" });
     } catch (failure) {
       journal.warn("lan_pairing.start_failed", errorInfo(failure));
-      if (current()) set({ error: messageOr(failure, START_FAILED), phase: "ended" });
+      if (current()) endWith(messageOr(failure, START_FAILED));
     }
   }
 

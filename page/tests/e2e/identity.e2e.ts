@@ -74,3 +74,47 @@ test("create, reload, sign in", async () => {
   expect((await storedIdentity(page)).sessionTokens).toEqual({ [community.url]: token });
   await context.close();
 });
+
+test("a large photo chosen at onboarding is kept as a 256-pixel square", async () => {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const page = await context.newPage();
+  await page.goto(pageUrl);
+  await page.getByText("Create New Identity").waitFor({ timeout: 60_000 });
+  // A photo of several megabytes: noise does not compress.
+  const png: string = await page.evaluate(async () => {
+    const canvas = document.createElement("canvas");
+    canvas.width = 2400;
+    canvas.height = 1600;
+    const context2d = canvas.getContext("2d")!;
+    const pixels = context2d.createImageData(canvas.width, canvas.height);
+    for (let i = 0; i < pixels.data.length; i += 1) pixels.data[i] = (i % 4 === 3 ? 255 : Math.random() * 256) | 0;
+    context2d.putImageData(pixels, 0, 0);
+    return canvas.toDataURL("image/png").split(",")[1]!;
+  });
+  const buffer = Buffer.from(png, "base64");
+  expect(buffer.length).toBeGreaterThan(4_500_000);
+
+  await page.getByText("Create New Identity").click();
+  await page.getByPlaceholder("Username...").fill("photo-user");
+  await page.getByTestId("identity-picture-input").setInputFiles({ name: "photo.png", mimeType: "image/png", buffer });
+  await page.getByText("Change Photo").waitFor();
+  await page.getByText("Next").click();
+  await page.getByPlaceholder("Passphrase...", { exact: true }).fill("correct horse");
+  await page.getByPlaceholder("Confirm passphrase...").fill("correct horse");
+  const download = page.waitForEvent("download");
+  await page.getByText("Create Identity").click();
+  await download;
+  await page.getByTestId("main-screen").waitFor();
+
+  const { pfp } = await storedIdentity(page);
+  expect(pfp).toMatch(/^data:image\/(webp|jpeg);base64,/);
+  expect(pfp.length).toBeLessThan(200_000);
+  const size = await page.evaluate(async (source) => {
+    const image = new Image();
+    image.src = source;
+    await image.decode();
+    return [image.naturalWidth, image.naturalHeight];
+  }, pfp);
+  expect(size).toEqual([256, 256]);
+  await context.close();
+});

@@ -6,7 +6,7 @@ import type { ServerEntry } from "../../identity";
 import { applyGlobalBanner, readGlobalBanner } from "../servers/globalBanner";
 import { bannerFileProblem, NOT_A_PICTURE, type Crop, type Size } from "./bannerFrame";
 import { BannerFramer } from "./BannerFramer";
-import { decodePicture, readDataUrl } from "./pictures";
+import { decodePicture, readDataUrl } from "../../core/media/pictures";
 import { fetchMemberBanner, putServerBanner, removeOwnBanner, setBannerMode, type BannerMode, type MemberBanner } from "./serverCalls";
 
 export const BANNER_HINT = "PNG, JPEG, GIF or WebP, up to 10 MB and 10 seconds. Banner changes save straight away.";

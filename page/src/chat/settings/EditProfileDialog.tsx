@@ -5,7 +5,7 @@ import { useAppStore } from "../../core/store/appStore";
 import { useIdentity } from "../../identity";
 import { AvatarImage, defaultAvatarFor } from "./avatar";
 import { BannerEditor } from "./BannerEditor";
-import { squareAvatar } from "./pictures";
+import { squareAvatar } from "../../core/media/pictures";
 import { Sheet } from "./Sheet";
 import { useUiStore } from "./uiStore";
 

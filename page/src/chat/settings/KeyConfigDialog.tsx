@@ -4,7 +4,7 @@ import { useEffect, useRef, useState, type ChangeEvent } from "react";
 import { Button, Row, Section } from "../../core/addons/settingsControls";
 import { defaultKeyBindings, DEFAULT_KEYBINDINGS, formatKeyBinding, KEY_ACTION_LABELS, KEY_ACTIONS, type KeyAction, type KeyBinding } from "../../core/keyBindings";
 import { useAppStore } from "../../core/store/appStore";
-import { readText } from "./pictures";
+import { readText } from "../../core/media/pictures";
 import { captureKey, EXPORT_FILE_NAME, NOT_JSON, exportBindingsText, importBindings, overwriteBinding } from "./keyConfig";
 import { Sheet } from "./Sheet";
 

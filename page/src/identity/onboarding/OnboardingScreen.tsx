@@ -11,7 +11,8 @@ import { LanPairingScreen } from "../LanPairingScreen";
 import { ChooseStep } from "./ChooseStep";
 import { CreateInfoStep } from "./CreateInfoStep";
 import { CreatePassphraseStep } from "./CreatePassphraseStep";
-import { downloadText, readAsDataUrl, readAsText } from "./fileHelpers";
+import { squareAvatar } from "../../core/media/pictures";
+import { downloadText, readAsText } from "./fileHelpers";
 import { ImportPassphraseStep } from "./ImportPassphraseStep";
 import { columnStyle, dragStripStyle, errorStyle, primaryButtonStyle, screenStyle } from "./onboardingStyles";
 import { STORE_FAILED, messageOr } from "./onboardingTexts";
@@ -31,10 +32,12 @@ type Source = "create" | "import" | "phone" | "recover";
 export interface OnboardingScreenProps {
   // Stores the identity and shows the application; rejects when the store failed.
   onIdentityReady: (identity: Identity) => Promise<void>;
+  /** The first step shown (the choice, unless the user already chose). */
+  firstStep?: OnboardingStep;
 }
 
-export function OnboardingScreen({ onIdentityReady }: OnboardingScreenProps) {
-  const [step, setStep] = useState<OnboardingStep>("choose");
+export function OnboardingScreen({ onIdentityReady, firstStep = "choose" }: OnboardingScreenProps) {
+  const [step, setStep] = useState<OnboardingStep>(firstStep);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [username, setUsername] = useState("");
@@ -111,7 +114,8 @@ export function OnboardingScreen({ onIdentityReady }: OnboardingScreenProps) {
 
   async function pickPicture(file: File) {
     try {
-      setPfp(await readAsDataUrl(file));
+      // Scaled like the settings' picture: a full-size photo would bloat every stored and sent profile.
+      setPfp(await squareAvatar(file));
     } catch (failure) {
       setError(messageOr(failure, "Could not read the picture"));
     }

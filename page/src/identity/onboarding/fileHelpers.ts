@@ -1,13 +1,4 @@
-// Reading picked files and offering a download.
-
-export function readAsDataUrl(file: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error ?? new Error("Could not read the file"));
-    reader.readAsDataURL(file);
-  });
-}
+// Reading a picked identity file and offering a download.
 
 export function readAsText(file: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
