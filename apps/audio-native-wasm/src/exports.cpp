@@ -10,9 +10,22 @@
 
 // A module that defines _initialize is a reactor: the linker then leaves the exports alone instead of
 // wrapping each one with constructor and destructor runs (which would free the chain after every call).
-// The module has no static constructors, so the worklet need not call it.
+// The worklet does not call it, so the first init runs the engines' static constructors instead.
 extern "C" void __wasm_call_ctors();
-EXPORT(_initialize) void _initialize() { __wasm_call_ctors(); }
+
+namespace {
+
+bool g_constructed = false;
+
+void construct_once() {
+    if (g_constructed) return;
+    g_constructed = true;
+    __wasm_call_ctors();
+}
+
+}  // namespace
+
+EXPORT(_initialize) void _initialize() { construct_once(); }
 
 namespace {
 
@@ -25,6 +38,7 @@ mic::Chain* g_chain = nullptr;
 }  // namespace
 
 EXPORT(init) int32_t init(int32_t rate) {
+    construct_once();
     delete g_chain;
     g_chain = nullptr;
     if (rate <= 0) return 0;
