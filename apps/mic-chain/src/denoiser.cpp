@@ -4,15 +4,11 @@
 #include <cmath>
 
 #include "engines.h"
+#include "rnnoise.h"
 
 namespace mic {
 
 namespace {
-
-// Frames quieter than about -70 dBFS on the 16-bit scale hold no voice.
-constexpr float kSilencePower = 32768.0f * 32768.0f * 1e-7f;
-// How far the denoiser lowers bins it takes for noise (about -30 dB).
-constexpr float kGainFloor = 0.03f;
 
 bool valid_rate(uint32_t rate) { return rate >= 8000 && rate <= 192000 && rate % 100 == 0; }
 
@@ -41,20 +37,21 @@ void LinearResampler::process(float const* input, size_t n, float* output, size_
 
 std::unique_ptr<RnnoiseCore> RnnoiseCore::create(uint32_t rate, size_t frame_length) {
     if (!valid_rate(rate) || frame_length == 0) return nullptr;
-    return std::unique_ptr<RnnoiseCore>(new RnnoiseCore(rate));
+    DenoiseState* state = rnnoise_create(nullptr);
+    if (!state) return nullptr;
+    return std::unique_ptr<RnnoiseCore>(new RnnoiseCore(rate, state));
 }
 
-RnnoiseCore::RnnoiseCore(uint32_t rate)
-    : m_rate(rate), m_suppressor(kCoreFrame, 48000, kSilencePower), m_core_in(kCoreFrame), m_core_out(kCoreFrame) {}
+void RnnoiseCore::Destroy::operator()(DenoiseState* state) const { rnnoise_destroy(state); }
+
+RnnoiseCore::RnnoiseCore(uint32_t rate, DenoiseState* state)
+    : m_rate(rate), m_state(state), m_core_in(kCoreFrame), m_core_out(kCoreFrame) {}
 
 float RnnoiseCore::run(float const* input, float* output, size_t n) {
-    if (m_rate == 48000 && n == kCoreFrame) {
-        std::copy(input, input + n, output);
-        return m_suppressor.process(output, kGainFloor);
-    }
+    if (m_rate == 48000 && n == kCoreFrame) return rnnoise_process_frame(m_state.get(), output, input);
     m_down.process(input, n, m_core_in.data(), kCoreFrame);
-    float const probability = m_suppressor.process(m_core_in.data(), kGainFloor);
-    m_up.process(m_core_in.data(), kCoreFrame, output, n);
+    float const probability = rnnoise_process_frame(m_state.get(), m_core_out.data(), m_core_in.data());
+    m_up.process(m_core_out.data(), kCoreFrame, output, n);
     return probability;
 }
 

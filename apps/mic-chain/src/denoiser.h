@@ -6,8 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "spectral_suppressor.h"
 #include "stages.h"
+
+struct DenoiseState;
 
 namespace mic {
 
@@ -20,8 +21,8 @@ private:
     float m_last = 0;
 };
 
-// The denoiser core: 480-sample frames at 48 kHz on the 16-bit scale, with a voice probability per frame.
-// Other rates are resampled to 480 samples and back.
+// RNNoise with its built-in model: 480-sample frames at 48 kHz on the 16-bit scale, with a voice
+// probability per frame. Other rates are resampled to 480 samples and back.
 class RnnoiseCore {
 public:
     static constexpr size_t kCoreFrame = 480;
@@ -31,10 +32,13 @@ public:
     float run(float const* input, float* output, size_t n);
 
 private:
-    explicit RnnoiseCore(uint32_t rate);
+    struct Destroy {
+        void operator()(DenoiseState* state) const;
+    };
+    RnnoiseCore(uint32_t rate, DenoiseState* state);
 
     uint32_t m_rate;
-    SpectralSuppressor m_suppressor;
+    std::unique_ptr<DenoiseState, Destroy> m_state;
     LinearResampler m_down;
     LinearResampler m_up;
     std::vector<float> m_core_in;
