@@ -277,5 +277,21 @@ TEST(Quality, SpeechInWhiteNoiseKeepsTheSpeechAndQuietsThePauses) {
     EXPECT_GE(quieted, 20.0);
 }
 
+TEST(Quality, GainControllerBringsAQuietTalkerUp) {
+    // Speech at -40 dBFS: the gain starts at the initial 15 dB and climbs by at most 6 dB/s towards
+    // the level 5 dB of headroom allows, which it only does when the talker is taken for speech.
+    auto const speech = talker(samples(12), -40, 130, 51, true);
+    auto chain = measuring_chain({{kBuiltinProcessing, 1}, {kEchoCancellation, 0}, {kNoiseSuppression, 0}});
+    auto const out = run_blocks(*chain, speech);
+    size_t const lag = lag_of(out, speech, samples(2), samples(6));
+    Activity const a = activity(speech);
+    auto voiced = [&](size_t f) { return a.voiced[f]; };
+    double const gain =
+        frames_power_db(out, lag, speech, samples(8), voiced) - frames_power_db(speech, 0, speech, samples(8), voiced);
+    std::printf("quality: gain for a talker at -40 dBFS after 8 s: %+.1f dB\n", gain);
+    EXPECT_GE(gain, 20.0);
+    EXPECT_LE(gain, 36.0);
+}
+
 }  // namespace
 }  // namespace mic

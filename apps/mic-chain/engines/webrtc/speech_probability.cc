@@ -1,7 +1,8 @@
 // The gain controller's voice activity detector. The packaged module lacks the weights of its own
 // neural detector, so the detector here is RNNoise, which gives a speech probability per 10 ms frame
 // at 48 kHz on the same 16-bit scale the module works in. The wrapper resamples the first channel to
-// that rate and resets the detector every reset period, as the gain controller expects.
+// that rate. Unlike the module's own detector, RNNoise is meant to run on without periodic resets
+// (a reset would make it relearn the noise each time), so it is reset only when (re)initialised.
 #include "modules/audio_processing/agc2/vad_wrapper.h"
 
 #include <array>
@@ -17,14 +18,20 @@ constexpr int kFrameMs = 10;
 class RnnoiseVad final : public VoiceActivityDetectorWrapper::MonoVad {
  public:
   RnnoiseVad() : state_(rnnoise_create(nullptr)) {}
-  ~RnnoiseVad() override { rnnoise_destroy(state_); }
+  ~RnnoiseVad() override {
+    if (state_) rnnoise_destroy(state_);
+  }
   RnnoiseVad(const RnnoiseVad&) = delete;
   RnnoiseVad& operator=(const RnnoiseVad&) = delete;
 
   int SampleRateHz() const override { return kRnnoiseRate; }
-  void Reset() override { rnnoise_init(state_, nullptr); }
+  // rnnoise_init on a live state would leak its buffers: a fresh state instead.
+  void Reset() override {
+    if (state_) rnnoise_destroy(state_);
+    state_ = rnnoise_create(nullptr);
+  }
   float Analyze(rtc::ArrayView<const float> frame) override {
-    if (frame.size() != denoised_.size()) return 0.0f;
+    if (!state_ || frame.size() != denoised_.size()) return 0.0f;
     return rnnoise_process_frame(state_, denoised_.data(), frame.data());
   }
 
@@ -61,10 +68,6 @@ void VoiceActivityDetectorWrapper::Initialize(int sample_rate_hz) {
 }
 
 float VoiceActivityDetectorWrapper::Analyze(AudioFrameView<const float> frame) {
-  if (--time_to_vad_reset_ <= 0) {
-    vad_->Reset();
-    time_to_vad_reset_ = vad_reset_period_frames_;
-  }
   rtc::ArrayView<const float> channel = frame.channel(0);
   if (static_cast<int>(channel.size()) != frame_size_) return 0.0f;
   resampler_.Resample(channel.data(), channel.size(), resampled_buffer_.data(), resampled_buffer_.size());
