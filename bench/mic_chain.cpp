@@ -2,7 +2,8 @@
 // same blocks. Prints microseconds per 10 ms frame, the share of a real-time frame, and the ratio.
 #include "mic_chain.h"
 
-#include <chrono>
+#include <time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -36,9 +37,15 @@ std::vector<float> test_signal() {
 
 template <typename F>
 double seconds(F&& body) {
-    auto const start = std::chrono::steady_clock::now();
+    // The thread's CPU time: on a shared machine wall time also counts the neighbours.
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    double const start = now();
     body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return now() - start;
 }
 
 }  // namespace

@@ -104,12 +104,16 @@ ClickSuppressor::Analysis ClickSuppressor::analyze(float const* mono, size_t n, 
             for (size_t j = first; j < needed; ++j) e0 += static_cast<double>(h[j]) * h[j];
             if (e0 >= 1e-12) {
                 double best = 0;
+                // The shifted window's energy slides with the lag: one sample in, one out.
+                double el = 0;
+                for (size_t j = first; j < needed; ++j) el += static_cast<double>(h[j - lag_min]) * h[j - lag_min];
                 for (size_t lag = lag_min; lag <= lag_max; ++lag) {
-                    double cross = 0, el = 0;
-                    for (size_t j = first; j < needed; ++j) {
-                        cross += static_cast<double>(h[j]) * h[j - lag];
-                        el += static_cast<double>(h[j - lag]) * h[j - lag];
+                    if (lag > lag_min) {
+                        double const in = h[first - lag], out = h[needed - lag];
+                        el = std::max(0.0, el + in * in - out * out);
                     }
+                    double cross = 0;
+                    for (size_t j = first; j < needed; ++j) cross += static_cast<double>(h[j]) * h[j - lag];
                     best = std::max(best, cross / std::sqrt(e0 * el + 1e-12));
                 }
                 s.periodic = std::max(best, 0.0);
