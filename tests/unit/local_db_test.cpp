@@ -338,6 +338,9 @@ TEST_F(LocalDb, ResultsAreCappedAndTheirMemoryReturns) {
 #if !defined(__SANITIZE_ADDRESS__)
     // Freed memory is given back (the sanitizer's quarantine keeps it on purpose).
     EXPECT_LT(after, before + (48u << 20)) << "before " << before << ", after " << after;
+#else
+    (void)before;
+    (void)after;
 #endif
     // The connection is fine afterwards.
     EXPECT_EQ(query("SELECT 1 AS one").value(), (Json::array({{{"one", 1}}})));
