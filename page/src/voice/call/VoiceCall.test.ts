@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { MicPipeline } from "../mic/micPipeline";
+import type { MicPipeline, MicPipelineOptions } from "../mic/micPipeline";
 import { normaliseMicSettings, type MicSettings } from "../mic/micSettings";
 import type { CallAudio, RemoteChain } from "./remoteAudio";
 import type { PublishedTrack, RemoteTrackInfo, RoomEvents, VoiceRoomPort } from "./roomPort";
@@ -7,13 +7,17 @@ import type { TokenResult } from "./voiceApi";
 import { GONE_TEXT, VIEW_ONLY_TEXT, VoiceCall, type CallTarget, type VoiceCallDeps } from "./VoiceCall";
 import type { VoiceControls } from "./voiceStores";
 
-function fakeWorld(options: { token?: TokenResult; micEnabled?: boolean; deafened?: boolean } = {}) {
+function fakeWorld(
+  options: { token?: TokenResult; micEnabled?: boolean; deafened?: boolean; connect?: () => Promise<void>; publish?: () => Promise<void> } = {},
+) {
   const log: string[] = [];
   const posts: { path: string; body: Record<string, unknown> }[] = [];
   const toasts: string[] = [];
   const sounds: string[] = [];
   const journal: [string, string, unknown][] = [];
   let events: RoomEvents | null = null;
+  const roomEvents: RoomEvents[] = [];
+  const pipelineOptions: MicPipelineOptions[] = [];
   const remote: string[] = [];
   const micTrack: PublishedTrack & { muted: boolean } = {
     muted: false,
@@ -25,11 +29,17 @@ function fakeWorld(options: { token?: TokenResult; micEnabled?: boolean; deafene
     replaceTrack: async () => undefined,
   };
   const room: VoiceRoomPort = {
-    connect: async (url, token) => void log.push(`connect ${url} ${token}`),
+    connect: async (url, token) => {
+      log.push(`connect ${url} ${token}`);
+      await options.connect?.();
+    },
     disconnect: async () => void log.push("disconnect"),
     remoteIdentities: () => [...remote],
     localQuality: () => null,
-    publishMicrophone: async () => micTrack,
+    publishMicrophone: async () => {
+      await options.publish?.();
+      return micTrack;
+    },
     publishVideo: async () => micTrack,
     publishScreenAudio: async () => micTrack,
     unpublish: async () => undefined,
@@ -91,9 +101,13 @@ function fakeWorld(options: { token?: TokenResult; micEnabled?: boolean; deafene
     },
     createRoom: (e) => {
       events = e;
+      roomEvents.push(e);
       return room;
     },
-    openPipeline: async () => pipeline,
+    openPipeline: async (_device, opened) => {
+      pipelineOptions.push(opened);
+      return pipeline;
+    },
     createAudio: () => audio,
     playSound: (cue) => void sounds.push(cue),
     showToast: (text) => void toasts.push(text),
@@ -160,6 +174,8 @@ function fakeWorld(options: { token?: TokenResult; micEnabled?: boolean; deafene
     disconnects,
     addRemote,
     events: () => events!,
+    roomEvents,
+    pipelineOptions,
     controls: () => controls,
     speakers: () => speakers,
     setMicLevel: (level: number) => void (micLevel = level),
@@ -193,6 +209,25 @@ describe("joining", () => {
     expect(world.disconnects.length > 0).toBe(disconnected);
     expect(world.call.view().phase).toBe("idle");
     expect(world.journal.some(([, ev, data]) => ev === "voice.token_failed" && (data as { status: number }).status === (token.ok ? 0 : token.status))).toBe(true);
+  });
+
+  it.each(["connect", "publish"] as const)("a join failing at %s leaves the room, and that room's late end leaves the next call alone", async (step) => {
+    let failures = 1;
+    const failOnce = () => (failures-- > 0 ? Promise.reject(new Error(`${step} failed`)) : Promise.resolve());
+    const world = fakeWorld({ [step]: failOnce });
+    await world.call.join(world.target);
+    expect(world.log.filter((line) => line === "disconnect")).toHaveLength(1);
+    expect(world.call.view().phase).toBe("idle");
+    expect(world.journal.some(([level, ev]) => level === "error" && ev === "voice.join_failed")).toBe(true);
+
+    await world.call.join(world.target);
+    expect(world.call.view().phase).toBe("connected");
+    const [failed] = world.roomEvents;
+    failed!.disconnected("timeout");
+    failed!.participantConnected("ghost");
+    expect(world.call.view().phase).toBe("connected");
+    expect(world.sounds).not.toContain("selfLeave");
+    expect(world.sounds).not.toContain("participantJoin");
   });
 
   it("connects, publishes, reports and posts the self status", async () => {
@@ -347,6 +382,19 @@ describe("while connected", () => {
     await vi.waitFor(() => expect(world.journal.some(([, ev]) => ev === "voice.stats")).toBe(true));
     const [, , record] = world.journal.find(([, ev]) => ev === "voice.stats")!;
     expect(record).toMatchObject({ participants: 1, aIn: { kbps: 0 } });
+  });
+
+  it("a device switch opens the new pipeline with the listener that turns denoise off", async () => {
+    const world = fakeWorld();
+    await world.call.join(world.target);
+    world.controls()!.setDenoise(true);
+    expect(world.controls()!.denoiseOn).toBe(true);
+    await world.call.switchDevice("usb-mic");
+    expect(world.pipelineOptions).toHaveLength(2);
+    // The chain gave up its canceller (error 1) and the settings no longer ask for it.
+    world.call.currentPipeline()!.setDenoise(false);
+    world.pipelineOptions[1]!.onEvent!({ kind: 1, code: 1, text: "Noise canceller CPU overuse (disabled, error code 1)" });
+    expect(world.controls()!.denoiseOn).toBe(false);
   });
 
   it("leaving posts the remaining people without the user and resets", async () => {

@@ -7,9 +7,9 @@ import type { MicPipeline, MicPipelineOptions } from "../mic/micPipeline";
 import { subscribeMicPipelineStatus } from "../mic/micPipelineStatus";
 import type { MicSettings } from "../mic/micSettings";
 import type { MicSettingsPatch } from "../mic/micSettingsStore";
-import { statsRecord, toEntries, type StatsSample } from "./callStats";
+import { sampleOf, statsRecord, type StatsSample } from "./callStats";
 import type { CallAudio, RemoteChain } from "./remoteAudio";
-import type { ConnectionQuality, PublishedTrack, RemoteTrackInfo, RoomFactory, VoiceRoomPort } from "./roomPort";
+import type { ConnectionQuality, PublishedTrack, RemoteTrackInfo, RoomEvents, RoomFactory, VoiceRoomPort } from "./roomPort";
 import { MUTED_BY_MODERATOR_TEXT, MUTED_TEXT, MutedReminder, SPEAKING_TICK_MS, SpeakingDetector, remoteLevel } from "./speaking";
 import type { VoiceApi } from "./voiceApi";
 import type { VoiceControls } from "./voiceStores";
@@ -140,6 +140,14 @@ export class VoiceCall {
     this.publishControls();
   }
 
+  // A chain that switched its noise canceller off (errors 1 and 5) turns the call's denoise off.
+  private readonly onChainEvent: MicPipelineOptions["onEvent"] = (event) => {
+    if (event.kind === 1 && "code" in event && (event.code === 1 || event.code === 5) && !this.pipeline?.getSettings().noiseCancellation) {
+      this.denoiseOn = false;
+      this.changed();
+    }
+  };
+
   async join(target: CallTarget): Promise<void> {
     if (this.phase !== "idle") return;
     const { deps } = this;
@@ -175,12 +183,7 @@ export class VoiceCall {
       const pipeline = await deps.openPipeline(deps.prefs.micDeviceId(), {
         settings: deps.settings.get(),
         referenceStream: this.audio.referenceStream,
-        onEvent: (event) => {
-          if (event.kind === 1 && "code" in event && (event.code === 1 || event.code === 5) && !this.pipeline?.getSettings().noiseCancellation) {
-            this.denoiseOn = false;
-            this.changed();
-          }
-        },
+        onEvent: this.onChainEvent,
       });
       if (stale()) {
         pipeline.cleanup();
@@ -191,7 +194,7 @@ export class VoiceCall {
       this.denoiseOn = this.denoiseAvailable && this.pipeline.getSettings().noiseCancellation;
       deps.journal("info", "voice.audio_ready", { denoise: this.denoiseAvailable, ms: ms() });
 
-      const room = deps.createRoom(this.roomEvents());
+      const room = deps.createRoom(this.roomEvents(attempt));
       this.room = room;
       await room.connect(answer.livekitUrl, answer.token);
       if (stale()) {
@@ -224,11 +227,27 @@ export class VoiceCall {
       if (stale()) return;
       console.log(`Failed to join ${target.channelId}:`, error);
       deps.journal("error", "voice.join_failed", { ...errorDetails(error), ms: ms() });
+      // A room that got as far as connecting is left, so that nothing of it outlives the join.
+      const room = this.room;
       this.reset();
+      void room?.disconnect().catch(() => undefined);
     }
   }
 
-  private roomEvents() {
+  /**
+   * The room's events for one join; once that join is over (reset), they change nothing. Its
+   * journal records still go through: the room's own end is recorded after the reset.
+   */
+  private roomEvents(attempt: number): RoomEvents {
+    const handlers: Record<string, (...args: never[]) => void> = this.roomHandlers();
+    const guarded: Record<string, (...args: never[]) => void> = {};
+    for (const [name, handler] of Object.entries(handlers)) {
+      guarded[name] = name === "journal" ? handler : (...args) => void (attempt === this.attempt && handler(...args));
+    }
+    return guarded as unknown as RoomEvents;
+  }
+
+  private roomHandlers() {
     return {
       participantConnected: () => {
         this.report(true);
@@ -378,11 +397,7 @@ export class VoiceCall {
     try {
       const reports = await room.peerStats();
       if (room !== this.room) return;
-      const sample: StatsSample = {
-        at: this.deps.now(),
-        subscriber: toEntries(reports.find((r) => r.pc === "subscriber")?.report),
-        publisher: toEntries(reports.find((r) => r.pc === "publisher")?.report),
-      };
+      const sample = sampleOf(reports, this.deps.now());
       const previous = this.lastSample;
       this.lastSample = sample;
       if (!previous) return;
@@ -507,6 +522,7 @@ export class VoiceCall {
       const next = await this.deps.openPipeline(deviceId, {
         settings: old.getSettings(),
         referenceStream: this.audio?.referenceStream ?? null,
+        onEvent: this.onChainEvent,
       });
       next.setDeviceMuted(!this.micOn);
       await this.micTrack.replaceTrack(next.track);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { statsRecord, type StatsSample } from "./callStats";
+import { sampleOf, statsRecord, type StatEntry, type StatsSample } from "./callStats";
 
 const sample = (at: number, inBytes: number, lost: number, received: number, outBytes: number, extra: StatsSample["subscriber"] = []): StatsSample => ({
   at,
@@ -37,5 +37,17 @@ describe("voice.stats", () => {
     const record = statsRecord(sample(0, 0, 0, 0, 0), sample(200, 1_000, 0, 10, 0, [video]), 2, 1, null);
     expect(record.aIn).toMatchObject({ kbps: 8 });
     expect(record.vIn).toEqual({ kbps: 40, fps: 30, res: "640x360", lossPct: 0, dropped: 2, freezes: 1 });
+  });
+
+  it.each([
+    ["two connections", ["subscriber", "publisher"]],
+    ["the single connection", ["publisher"]],
+  ] as const)("reads what arrives with %s", (_layout, pcs) => {
+    const asReport = (entries: StatEntry[]) => new Map(entries.map((e, i) => [e.id ?? `x${i}`, e])) as unknown as RTCStatsReport;
+    const reportsAt = (s: StatsSample) =>
+      pcs.map((pc) => ({ pc, report: asReport(pc === "subscriber" || pcs.length === 1 ? [...s.subscriber, ...(pcs.length === 1 ? s.publisher : [])] : s.publisher) }));
+    const record = statsRecord(sampleOf(reportsAt(sample(0, 0, 0, 0, 0)), 0), sampleOf(reportsAt(sample(10_000, 80_000, 10, 490, 40_000)), 10_000), 2, 10, null);
+    expect(record.aIn).toMatchObject({ kbps: 64, lossPct: 2 });
+    expect(record.aOut).toMatchObject({ kbps: 32 });
   });
 });

@@ -104,6 +104,17 @@ export function statsRecord(previous: StatsSample, current: StatsSample, partici
   return record;
 }
 
+/**
+ * A sample of a room's peer connections. With two connections what arrives is on the
+ * subscriber's; with the single one the client library now defaults to, both ways are on the
+ * publisher's.
+ */
+export function sampleOf(reports: { pc: "subscriber" | "publisher"; report: RTCStatsReport }[], at: number): StatsSample {
+  const publisher = toEntries(reports.find((r) => r.pc === "publisher")?.report);
+  const subscriber = reports.find((r) => r.pc === "subscriber")?.report;
+  return { at, subscriber: subscriber ? toEntries(subscriber) : publisher, publisher };
+}
+
 export function toEntries(report: RTCStatsReport | undefined): StatEntry[] {
   const entries: StatEntry[] = [];
   report?.forEach((value: StatEntry) => entries.push(value));
