@@ -6,6 +6,7 @@
 #include "access_rules.h"
 #include "assets.h"
 #include "builtins.h"
+#include "view_settings.h"
 
 #include <gtk/gtk.h>
 #include <sodium.h>
@@ -268,11 +269,7 @@ Window& Shell::build_window(config::WindowConfig const& config) {
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "user-content-manager",
                                               content, "is-controlled-by-automation", m_automation, nullptr));
     g_object_unref(content);
-    WebKitSettings* settings = webkit_web_view_get_settings(view);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    webkit_settings_set_enable_media_stream(settings, TRUE);
-    webkit_settings_set_enable_webaudio(settings, TRUE);
+    apply_view_settings(webkit_web_view_get_settings(view));
     // The page's own dark background from the first frame: no white flash before it paints.
     GdkRGBA background{0x0a / 255.0, 0x0a / 255.0, 0x0a / 255.0, 1.0};
     webkit_web_view_set_background_color(view, &background);
