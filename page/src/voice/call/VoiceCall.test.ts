@@ -72,6 +72,8 @@ function fakeWorld(
   let settings: MicSettings = normaliseMicSettings({});
   let micLevel = 0;
   const deviceMuted: boolean[] = [];
+  const pushToTalkSent: boolean[] = [];
+  let pressKey: ((pressed: boolean) => void) | null = null;
   const pipeline: MicPipeline = {
     track: {} as MediaStreamTrack,
     cleanup: () => void log.push("pipeline cleanup"),
@@ -80,7 +82,7 @@ function fakeWorld(
     getMicLevel: () => micLevel,
     setSettings: (s) => void (settings = s),
     getSettings: () => settings,
-    setPushToTalk: () => undefined,
+    setPushToTalk: (pressed) => void pushToTalkSent.push(pressed),
     setDeviceMuted: (m) => void deviceMuted.push(m),
     getChainStatus: () => null,
     setReferenceStream: () => undefined,
@@ -134,6 +136,12 @@ function fakeWorld(
       subscribeFocus: () => () => undefined,
     },
     setControls: (c) => void (controls = c),
+    pushToTalk: {
+      watch: (set) => {
+        pressKey = set;
+        return () => void (pressKey = null);
+      },
+    },
   };
   const disconnects: number[] = [];
   const participantReports: [string, string[]][] = [];
@@ -176,6 +184,8 @@ function fakeWorld(
     events: () => events!,
     roomEvents,
     pipelineOptions,
+    pushToTalkSent,
+    pushToTalk: (pressed: boolean) => pressKey?.(pressed),
     controls: () => controls,
     speakers: () => speakers,
     setMicLevel: (level: number) => void (micLevel = level),
@@ -382,6 +392,16 @@ describe("while connected", () => {
     await vi.waitFor(() => expect(world.journal.some(([, ev]) => ev === "voice.stats")).toBe(true));
     const [, , record] = world.journal.find(([, ev]) => ev === "voice.stats")!;
     expect(record).toMatchObject({ participants: 1, aIn: { kbps: 0 } });
+  });
+
+  it("the push-to-talk key reaches the pipeline while connected, and no longer after leaving", async () => {
+    const world = fakeWorld();
+    await world.call.join(world.target);
+    world.pushToTalk(true);
+    world.pushToTalk(false);
+    await world.call.leave();
+    world.pushToTalk(true);
+    expect(world.pushToTalkSent).toEqual([true, false]);
   });
 
   it("a device switch opens the new pipeline with the listener that turns denoise off", async () => {

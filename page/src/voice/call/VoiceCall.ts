@@ -57,6 +57,8 @@ export interface VoiceCallDeps {
     subscribeFocus(listener: () => void): () => void;
   };
   setControls(controls: VoiceControls | null): void;
+  /** Reports the push-to-talk key going down and up while the call runs. */
+  pushToTalk?: { watch(set: (pressed: boolean) => void): () => void };
 }
 
 export interface CallTarget {
@@ -104,6 +106,7 @@ export class VoiceCall {
   private sampling = false;
   private statsFailed = false;
   private connectedAt = 0;
+  private pushToTalkPressed = false;
   private extras: { toggleScreenShare(): void; toggleCamera(): void; stopAll(): Promise<void>; sharing: boolean; cameraOn: boolean } | null = null;
 
   constructor(private readonly deps: VoiceCallDeps) {}
@@ -382,6 +385,14 @@ export class VoiceCall {
         }
       }),
     );
+    if (deps.pushToTalk) {
+      this.unsubscribers.push(
+        deps.pushToTalk.watch((pressed) => {
+          this.pushToTalkPressed = pressed;
+          this.pipeline?.setPushToTalk(pressed);
+        }),
+      );
+    }
     this.connectedAt = deps.now();
     this.timers.push(
       setInterval(() => this.tick(), SPEAKING_TICK_MS),
@@ -525,6 +536,7 @@ export class VoiceCall {
         onEvent: this.onChainEvent,
       });
       next.setDeviceMuted(!this.micOn);
+      next.setPushToTalk(this.pushToTalkPressed);
       await this.micTrack.replaceTrack(next.track);
       this.pipeline = next;
       old.cleanup();
@@ -593,6 +605,7 @@ export class VoiceCall {
     this.denoiseAvailable = false;
     this.denoiseOn = false;
     this.quality = null;
+    this.pushToTalkPressed = false;
     this.lastSample = null;
     this.statsFailed = false;
     this.speaking.clear();

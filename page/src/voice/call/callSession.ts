@@ -11,6 +11,7 @@ import { CallMedia } from "./callMedia";
 import { getClientId } from "./clientId";
 import { createLivekitRoom } from "./livekitRoom";
 import { participantVolume, subscribeVolumes } from "./participantVolume";
+import { pushToTalkKey, watchPushToTalk } from "./pushToTalk";
 import { createCallAudio } from "./remoteAudio";
 import { isShareAudioMuted, subscribeShareAudioMutes } from "./shareAudioMutes";
 import { VoiceCall, type CallView } from "./VoiceCall";
@@ -54,6 +55,7 @@ export function voiceCall(): VoiceCall {
       subscribeFocus: (listener) => useVoiceRoomState.subscribe((s, prev) => s.focusedShareIdentity !== prev.focusedShareIdentity && listener()),
     },
     setControls: (controls) => useVoiceControls.setState({ controls }),
+    pushToTalk: { watch: (set) => watchPushToTalk(window, pushToTalkKey, set) },
   });
   const current = call;
   const media = new CallMedia({

@@ -60,4 +60,21 @@ describe("status line", () => {
   ])("%s", (_name, status, inCall, label, detail) => {
     expect(statusLine(status, on, inCall)).toMatchObject({ label, detail });
   });
+
+  it("in push-to-talk mode the key is chosen by pressing it; Esc keeps the old one", () => {
+    updateMicSettings({ inputMode: "pushToTalk" });
+    render(<MicProcessingDialog open onClose={() => undefined} />);
+    fireEvent.click(screen.getByText(/Advanced settings/));
+    const button = screen.getByRole("button", { name: "Push-to-talk key" });
+    expect(button.textContent).toBe("Unbound");
+    fireEvent.click(button);
+    expect(button.textContent).toBe("Press a key…");
+    fireEvent.keyDown(window, { key: "Shift", shiftKey: true });
+    fireEvent.keyDown(window, { key: "v", shiftKey: true });
+    expect(button.textContent).toBe("Shift + V");
+    expect(JSON.parse(localStorage.getItem("lumetta-push-to-talk-key")!)).toEqual({ ctrl: false, alt: false, shift: true, key: "v" });
+    fireEvent.click(button);
+    fireEvent.keyDown(window, { key: "Escape" });
+    expect(button.textContent).toBe("Shift + V");
+  });
 });

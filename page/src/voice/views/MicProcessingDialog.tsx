@@ -11,6 +11,7 @@ import { NOISE_LEVEL_HINTS, noiseLevelOf, noiseLevelPatch, type NoiseLevel } fro
 import { useMicPipelineStatus, useMicSettings } from "../mic/useMic";
 import { LevelMeter, NumberField, OptionRow, SliderRow, ToggleRow, formatGain, formatLevel } from "./micControls";
 import { MicTest, useChosenMicLabel } from "./MicTest";
+import { PushToTalkKeyRow } from "./PushToTalkKeyRow";
 
 const ADVANCED_KEY = "lumetta-mic-advanced-open";
 const JOIN_TEXT = "Join a voice channel to see the live status";
@@ -198,6 +199,7 @@ function Advanced({ settings, status, inCall }: { settings: MicSettings; status:
           ]}
           onChange={(v) => write({ inputMode: v })}
         />
+        {settings.inputMode === "pushToTalk" && <PushToTalkKeyRow />}
         {settings.inputMode === "voiceActivity" ? (
           <>
             <ToggleRow
