@@ -17,6 +17,7 @@ if (![port, unitPort].every((p) => Number.isInteger(p) && p >= 0 && p <= 65535))
 
 const server = await startCommunityServer({ port });
 console.log(`community server listening on ${server.url}`);
+console.log(`owner token: ${server.chat.ownerToken}`);
 let unit = null;
 if (process.argv.includes("--with-unit")) {
   const { startForwardingUnit } = await import("../forwarding-unit/unit.mjs");
