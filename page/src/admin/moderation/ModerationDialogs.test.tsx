@@ -58,6 +58,17 @@ describe("ban", () => {
     expect(callsTo("POST /admin/ban")).toHaveLength(0);
   });
 
+  test("a duration past the last date there is shows why and sends nothing", async () => {
+    render(<BanDialog {...common} onClose={() => {}} />);
+    fireEvent.click(screen.getByRole("button", { name: "For a duration" }));
+    fireEvent.change(screen.getByLabelText("Length"), { target: { value: "99999999" } });
+    fireEvent.change(screen.getByLabelText("Unit"), { target: { value: "weeks" } });
+    fireEvent.click(screen.getByRole("button", { name: "Ban Member" }));
+    await flush();
+    expect(screen.getByRole("alert").textContent).toBe("That duration is too long — choose a shorter one or a permanent ban");
+    expect(callsTo("POST /admin/ban")).toHaveLength(0);
+  });
+
   test("until date without a date is refused", async () => {
     render(<BanDialog {...common} onClose={() => {}} />);
     fireEvent.click(screen.getByRole("button", { name: "Until date" }));

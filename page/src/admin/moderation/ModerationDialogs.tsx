@@ -120,7 +120,7 @@ export function BanDialog(props: ModerationDialogProps) {
     props.onClose();
   };
   const confirm = () => {
-    const problem = durationProblem(state.form);
+    const problem = durationProblem(state.form, now());
     if (problem) return state.setError(problem);
     const until = banUntil(state.form, now());
     void submit(
@@ -169,7 +169,7 @@ export function ModerationActionDialog(props: ModerationDialogProps & { action: 
     props.onClose();
   };
   const confirm = () => {
-    const problem = durationProblem(state.form);
+    const problem = durationProblem(state.form, now(), action.longestMs);
     if (problem) return state.setError(problem);
     const until = banUntil(state.form, now(), action.longestMs);
     void submit(

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { banUntil, durationProblem, MODERATION_ACTIONS, reasonField, type DurationForm } from "./moderationActions";
+import { banUntil, DURATION_TOO_LONG, durationProblem, MODERATION_ACTIONS, reasonField, type DurationForm } from "./moderationActions";
 import { isInVoice, moderationAbilities, moderationEntries } from "./moderationMenu";
 
 const NOW = Date.parse("2026-03-01T12:00:00Z");
@@ -14,8 +14,16 @@ describe("durations", () => {
     [{ amount: "abc" }, "Please enter a valid duration"],
     [{ amount: "1" }, null],
     [{ banType: "permanent", amount: "" }, null],
+    [{ amount: "99999999", unit: "weeks" }, DURATION_TOO_LONG],
+    [{ amount: "1e400", unit: "hours" }, DURATION_TOO_LONG],
+    [{ amount: "520", unit: "weeks" }, null],
   ])("%j is refused with %s", (extra, problem) => {
-    expect(durationProblem(form(extra))).toBe(problem);
+    expect(durationProblem(form(extra), NOW)).toBe(problem);
+  });
+
+  test("a capped action takes any duration: the cap applies", () => {
+    expect(durationProblem(form({ amount: "99999999", unit: "weeks" }), NOW, 28 * 86_400_000)).toBeNull();
+    expect(banUntil(form({ amount: "99999999", unit: "weeks" }), NOW, 28 * 86_400_000)).toBe("2026-03-29T12:00:00.000Z");
   });
 
   test.each<[Partial<DurationForm>, number | null, string | undefined]>([

@@ -77,12 +77,18 @@ export interface DurationForm {
   until: string;
 }
 
+// The latest moment a date can name (ECMAScript's limit).
+const LATEST_DATE_MS = 8.64e15;
+export const DURATION_TOO_LONG = "That duration is too long — choose a shorter one or a permanent ban";
+
 /** The check before sending: null when the form may go. */
-export function durationProblem(form: DurationForm): string | null {
+export function durationProblem(form: DurationForm, now: number = Date.now(), longestMs: number | null = null): string | null {
   if (form.banType === "date" && !form.until) return "Please select a date";
   if (form.banType === "duration") {
     const amount = Number(form.amount);
     if (form.amount.trim() === "" || !(amount > 0)) return "Please enter a valid duration";
+    // An end past the last date there is cannot be sent; a capped action never gets there.
+    if (longestMs === null && !(now + amount * DURATION_UNITS[form.unit] <= LATEST_DATE_MS)) return DURATION_TOO_LONG;
   }
   return null;
 }
