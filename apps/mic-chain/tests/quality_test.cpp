@@ -93,21 +93,52 @@ std::vector<float> white_noise(size_t n, double level_dbfs, uint32_t seed) {
     return out;
 }
 
-// A speaker-phone room: the far end comes back after `delay` seconds through an exponentially
-// decaying reverberant tail (60 dB down after `decay` seconds), `loss_db` below the far end.
+// A speaker-phone room: the far end comes back after `delay` seconds, `loss_db` below the far end,
+// with a reverberant tail that falls by 60 dB in `decay` seconds: the direct sound and a few early
+// reflections, then four parallel feedback combs diffused by two all-passes (a classic artificial
+// room, linear and cheap enough for the sanitizer build).
 std::vector<float> room_echo(std::vector<float> const& far, double delay, double decay, double loss_db) {
-    size_t const length = static_cast<size_t>(decay * kRate);
+    struct Comb {
+        std::vector<double> line;
+        size_t at = 0;
+        double gain;
+        Comb(double seconds, double decay_s)
+            : line(static_cast<size_t>(seconds * kRate)), gain(std::pow(10.0, -3.0 * seconds / decay_s)) {}
+        double run(double x) {
+            double const y = line[at];
+            line[at] = x + gain * y;
+            at = (at + 1) % line.size();
+            return y;
+        }
+    };
+    struct AllPass {
+        std::vector<double> line;
+        size_t at = 0;
+        explicit AllPass(double seconds) : line(static_cast<size_t>(seconds * kRate)) {}
+        double run(double x) {
+            double const d = line[at];
+            double const v = x + 0.6 * d;
+            line[at] = v;
+            at = (at + 1) % line.size();
+            return d - 0.6 * v;
+        }
+    };
+    Comb combs[] = {{0.0297, decay}, {0.0371, decay}, {0.0411, decay}, {0.0437, decay}};
+    AllPass diffusers[] = {AllPass(0.005), AllPass(0.0017)};
+    constexpr std::pair<double, double> kEarly[] = {{0.0031, 0.6}, {0.0073, -0.45}, {0.0119, 0.35}};
     size_t const lag = static_cast<size_t>(delay * kRate);
-    Noise noise(7);
-    // Sparse taps keep the convolution cheap while the tail stays dense enough to sound like a room.
-    std::vector<std::pair<size_t, double>> taps = {{0, 1.0}};
-    for (size_t t = 1; t < length; t += 3) taps.emplace_back(t, noise.next(1.0f) * std::pow(10.0, -3.0 * t / length));
     std::vector<float> out(far.size(), 0.0f);
     for (size_t i = lag; i < far.size(); ++i) {
-        double y = 0;
-        for (auto [t, h] : taps)
-            if (i - lag >= t) y += h * far[i - lag - t];
-        out[i] = static_cast<float>(y);
+        double const x = far[i - lag];
+        double y = x;
+        for (auto [t, g] : kEarly) {
+            auto const back = static_cast<size_t>(t * kRate);
+            if (i - lag >= back) y += g * far[i - lag - back];
+        }
+        double tail = 0;
+        for (auto& c : combs) tail += c.run(x);
+        for (auto& d : diffusers) tail = d.run(tail);
+        out[i] = static_cast<float>(y + 0.5 * tail);
     }
     double far_power = 0, echo_power = 0;
     for (size_t i = 0; i < far.size(); ++i) far_power += far[i] * far[i], echo_power += out[i] * out[i];
