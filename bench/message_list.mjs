@@ -1,7 +1,8 @@
 // The channel message view in headless Chromium against the local community server: opening a
 // channel of 5,000 held messages (time to the first painted rows, and rows in the page), then
 // scrolling up through 1,000 messages (frames slower than 1.5 frame times), each against a
-// plain list of the same texts. Goal: first rows in under 100 ms. node bench/message_list.mjs
+// plain list of the same texts, as many rows on both sides. Goal: first rows in under 100 ms.
+// node bench/message_list.mjs
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createServer as createHttpServer } from "node:http";
@@ -22,7 +23,7 @@ const HELD = 5_000;
 const SCROLLED = 1_000;
 const RUNS = 9;
 const GOAL_MS = 100;
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const { figure } = await import("./figure.mjs");
 
 function chromiumPath() {
   if (process.env.LUMETTA_CHROMIUM) return process.env.LUMETTA_CHROMIUM;
@@ -47,7 +48,7 @@ async function firstRows(page, mount) {
       observer.observe(document.body, { childList: true, subtree: true });
     });
     if (which === "view") h.mount(window.__bench.serverUrl, window.__bench.channel);
-    else h.mountBaseline(window.__bench.messages.slice(-50));
+    else h.mountBaseline(window.__bench.messages.slice(-window.__bench.rows));
     await seen;
     await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
     return { ms: performance.now() - start, rows: document.querySelectorAll(".message-row").length };
@@ -131,29 +132,38 @@ try {
     { url: server.url, ch: channel, list: messages },
   );
 
-  await firstRows(page, "view");
-  await firstRows(page, "baseline");
+  // The baseline draws exactly as many rows as the view puts in the page.
+  const rows = (await firstRows(page, "view")).rows;
+  await page.evaluate((n) => (window.__bench.rows = n), rows);
+  const baselineRows = (await firstRows(page, "baseline")).rows;
   const view = [];
   const bare = [];
-  let rows = 0;
   for (let i = 0; i < RUNS; i++) {
-    const v = await firstRows(page, "view");
-    view.push(v.ms);
-    rows = v.rows;
+    view.push((await firstRows(page, "view")).ms);
     bare.push((await firstRows(page, "baseline")).ms);
   }
-  const v = median(view);
-  const b = median(bare);
-  console.log(`message list: first rows of a channel of ${HELD} held messages ${v.toFixed(1)} ms, ${rows} rows in the page (median of ${RUNS}; goal under ${GOAL_MS} ms)`);
-  console.log(`plain list of the same 50 texts (baseline): ${b.toFixed(1)} ms; ratio view/baseline ${(v / b).toFixed(2)}`);
+  figure({
+    what: `message list (Chromium): first rows of a channel of ${HELD} held messages, ${rows} rows, goal under ${GOAL_MS} ms`,
+    ours: view,
+    baseline: bare,
+    baselineWhat: `plain list of the same ${baselineRows} texts`,
+  });
 
   await firstRows(page, "view");
   const scrolled = await scrollUp(page, SCROLLED);
   await page.evaluate(() => window.messagesHarness.mountBaseline(window.__bench.messages.slice(-(1_200))));
   const plain = await scrollUp(page, SCROLLED);
-  const share = (r) => (r.slow / r.frames) * 100;
-  console.log(`message list: scrolling up through ${SCROLLED} messages, ${scrolled.slow} of ${scrolled.frames} frames slower than 1.5 frames (${share(scrolled).toFixed(1)} %)`);
-  console.log(`plain list (baseline): ${plain.slow} of ${plain.frames} frames (${share(plain).toFixed(1)} %); ratio ${((share(scrolled) + 0.1) / (share(plain) + 0.1)).toFixed(2)}`);
+  // Slow frames are few and whole: counts, and a ratio only when the baseline has any.
+  const share = (r) => r.slow / r.frames;
+  figure({
+    what: `message list (Chromium): slow frames (over 1.5 frame times) scrolling up through ${SCROLLED} messages`,
+    ours: [scrolled.slow],
+    baseline: [plain.slow],
+    baselineWhat: "plain list of the same texts",
+    unit: "frames",
+    ratio: plain.slow === 0 ? "n/a (baseline has none)" : (share(scrolled) / share(plain)).toFixed(2),
+    note: `of ${scrolled.frames} and ${plain.frames} frames`,
+  });
 } finally {
   await browser.close();
   site.close();

@@ -1,12 +1,14 @@
 // Sending through the outbox: 1,000 messages to one channel of the local community server through
 // the page's send path (pending copy, outbox entry in the identity's cache, signature, POST,
 // settling), loaded from its sources through Vite, against a bare loop of signed fetches to the
-// same endpoint, in one run: node bench/outbox_send.mjs
+// same endpoint, in one run: node bench/outbox_send.mjs. It runs in Node with a stand-in for the
+// host's cache commands (SQLite through better-sqlite3), not through the real host's bridge.
 import { generateKeyPairSync, sign } from "node:crypto";
 import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { startCommunityServer } from "../testing/community-server/server.mjs";
+import { figure } from "./figure.mjs";
 
 const COUNT = 1_000;
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
@@ -95,10 +97,12 @@ try {
   const bare = summary(bareLatencies, performance.now() - started);
   const left = cache.database(me.publicKey).prepare("SELECT count(*) AS n FROM outbox").get().n;
 
-  const f = (n) => n.toFixed(2);
-  console.log(`outbox send: ${COUNT} messages, ${f(outbox.perSecond)} msg/s, send to confirmed p50 ${f(outbox.p50)} ms, p99 ${f(outbox.p99)} ms (outbox left: ${left})`);
-  console.log(`bare fetch loop: ${f(bare.perSecond)} msg/s, p50 ${f(bare.p50)} ms, p99 ${f(bare.p99)} ms`);
-  console.log(`ratio outbox/bare: throughput ${f(outbox.perSecond / bare.perSecond)}, p50 ${f(outbox.p50 / bare.p50)}, p99 ${f(outbox.p99 / bare.p99)}`);
+  const where = "(Node, host cache commands stood in by better-sqlite3, not the real bridge)";
+  const baselineWhat = "bare loop of signed fetches to the same endpoint";
+  const note = `${COUNT} messages, outbox left ${left}`;
+  figure({ what: `outbox send ${where}: messages per second`, ours: [outbox.perSecond], baseline: [bare.perSecond], baselineWhat, unit: "msg/s", note });
+  figure({ what: `outbox send ${where}: send to confirmed p50`, ours: [outbox.p50], baseline: [bare.p50], baselineWhat, note });
+  figure({ what: `outbox send ${where}: send to confirmed p99`, ours: [outbox.p99], baseline: [bare.p99], baselineWhat, note });
   cache.close();
 } finally {
   await server.close();
