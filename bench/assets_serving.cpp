@@ -1,5 +1,6 @@
 // Serving every asset from the compressed table: Brotli decode against a plain copy of the
 // same decompressed bytes, in one run. Prints the ratio.
+#include "figure.h"
 #include "assets.h"
 
 #include <algorithm>
@@ -39,12 +40,9 @@ int main() {
         serve_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         copy_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
-    std::sort(serve_ms.begin(), serve_ms.end());
-    std::sort(copy_ms.begin(), copy_ms.end());
-    double serve = serve_ms[kRounds / 2], copy = copy_ms[kRounds / 2];
-    std::printf("assets: %zu keys, %zu bytes stored, %zu bytes served (%.1fx compression)\n", stored.size(), compressed,
-                total, compressed ? double(total) / compressed : 0.0);
-    std::printf("serve all (decode): %.3f ms median; plain copy: %.3f ms median; ratio %.1fx\n", serve, copy,
-                copy > 0 ? serve / copy : 0.0);
+    char what[160];
+    std::snprintf(what, sizeof what, "asset serving: decoding all %zu assets (%zu bytes stored, %zu served, %.1fx compression)",
+                  stored.size(), compressed, total, compressed ? double(total) / compressed : 0.0);
+    bench::figure(what, serve_ms, copy_ms, "a plain copy of the same bytes", "ms");
     return sink == 0;
 }

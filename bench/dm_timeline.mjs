@@ -7,6 +7,7 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { figure } from "./figure.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const pageDir = join(root, "page");
@@ -83,7 +84,6 @@ try {
       ({ count, runs }) => {
         const { buildDmTimeline, baseline, conversation } = window.__dmBench;
         const entries = conversation(count);
-        const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
         const fold = [];
         const base = [];
         let messages = 0;
@@ -95,15 +95,16 @@ try {
           baseline(entries);
           base.push(performance.now() - start);
         }
-        return { fold: median(fold), base: median(base), messages };
+        return { fold, base, messages };
       },
       { count: ENTRIES, runs: RUNS },
     );
-    console.log(
-      `dm timeline: buildDmTimeline on ${ENTRIES} entries (${result.messages} messages) ${result.fold.toFixed(1)} ms ` +
-        `(median of ${RUNS}; goal under ${GOAL_MS} ms)`,
-    );
-    console.log(`sort and parse only (baseline): ${result.base.toFixed(1)} ms; ratio fold/baseline ${(result.fold / result.base).toFixed(2)}`);
+    figure({
+      what: `dm timeline (Chromium): folding ${ENTRIES} entries into ${result.messages} messages, goal under ${GOAL_MS} ms`,
+      ours: result.fold,
+      baseline: result.base,
+      baselineWhat: "sorting and parsing the same entries only",
+    });
   } finally {
     await browser.close();
   }

@@ -28,7 +28,7 @@ inline std::string spread(std::vector<double> const& xs) {
 inline void figure(std::string const& what, std::vector<double> const& ours, std::vector<double> const& baseline,
                    std::string const& baseline_what, char const* unit) {
     double o = median(ours), b = median(baseline);
-    std::printf("%s | ours %.1f %s | baseline %.1f %s (%s) | ratio %.2f | runs %zu | spread %s / %s\n", what.c_str(), o,
+    std::printf("%s | ours %.4g %s | baseline %.4g %s (%s) | ratio %.2f | runs %zu | spread %s / %s\n", what.c_str(), o,
                 unit, b, unit, baseline_what.c_str(), b == 0 ? 0.0 : o / b, ours.size(), spread(ours).c_str(),
                 spread(baseline).c_str());
 }

@@ -1,5 +1,7 @@
 // sign_payload, encrypt_dm and decrypt_dm of a 2,900-byte payload through the command dispatcher,
-// against the bare libsodium calls, measured in the same run. Goal: the dispatcher under 2x raw.
+// against the bare libsodium calls, measured in alternating rounds of the same run (median of
+// nine rounds and their spread). Goal: the dispatcher under 2x raw.
+#include "figure.h"
 #include "lib/base64.h"
 #include "app/command_table.h"
 
@@ -29,26 +31,6 @@ public:
     void emit(std::string const&, Json const&) override {}
     void request_exit(std::optional<int>) override {}
 };
-
-// Nanoseconds per call: the best of several rounds, so a busy moment does not count.
-double per_call_ns(std::function<void()> const& body) {
-    using clock = std::chrono::steady_clock;
-    int iterations = 1;
-    for (;;) {
-        auto start = clock::now();
-        for (int i = 0; i < iterations; ++i) body();
-        if (clock::now() - start > std::chrono::milliseconds(50)) break;
-        iterations *= 2;
-    }
-    double best = 1e300;
-    for (int round = 0; round < 5; ++round) {
-        auto start = clock::now();
-        for (int i = 0; i < iterations; ++i) body();
-        std::chrono::duration<double, std::nano> took = clock::now() - start;
-        best = std::min(best, took.count() / iterations);
-    }
-    return best;
-}
 
 }  // namespace
 
@@ -123,14 +105,12 @@ int main() {
     pairs[1].raw();
 
     bool met = true;
-    std::printf("%-14s %12s %12s %8s\n", "command", "raw ns", "dispatch ns", "ratio");
     for (auto const& pair : pairs) {
-        double raw = per_call_ns(pair.raw);
-        double dispatched = per_call_ns(pair.dispatched);
-        double ratio = dispatched / raw;
-        met = met && ratio < 2.0;
-        std::printf("%-14s %12.0f %12.0f %7.2fx\n", pair.name, raw, dispatched, ratio);
+        auto runs = bench::interleaved_ns({pair.dispatched, pair.raw});
+        met = met && bench::median(runs[0]) < 2.0 * bench::median(runs[1]);
+        bench::figure(std::string(pair.name) + " of 2,900 bytes through the dispatcher", runs[0], runs[1],
+                      "the bare libsodium call", "ns");
     }
-    std::printf("goal (under 2x raw): %s\n", met ? "met" : "missed");
+    std::printf("goal (dispatcher under 2x raw): %s\n", met ? "met" : "missed");
     return 0;
 }

@@ -1,5 +1,6 @@
 // Cost of journal::record on the calling thread and lines per second to disk, against a plain
 // buffered write of the same lines in the same run.
+#include "figure.h"
 #include "journal/journal_line.h"
 #include "journal/journal_session.h"
 
@@ -87,14 +88,21 @@ int main() {
     std::error_code ec;
     fs::remove_all(base, ec);
 
-    // The median round by journal throughput.
-    std::sort(rounds.begin(), rounds.end(),
-              [](Round const& a, Round const& b) { return a.journal_lines_per_s < b.journal_lines_per_s; });
-    Round const& r = rounds[rounds.size() / 2];
-    std::printf("record on the caller: mean %.0f ns, median %.0f ns, p99 %.0f ns, max %.0f ns (goal: under 2000 ns)\n",
-                r.record_mean_ns, r.record_median_ns, r.record_p99_ns, r.record_max_ns);
-    std::printf("journal to disk: %.0f lines/s (formatting, queue and writer included)\n", r.journal_lines_per_s);
-    std::printf("plain buffered write of the same lines: %.0f lines/s\n", r.plain_lines_per_s);
-    std::printf("ratio journal/plain: %.3f\n", r.journal_lines_per_s / r.plain_lines_per_s);
-    return r.record_mean_ns < 2000 ? 0 : 1;
+    std::vector<double> journal, plain, mean, p99;
+    for (auto const& r : rounds) {
+        journal.push_back(r.journal_lines_per_s);
+        plain.push_back(r.plain_lines_per_s);
+        mean.push_back(r.record_mean_ns);
+        p99.push_back(r.record_p99_ns);
+    }
+    bench::figure("journal to disk, formatting, queue and writer included", journal, plain,
+                  "plain buffered write of the same lines", "lines/s");
+    // What a caller pays per record has no bare counterpart: the plain write's cost per line stands in.
+    std::vector<double> plain_ns;
+    for (double rate : plain) plain_ns.push_back(1e9 / rate);
+    bench::figure("journal record on the caller, mean (goal under 2000 ns)", mean, plain_ns,
+                  "plain buffered write, per line", "ns");
+    bench::figure("journal record on the caller, 99th percentile of the lines of a round", p99, plain_ns,
+                  "plain buffered write, per line", "ns");
+    return bench::median(mean) < 2000 ? 0 : 1;
 }

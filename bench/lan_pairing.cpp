@@ -1,6 +1,7 @@
 // Time from connecting to the page receiving the payload, for one honest pairing while 31 slow
 // clients hold connections, against the same pairing on an idle server, in one run.
 
+#include "figure.h"
 #include "../tests/unit/pairing_client.h"
 #include "lan_pairing/pairing_session.h"
 
@@ -74,11 +75,6 @@ double pairing_ms(int slow) {
     return ms;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -88,8 +84,7 @@ int main() {
         idle.push_back(pairing_ms(0));
         loaded.push_back(pairing_ms(kSlowClients));
     }
-    double const base = median(idle), busy = median(loaded);
-    std::printf("pairing to payload, median of %d: idle %.2f ms, with %d slow clients %.2f ms, ratio %.2f\n", kRounds,
-                base, kSlowClients, busy, busy / base);
+    bench::figure("LAN pairing: start to payload with " + std::to_string(kSlowClients) + " slow clients connected", loaded,
+                  idle, "the same with no other client", "ms");
     return 0;
 }

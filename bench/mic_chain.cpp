@@ -1,5 +1,6 @@
 // The microphone chain at 48 kHz in 128-sample blocks, per configuration, against a plain copy of the
 // same blocks. Prints microseconds per 10 ms frame, the share of a real-time frame, and the ratio.
+#include "figure.h"
 #include "mic_chain.h"
 
 #include <time.h>
@@ -74,7 +75,6 @@ int main() {
           {mic::kClickLookahead, 1}}},
     };
     double const frames = static_cast<double>(kBlocks * mic::kBlock) / (kRate / 100);
-    std::printf("mic chain: plain copy %.3f us per frame\n", copy * 1e6 / frames);
     for (auto const& config : configs) {
         auto chain = mic::Chain::create(kRate);
         for (auto [id, value] : config.settings) chain->apply_setting(id, value);
@@ -86,8 +86,10 @@ int main() {
             }
         });
         double const us_per_frame = took * 1e6 / frames;
-        std::printf("mic chain: %s: %.1f us per frame, %.2f%% of real time, %.0fx a plain copy\n", config.name,
-                    us_per_frame, us_per_frame / 100.0, took / copy);
+        char what[200];
+        std::snprintf(what, sizeof what, "mic chain (native build): %s, per 10 ms frame, %.2f%% of real time", config.name,
+                      us_per_frame / 100.0);
+        bench::figure(what, {us_per_frame}, {copy * 1e6 / frames}, "a plain copy of the same blocks", "us");
     }
     return 0;
 }

@@ -8,6 +8,7 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, extname, join, normalize } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { figure } from "./figure.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const pageDir = join(root, "page");
@@ -17,7 +18,6 @@ const playwright = await import(pathToFileURL(requireFromPage.resolve("playwrigh
 const chromium = playwright.chromium ?? playwright.default.chromium;
 
 const RUNS = 15;
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const BARE_HTML = `<!doctype html>
 <html lang="en">
@@ -111,10 +111,12 @@ try {
       times.real.push(await timeStart(browser, real.url));
       times.bare.push(await timeStart(browser, bare.url));
     }
-    const r = median(times.real);
-    const b = median(times.bare);
-    console.log(`page start: navigation -> first paint of the root layout ${r.toFixed(1)} ms (median of ${RUNS})`);
-    console.log(`bare React page (baseline): ${b.toFixed(1)} ms; ratio page/baseline ${(r / b).toFixed(2)}`);
+    figure({
+      what: "page start (Chromium): navigation to first paint of the root layout",
+      ours: times.real,
+      baseline: times.bare,
+      baselineWhat: "a bare React page",
+    });
   } finally {
     await browser.close();
     real.close();

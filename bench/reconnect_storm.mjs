@@ -7,6 +7,7 @@ import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { startCommunityServer } from "../testing/community-server/server.mjs";
+import { figure } from "./figure.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const pageDir = join(root, "page");
@@ -79,17 +80,21 @@ try {
   const refusedSignIns = server.requests("POST /auth/challenge");
   leave();
 
-  console.log(
-    `reconnect storm, ${DROPS} drops after open: ${dropsMs.toFixed(0)} ms until open again in total, ` +
-      `formula mean ${dropsExpected.toFixed(0)} ms (bounds ${(dropsExpected / 1.5).toFixed(0)}-${(dropsExpected * 4 / 3).toFixed(0)}); ` +
-      `ratio ${(dropsMs / dropsExpected).toFixed(2)}, ${((dropsMs - dropsExpected) / DROPS).toFixed(1)} ms per reopen beyond the delay; ` +
-      `sign-ins ${dropsSignIns} (expected 0)`,
-  );
-  console.log(
-    `reconnect storm, ${DROPS} refusals in a row: ${refusedMs.toFixed(0)} ms until open again, ` +
-      `formula mean ${refusedExpected.toFixed(0)} ms (bounds ${(refusedExpected / 1.5).toFixed(0)}-${(refusedExpected * 4 / 3).toFixed(0)}); ` +
-      `ratio ${(refusedMs / refusedExpected).toFixed(2)}; sign-ins ${refusedSignIns} (expected ${DROPS})`,
-  );
+  const bounds = (mean) => `${(mean / 1.5).toFixed(0)}-${((mean * 4) / 3).toFixed(0)} ms`;
+  figure({
+    what: `reconnect storm: ${DROPS} drops after open, until open again in total`,
+    ours: [dropsMs],
+    baseline: [dropsExpected],
+    baselineWhat: `the backoff formula's mean, bounds ${bounds(dropsExpected)}`,
+    note: `${((dropsMs - dropsExpected) / DROPS).toFixed(1)} ms per reopen beyond the delay; sign-ins ${dropsSignIns} (expected 0)`,
+  });
+  figure({
+    what: `reconnect storm: ${DROPS} refusals in a row, until open again`,
+    ours: [refusedMs],
+    baseline: [refusedExpected],
+    baselineWhat: `the backoff formula's mean, bounds ${bounds(refusedExpected)}`,
+    note: `sign-ins ${refusedSignIns} (expected ${DROPS})`,
+  });
 } finally {
   await server.close();
   await vite.close();
