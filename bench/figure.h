@@ -25,12 +25,20 @@ inline std::string spread(std::vector<double> const& xs) {
     return text;
 }
 
+// Four significant digits, without an exponent.
+inline std::string value_text(double v) {
+    char text[48];
+    if (v >= 1000 || v <= -1000) std::snprintf(text, sizeof text, "%.0f", v);
+    else std::snprintf(text, sizeof text, "%.4g", v);
+    return text;
+}
+
 inline void figure(std::string const& what, std::vector<double> const& ours, std::vector<double> const& baseline,
                    std::string const& baseline_what, char const* unit) {
     double o = median(ours), b = median(baseline);
-    std::printf("%s | ours %.4g %s | baseline %.4g %s (%s) | ratio %.2f | runs %zu | spread %s / %s\n", what.c_str(), o,
-                unit, b, unit, baseline_what.c_str(), b == 0 ? 0.0 : o / b, ours.size(), spread(ours).c_str(),
-                spread(baseline).c_str());
+    std::printf("%s | ours %s %s | baseline %s %s (%s) | ratio %.2f | runs %zu | spread %s / %s\n", what.c_str(),
+                value_text(o).c_str(), unit, value_text(b).c_str(), unit, baseline_what.c_str(), b == 0 ? 0.0 : o / b,
+                ours.size(), spread(ours).c_str(), spread(baseline).c_str());
 }
 
 // Nanoseconds per call of each body, measured in alternating rounds so both see the same

@@ -1,15 +1,19 @@
-// The message cache through the command dispatcher against raw sqlite3 on the same file:
-// a 100-row query and a 1,000-row insert in one transaction. Prints each ratio; goal < 2x.
+// The message cache as the page uses it, through the command dispatcher, against raw sqlite3 doing
+// the same on the same file: saving a page of 50 messages of history (one local_db_run per
+// message, each its own transaction, as the page's store does), a single write, and loading the
+// channel. The statements and parameter rows are the page's own, printed by local_db_calls.mjs:
+//   node bench/local_db_calls.mjs > calls.json && bench_local_db calls.json
+#include "figure.h"
 #include "lib/local_db.h"
 #include "app/command_table.h"
 
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,13 +34,6 @@ public:
     void request_exit(std::optional<int>) override {}
 };
 
-template <typename F>
-double time_us(F&& body) {
-    auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-}
-
 void must(bool ok, char const* what) {
     if (!ok) {
         std::fprintf(stderr, "bench failed: %s\n", what);
@@ -44,14 +41,29 @@ void must(bool ok, char const* what) {
     }
 }
 
-constexpr char const* kInsert = "INSERT INTO cached_messages (channel_key, id, body, created_at) VALUES (?, ?, ?, ?)";
-constexpr char const* kSelect =
-    "SELECT channel_key, id, body, created_at FROM cached_messages WHERE channel_key = ? ORDER BY created_at DESC "
-    "LIMIT 100";
+void bind_all(sqlite3_stmt* stmt, Json const& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        int const at = static_cast<int>(i + 1);
+        Json const& v = values[i];
+        if (v.is_null()) sqlite3_bind_null(stmt, at);
+        else if (v.is_number_integer()) sqlite3_bind_int64(stmt, at, v.get<std::int64_t>());
+        else if (v.is_number()) sqlite3_bind_double(stmt, at, v.get<double>());
+        else {
+            auto const& text = v.get_ref<std::string const&>();
+            sqlite3_bind_text(stmt, at, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        }
+    }
+}
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    must(argc == 2, "usage: bench_local_db calls.json (from bench/local_db_calls.mjs)");
+    std::ifstream in(argv[1]);
+    std::stringstream text;
+    text << in.rdbuf();
+    Json const calls = Json::parse(text.str());
+
     std::string dir_pattern = "/tmp/lumetta-bench-XXXXXX";
     must(::mkdtemp(dir_pattern.data()) != nullptr, "temporary directory");
     std::filesystem::path dir = dir_pattern;
@@ -70,91 +82,73 @@ int main() {
         must(!out.is_error(), out.is_error() ? out.error().c_str() : name);
         return out.value();
     };
-    std::string const key = "bench-identity_key";
-    call("local_db_exec", {{"identityPublicKey", key},
-                           {"sql",
-                            "CREATE TABLE cached_messages (channel_key TEXT, id INTEGER, body TEXT, created_at "
-                            "INTEGER, PRIMARY KEY (channel_key, id))"}});
-
+    // Host and raw side each have their own identity's file, so neither reads the other's rows.
+    std::string const host_key = "bench-host_key", raw_key = "bench-raw_key";
+    call("local_db_exec", {{"identityPublicKey", host_key}, {"sql", calls["schema"]}});
+    call("local_db_exec", {{"identityPublicKey", raw_key}, {"sql", calls["schema"]}});
     sqlite3* raw = nullptr;
-    must(sqlite3_open((dir / "q-vorn.lumetta" / ("cache_" + sanitize_identity_key(key) + ".db")).c_str(), &raw) ==
-             SQLITE_OK,
-         "raw open");
-    std::string const body(200, 'm');
-    int batch = 0;  // raw rounds' channels
+    auto raw_file = dir / "q-vorn.lumetta" / ("cache_" + sanitize_identity_key(raw_key) + ".db");
+    must(sqlite3_open(raw_file.c_str(), &raw) == SQLITE_OK, "raw open");
 
+    std::string const insert = calls["insert"], select = calls["select"];
     // The page's calls as the bridge hands them to the dispatcher, made before the clock starts.
-    auto page_calls = [&](std::string const& channel) {
-        std::vector<Json> calls;
-        for (int i = 0; i < 1000; ++i)
-            calls.push_back({{"identityPublicKey", key},
-                             {"sql", kInsert},
-                             {"paramsJson", Json::array({channel, i, body, 1700000000000 + i}).dump()}});
-        return calls;
+    auto run_args = [&](Json const& values) {
+        return Json{{"identityPublicKey", host_key}, {"sql", insert}, {"paramsJson", values.dump()}};
     };
-    Json const begin = {{"identityPublicKey", key}, {"sql", "BEGIN"}};
-    Json const commit = {{"identityPublicKey", key}, {"sql", "COMMIT"}};
-    std::vector<Json> inserts;
-    auto host_insert_once = [&] {
-        call("local_db_exec", begin);
-        for (auto const& args : inserts) call("local_db_run", args);
-        call("local_db_exec", commit);
-    };
-    auto raw_insert_once = [&] {
-        std::string channel = "raw" + std::to_string(batch++);
-        must(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
+    std::vector<Json> page_calls;
+    for (auto const& values : calls["page"]) page_calls.push_back(run_args(values));
+    Json const single_call = run_args(calls["single"]);
+    Json const load_call = {{"identityPublicKey", host_key},
+                            {"sql", select},
+                            {"paramsJson", Json::array({calls["server"], calls["channel"]}).dump()}};
+
+    auto raw_insert = [&](Json const& rows) {
         sqlite3_stmt* stmt = nullptr;
-        must(sqlite3_prepare_v2(raw, kInsert, -1, &stmt, nullptr) == SQLITE_OK, "prepare");
-        for (int i = 0; i < 1000; ++i) {
-            sqlite3_bind_text(stmt, 1, channel.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(stmt, 2, i);
-            sqlite3_bind_text(stmt, 3, body.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(stmt, 4, 1700000000000 + i);
+        must(sqlite3_prepare_v2(raw, insert.c_str(), -1, &stmt, nullptr) == SQLITE_OK, "prepare");
+        for (auto const& values : rows) {
+            bind_all(stmt, values);
             must(sqlite3_step(stmt) == SQLITE_DONE, "step");
             sqlite3_reset(stmt);
         }
         sqlite3_finalize(stmt);
-        must(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
     };
-    std::size_t rows = 0;
-    Json const query = {{"identityPublicKey", key}, {"sql", kSelect}, {"paramsJson", "[\"host0\"]"}};
-    auto host_query_once = [&] {
-        rows = call("local_db_query", query).size();
-        must(rows == 100, "host rows");
-    };
-    auto raw_query_once = [&] {
-        struct Row {
-            std::string channel, body;
-            sqlite3_int64 id, at;
-        };
-        std::vector<Row> out;
+    std::size_t loaded = 0;
+    auto raw_load = [&] {
         sqlite3_stmt* stmt = nullptr;
-        must(sqlite3_prepare_v2(raw, kSelect, -1, &stmt, nullptr) == SQLITE_OK, "prepare");
-        sqlite3_bind_text(stmt, 1, "host0", -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            out.push_back({reinterpret_cast<char const*>(sqlite3_column_text(stmt, 0)),
-                           reinterpret_cast<char const*>(sqlite3_column_text(stmt, 2)), sqlite3_column_int64(stmt, 1),
-                           sqlite3_column_int64(stmt, 3)});
+        must(sqlite3_prepare_v2(raw, select.c_str(), -1, &stmt, nullptr) == SQLITE_OK, "prepare");
+        bind_all(stmt, Json::array({calls["server"], calls["channel"]}));
+        std::vector<std::vector<std::string>> rows;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                auto const* value = sqlite3_column_text(stmt, c);
+                row.emplace_back(value ? reinterpret_cast<char const*>(value) : "");
+            }
+            rows.push_back(std::move(row));
+        }
         sqlite3_finalize(stmt);
-        must(out.size() == 100, "raw rows");
+        loaded = rows.size();
     };
 
-    // Rounds alternate between the two sides so a busy machine slows both alike; the best round counts.
-    double host_insert = 1e300, raw_insert = 1e300, host_query = 1e300, raw_query = 1e300;
-    for (int round = 0; round < 15; ++round) {
-        inserts = page_calls("host" + std::to_string(round));
-        host_insert = std::min(host_insert, time_us(host_insert_once));
-        raw_insert = std::min(raw_insert, time_us(raw_insert_once));
-    }
-    for (int round = 0; round < 100; ++round) {
-        host_query = std::min(host_query, time_us(host_query_once));
-        raw_query = std::min(raw_query, time_us(raw_query_once));
-    }
+    Json const single_rows = Json::array({calls["single"]});
+    auto save = bench::interleaved_ns({[&] { for (auto const& args : page_calls) call("local_db_run", args); },
+                                       [&] { raw_insert(calls["page"]); }});
+    auto single = bench::interleaved_ns({[&] { call("local_db_run", single_call); }, [&] { raw_insert(single_rows); }});
+    auto load = bench::interleaved_ns({[&] { must(call("local_db_query", load_call).size() == 51, "host rows"); },
+                                       [&] { raw_load(); }});
+    must(loaded == 51, "raw rows");
 
-    std::printf("local_db insert 1000 rows in one transaction: dispatcher %.0f us, raw sqlite3 %.0f us, ratio %.2fx\n",
-                host_insert, raw_insert, host_insert / raw_insert);
-    std::printf("local_db query 100 rows: dispatcher %.0f us, raw sqlite3 %.0f us, ratio %.2fx\n", host_query,
-                raw_query, host_query / raw_query);
+    auto us = [](std::vector<double> ns) {
+        for (double& v : ns) v /= 1000;
+        return ns;
+    };
+    char const* same = "raw sqlite3 doing the same on its own file, the statement prepared once";
+    bench::figure("message cache: saving a page of 50 messages of history as the page does (50 local_db_run calls)",
+                  us(save[0]), us(save[1]), same, "us");
+    bench::figure("message cache: one message written (one local_db_run call)", us(single[0]), us(single[1]), same,
+                  "us");
+    bench::figure("message cache: loading a channel of 51 messages (one local_db_query call, rows as objects)",
+                  us(load[0]), us(load[1]), "raw sqlite3 reading the same rows as text", "us");
 
     sqlite3_close(raw);
     close_connections(state.local_db);
