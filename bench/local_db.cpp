@@ -89,6 +89,9 @@ int main(int argc, char** argv) {
     sqlite3* raw = nullptr;
     auto raw_file = dir / "q-vorn.lumetta" / ("cache_" + sanitize_identity_key(raw_key) + ".db");
     must(sqlite3_open(raw_file.c_str(), &raw) == SQLITE_OK, "raw open");
+    // The journal settings the host's connections use, so the baseline pays the same for a commit.
+    must(sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK,
+         "raw pragmas");
 
     std::string const insert = calls["insert"], select = calls["select"];
     // The page's calls as the bridge hands them to the dispatcher, made before the clock starts.
@@ -142,7 +145,7 @@ int main(int argc, char** argv) {
         for (double& v : ns) v /= 1000;
         return ns;
     };
-    char const* same = "raw sqlite3 doing the same on its own file, the statement prepared once";
+    char const* same = "raw sqlite3 doing the same on its own file, with the host's journal settings and the statement prepared once";
     bench::figure("message cache: saving a page of 50 messages of history as the page does (50 local_db_run calls)",
                   us(save[0]), us(save[1]), same, "us");
     bench::figure("message cache: one message written (one local_db_run call)", us(single[0]), us(single[1]), same,
