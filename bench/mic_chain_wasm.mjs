@@ -4,6 +4,7 @@
 // Usage: node bench/mic_chain_wasm.mjs [module.wasm] [bench_mic_chain]
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
+import { figure } from './figure.mjs';
 
 const wasmPath = process.argv[2] ?? 'page/public/wasm/audio-native.wasm';
 const nativePath = process.argv[3] ?? 'build/bench_mic_chain';
@@ -64,12 +65,17 @@ for (let pass = 0; pass < 5; pass++) {
 }
 if (exports.stat(16) !== 1 || exports.stat(7) !== 1) throw new Error('the processing module or the noise canceller did not run');
 
-let line = `mic chain (WebAssembly, everything on, far end present): ${wasmUs.toFixed(1)} us per frame, ${(wasmUs / 100).toFixed(2)}% of real time`;
-if (existsSync(nativePath)) {
-  const native = execFileSync(nativePath, { encoding: 'utf8' })
-    .split('\n')
-    .find((l) => l.includes('everything'));
-  const nativeUs = Number(/: ([\d.]+) us per frame/.exec(native ?? '')?.[1]);
-  if (Number.isFinite(nativeUs)) line += `; native ${nativeUs.toFixed(1)} us, native/WebAssembly ${(nativeUs / wasmUs).toFixed(2)}`;
-}
-console.log(line);
+// The native line reads "... everything ... | ours <us> us | ...".
+const native = existsSync(nativePath)
+  ? execFileSync(nativePath, { encoding: 'utf8' })
+      .split('\n')
+      .find((l) => l.includes('everything'))
+  : undefined;
+const nativeUs = Number(/\| ours ([\d.]+) us/.exec(native ?? '')?.[1]);
+figure({
+  what: `mic chain (WebAssembly under Node, the worklet's calls, everything on, far end present): CPU per 10 ms frame, ${(wasmUs / 100).toFixed(2)}% of real time, goal under 1000 us`,
+  ours: [wasmUs],
+  baseline: [Number.isFinite(nativeUs) ? nativeUs : NaN],
+  baselineWhat: 'the same chain built natively, same signal and settings (wall time)',
+  unit: 'us',
+});

@@ -4,7 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_enter "$@"
-ldconfig -p | grep -qE 'lib(ayatana-)?appindicator3\.so\.1' || fail "no indicator library (scripts/setup installs it)"
+grep -qE 'lib(ayatana-)?appindicator3\.so\.1' <(/sbin/ldconfig -p) || fail "no indicator library (scripts/setup installs it)"
 /usr/bin/python3 -c 'import gi' || fail "python3-gi is missing (scripts/setup installs it)"
 export XDG_RUNTIME_DIR="$E2E_TMP/run" E2E_TMP E2E_BUILD
 mkdir -m 700 "$XDG_RUNTIME_DIR"
