@@ -3,16 +3,26 @@
 // Times compare as times when both sides read as one, else as text.
 import { HttpError } from "../http.mjs";
 
-const CLAUSE = /^\s*([A-Za-z_][A-Za-z0-9_.]*)\s*(=|!=|>=|<=|>|<|~)\s*'((?:[^']|'')*)'\s*$/;
+// One clause, read where the last one ended; an AND between quotes is part of the value.
+const CLAUSE = /\s*([A-Za-z_][A-Za-z0-9_.]*)\s*(=|!=|>=|<=|>|<|~)\s*'((?:[^']|'')*)'\s*/y;
+const JOIN = /AND\b/iy;
 
 export function parseFilter(text) {
   const source = typeof text === "string" ? text.trim() : "";
   if (!source) return () => true;
-  const clauses = source.split(/\s+AND\s+/i).map((part) => {
-    const match = CLAUSE.exec(part);
-    if (!match) throw new HttpError(400, `Could not read the filter near "${part.trim().slice(0, 40)}"`);
-    return { field: match[1], op: match[2], value: match[3].replace(/''/g, "'") };
-  });
+  const clauses = [];
+  let at = 0;
+  for (;;) {
+    CLAUSE.lastIndex = at;
+    const match = CLAUSE.exec(source);
+    if (!match) throw new HttpError(400, `Could not read the filter near "${source.slice(at).trim().slice(0, 40)}"`);
+    clauses.push({ field: match[1], op: match[2], value: match[3].replace(/''/g, "'") });
+    at = CLAUSE.lastIndex;
+    if (at >= source.length) break;
+    JOIN.lastIndex = at;
+    if (!JOIN.exec(source)) throw new HttpError(400, `Could not read the filter near "${source.slice(at).trim().slice(0, 40)}"`);
+    at = JOIN.lastIndex;
+  }
   return (record) => clauses.every((clause) => holds(fieldOf(record, clause.field), clause.op, clause.value));
 }
 

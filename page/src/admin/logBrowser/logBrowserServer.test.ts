@@ -49,7 +49,21 @@ describe("log-browser routes", () => {
     expect(answer.body).toHaveLength(count);
   });
 
+  it.each([
+    ["reason ~ 'salt and pepper'", 1],
+    ["reason ~ 'SALT AND PEPPER' AND activityName = 'warn'", 1],
+    ["reason = 'salt AND pepper' and activityName != 'ban'", 1],
+  ])("reads AND inside a quoted value as part of it: %s", async (filter, count) => {
+    extra().record({ activityName: "warn", reason: "salt AND pepper", actor: { username: "olga", publicKey: owner.publicKey } });
+    const answer = await owner.call("GET", `/log-browser/history?filter=${encodeURIComponent(filter)}`);
+    expect(answer.status).toBe(200);
+    expect(answer.body.length).toBeGreaterThanOrEqual(count);
+    expect(answer.body.every((entry: { reason?: string }) => entry.reason === "salt AND pepper")).toBe(true);
+  });
+
   it("answers 400 with a text for a filter it cannot read", async () => {
+    const joined = await owner.call("GET", `/log-browser/history?filter=${encodeURIComponent("activityName = 'ban' activityName = 'kick'")}`);
+    expect(joined.status).toBe(400);
     const answer = await owner.call("GET", `/log-browser/media?filter=${encodeURIComponent("size >> 3")}`);
     expect(answer.status).toBe(400);
     expect(answer.body.error).toMatch(/filter/);
