@@ -5,7 +5,7 @@ import { currentApiConfig } from "../core/api";
 import { invokeHost } from "../core/hostBridge";
 import { IdentityGate } from "./IdentityGate";
 import { useIdentity } from "./identityContext";
-import { splitIdentitySecret } from "./identityRecord";
+import { splitIdentitySecret } from "./storage/identityRecord";
 import { initialIdentityState, useIdentityStore } from "./identityStore";
 import { sampleFullText } from "./testing/identities";
 

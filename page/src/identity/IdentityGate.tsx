@@ -3,9 +3,9 @@
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import * as actions from "./identityActions";
 import { IdentityContext, type IdentityContextValue } from "./identityContext";
-import type { Identity } from "./identityRecord";
+import type { Identity } from "./storage/identityRecord";
 import { useIdentityStore } from "./identityStore";
-import { IdentityLoadErrorScreen } from "./IdentityLoadErrorScreen";
+import { IdentityLoadErrorScreen } from "./onboarding/IdentityLoadErrorScreen";
 import { BrokenIdentityScreen } from "./onboarding/BrokenIdentityScreen";
 import { OnboardingScreen } from "./onboarding/OnboardingScreen";
 import { SessionProvider } from "./SessionProvider";

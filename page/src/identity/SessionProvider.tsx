@@ -4,7 +4,7 @@ import { useEffect, useRef, type ReactNode } from "react";
 import { configureApiClient, type ApiClientConfig } from "../core/api";
 import { dropSessionToken, storeSessionToken } from "./identityActions";
 import { currentIdentity, useIdentityStore } from "./identityStore";
-import { signChallenge } from "./signing";
+import { signChallenge } from "./keys/signing";
 
 let notificationAsked = false;
 

@@ -1,10 +1,10 @@
 import { beforeEach, describe, expect, test, vi } from "vitest";
 import { apiFetch } from "../core/api";
 import * as actions from "./identityActions";
-import { splitIdentitySecret, withoutPrivateKeys } from "./identityRecord";
+import { splitIdentitySecret, withoutPrivateKeys } from "./storage/identityRecord";
 import { initialIdentityState, useIdentityStore } from "./identityStore";
-import { LEGACY_IDENTITY_KEY } from "./legacyStore";
-import { persistIdentity } from "./persistIdentity";
+import { LEGACY_IDENTITY_KEY } from "./storage/legacyStore";
+import { persistIdentity } from "./storage/persistIdentity";
 import { sampleFullText, sampleIdentity } from "./testing/identities";
 
 const host = await vi.hoisted(async () => (await import("./testing/fakeHost")).createFakeHost());

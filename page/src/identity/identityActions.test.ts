@@ -3,15 +3,15 @@ import { createPublicKey, verify } from "node:crypto";
 import { beforeEach, describe, expect, test, vi } from "vitest";
 import { apiFetch } from "../core/api";
 import { useAppStore } from "../core/store/appStore";
-import { createIdentity } from "./createIdentity";
-import { base64UrlToBytes } from "./encoding";
+import { createIdentity } from "./keys/createIdentity";
+import { base64UrlToBytes } from "./keys/encoding";
 import * as actions from "./identityActions";
-import { importIdentityFile, WRONG_PASSPHRASE } from "./identityFile";
-import { parseIdentity, serializeIdentity } from "./identityRecord";
+import { importIdentityFile, WRONG_PASSPHRASE } from "./keys/identityFile";
+import { parseIdentity, serializeIdentity } from "./storage/identityRecord";
 import { initialIdentityState, useIdentityStore } from "./identityStore";
-import { LEGACY_IDENTITY_KEY } from "./legacyStore";
-import { loadIdentity } from "./loadIdentity";
-import { signJoin } from "./signing";
+import { LEGACY_IDENTITY_KEY } from "./storage/legacyStore";
+import { loadIdentity } from "./storage/loadIdentity";
+import { signJoin } from "./keys/signing";
 import { sampleFullText, sampleIdentity } from "./testing/identities";
 
 vi.mock("../core/api", async (importOriginal) => ({

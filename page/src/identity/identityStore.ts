@@ -2,7 +2,7 @@
 // whether a logout is under way (from then on nothing is written).
 import { create } from "zustand";
 import { setCacheIdentity } from "../core/cache/identityScope";
-import type { Identity } from "./identityRecord";
+import type { Identity } from "./storage/identityRecord";
 
 export type GatePhase = "loading" | "failed" | "broken" | "onboarding" | "ready";
 

@@ -5,7 +5,7 @@ import { ModalDialog } from "../../core/widgets";
 import type { Channel } from "../../core/store/appStore";
 import { toBotInfo, type BotInfo } from "../integrations";
 import { BotPicture } from "../integrations/BotMarks";
-import { ActionButton, ErrorLine, inputStyle, mutedTextStyle, sectionTitleStyle } from "../channelAccess/ui";
+import { ActionButton, ErrorLine, inputStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
 import { SelectField } from "../events/SelectField";
 import {
   BOT_ACCESS_LEVELS,

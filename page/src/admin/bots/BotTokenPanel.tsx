@@ -1,5 +1,5 @@
 // A new bot token, shown once, with a sample call that posts as the bot.
-import { ActionButton, mutedTextStyle } from "../channelAccess/ui";
+import { ActionButton, mutedTextStyle } from "../../core/widgets/formParts";
 import { SecretPanel, useCopied } from "../webhooks/SecretPanel";
 
 export function sampleBotCall(serverUrl: string, token: string, channelId: string | null): string {

@@ -6,7 +6,7 @@ import type { Channel } from "../../core/store/appStore";
 import { groupBotGrants, reloadIntegrations, toBotList, type BotInfo, type GrantLine } from "../integrations";
 import { BotBadge, BotPicture } from "../integrations/BotMarks";
 import { channelGroupsApi } from "../channelAccess/channelGroupsApi";
-import { ActionButton, ConfirmDialog, ErrorLine, listRowStyle, mutedTextStyle, sectionTitleStyle } from "../channelAccess/ui";
+import { ActionButton, ConfirmDialog, ErrorLine, listRowStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
 import { BotEditor } from "./BotEditor";
 import { botsApi, errorOf, isBotsDisabled, tokenOf } from "./botsApi";
 import { BotTokenPanel } from "./BotTokenPanel";

@@ -8,7 +8,7 @@ import { buildArrangement, insertionIndex, moveChannel, moveGroup, type Arranged
 import { channelGroupsApi, writeFailure } from "./channelGroupsApi";
 import { ChannelTypeIcon } from "./ChannelTypeIcon";
 import { GROUPS_FORBIDDEN } from "./GroupsSection";
-import { ActionButton, ErrorLine, mutedTextStyle, SavedLine } from "./ui";
+import { ActionButton, ErrorLine, mutedTextStyle, SavedLine } from "../../core/widgets/formParts";
 
 type Drag = { kind: "group"; id: string } | { kind: "channel"; id: string };
 

@@ -6,7 +6,7 @@ import type { Channel } from "../../core/store/appStore";
 import { adminRead, adminWrite } from "../adminRequest";
 import { accessChangeWarning, toChannelAccess, type ChannelAccess, type ChannelAccessDraft } from "./accessRules";
 import { ChannelAccessEditor } from "./ChannelAccessEditor";
-import { ActionButton, ErrorLine, mutedTextStyle } from "./ui";
+import { ActionButton, ErrorLine, mutedTextStyle } from "../../core/widgets/formParts";
 
 export const ACCESS_SAVE_FAILED = "Could not save that.";
 

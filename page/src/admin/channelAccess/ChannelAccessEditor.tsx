@@ -17,7 +17,7 @@ import {
   type ChannelAccessDraft,
   type Visibility,
 } from "./accessRules";
-import { ActionButton, inputStyle, listRowStyle, mutedTextStyle } from "./ui";
+import { ActionButton, inputStyle, listRowStyle, mutedTextStyle } from "../../core/widgets/formParts";
 
 export interface ChannelAccessEditorProps {
   serverUrl: string;

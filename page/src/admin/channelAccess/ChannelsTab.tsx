@@ -6,7 +6,7 @@ import { adminRead, type WriteOutcome } from "../adminRequest";
 import { channelGroupsApi, type DeletedChannel, type DeletedChannelGroup, type DeletedList } from "./channelGroupsApi";
 import { DeletedChannelsSection, DeletedGroupsSection } from "./DeletedSections";
 import { GroupsSection } from "./GroupsSection";
-import { mutedTextStyle } from "./ui";
+import { mutedTextStyle } from "../../core/widgets/formParts";
 
 export function channelRights(standing: PermissionStanding | null) {
   const owner = standing?.role === "owner";

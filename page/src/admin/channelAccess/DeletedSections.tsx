@@ -3,7 +3,7 @@ import { useState, type ReactNode } from "react";
 import type { WriteOutcome } from "../adminRequest";
 import { plural, writeFailure, type DeletedChannel, type DeletedChannelGroup, type DeletedList } from "./channelGroupsApi";
 import { ChannelTypeIcon } from "./ChannelTypeIcon";
-import { ActionButton, ConfirmDialog, ErrorLine, listRowStyle, mutedTextStyle, sectionTitleStyle } from "./ui";
+import { ActionButton, ConfirmDialog, ErrorLine, listRowStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
 
 const who = (name: string | undefined) => name || "someone no longer here";
 const when = (time: string) => {

@@ -3,7 +3,7 @@ import { useState } from "react";
 import type { ChannelGroup } from "../../core/store/appStore";
 import type { WriteOutcome } from "../adminRequest";
 import { writeFailure } from "./channelGroupsApi";
-import { ActionButton, ConfirmDialog, ErrorLine, inputStyle, listRowStyle, mutedTextStyle, sectionTitleStyle } from "./ui";
+import { ActionButton, ConfirmDialog, ErrorLine, inputStyle, listRowStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
 
 export const GROUPS_FORBIDDEN = "You don't have permission to manage channel groups.";
 

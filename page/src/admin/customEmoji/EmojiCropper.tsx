@@ -1,6 +1,6 @@
 // Choose the square of a picture that becomes a 64 x 64 emoji.
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import { ActionButton, mutedTextStyle } from "../channelAccess/ui";
+import { ActionButton, mutedTextStyle } from "../../core/widgets/formParts";
 import { initialSquare, moveSquare, naturalSquare, resizeSquare, shownSize, type Size, type Square } from "./cropMath";
 
 const EMOJI_SIDE = 64;

@@ -3,7 +3,7 @@ import { useEffect, useRef, useState, type DragEvent } from "react";
 import { createPortal } from "react-dom";
 import { Trash2, X } from "lucide-react";
 import { useAppStore, type CustomEmoji } from "../../core/store/appStore";
-import { ActionButton, ErrorLine, inputStyle, mutedTextStyle, sectionTitleStyle } from "../channelAccess/ui";
+import { ActionButton, ErrorLine, inputStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
 import { EmojiCropper } from "./EmojiCropper";
 import { deleteEmoji, refreshEmojis, sanitizeEmojiName, uploadEmoji } from "./emojisApi";
 

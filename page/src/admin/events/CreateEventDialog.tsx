@@ -3,9 +3,9 @@
 import { useEffect, useState } from "react";
 import { ModalDialog } from "../../core/widgets";
 import type { Channel } from "../../core/store/appStore";
-import { canPostIn } from "../../chat/channels/channelRules";
+import { canPostIn } from "../../core/channelRules";
 import { adminRead } from "../adminRequest";
-import { ActionButton, ErrorLine, inputStyle, mutedTextStyle } from "../channelAccess/ui";
+import { ActionButton, ErrorLine, inputStyle, mutedTextStyle } from "../../core/widgets/formParts";
 import { createEvent, parseEventStart, tomorrowText } from "./eventsApi";
 import { SelectField } from "./SelectField";
 

@@ -1,8 +1,8 @@
 // The server's upcoming events, each cancellable by those allowed to.
 import { useCallback, useEffect, useState } from "react";
 import { ModalDialog } from "../../core/widgets";
-import { formatTimestampToken } from "../../chat/messages/content/timestamp";
-import { ActionButton, ErrorLine, listRowStyle, mutedTextStyle } from "../channelAccess/ui";
+import { formatTimestampToken } from "../../core/timestamp";
+import { ActionButton, ErrorLine, listRowStyle, mutedTextStyle } from "../../core/widgets/formParts";
 import { cancelEvent, fetchEvents, type ServerEvent } from "./eventsApi";
 
 export function UpcomingEventsDialog(props: { open: boolean; onClose: () => void; serverUrl: string }) {

@@ -2,9 +2,9 @@
 import type { ReactNode } from "react";
 import { ModalDialog } from "../../core/widgets";
 import { useAppStore, type Channel } from "../../core/store/appStore";
-import { britishDate, groupBotGrants, type BotInfo, type GrantLine } from "./integrationRecords";
+import { britishDate, groupBotGrants, type BotInfo, type GrantLine } from "../../core/integrations/integrationRecords";
 import { BotBadge, BotPicture } from "./BotMarks";
-import { useIntegrationsStore, useServerBots } from "./integrationsStore";
+import { useIntegrationsStore, useServerBots } from "../../core/integrations/integrationsStore";
 
 const NO_CHANNELS: Channel[] = [];
 const ORANGE = "#f76b15";

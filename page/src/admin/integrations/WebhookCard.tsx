@@ -2,7 +2,7 @@
 import { Webhook } from "lucide-react";
 import { ModalDialog } from "../../core/widgets";
 import { useAppStore, type Channel } from "../../core/store/appStore";
-import { useIntegrations, useIntegrationsStore } from "./integrationsStore";
+import { useIntegrations, useIntegrationsStore } from "../../core/integrations/integrationsStore";
 
 const NO_CHANNELS: Channel[] = [];
 

@@ -1,5 +1,5 @@
 // The integrations other screens use: the store, its hooks and the cards.
-export { reloadIntegrations, useIntegrations, useIntegrationsStore, useServerBots, type ServerIntegrations } from "./integrationsStore";
+export { reloadIntegrations, useIntegrations, useIntegrationsStore, useServerBots, type ServerIntegrations } from "../../core/integrations/integrationsStore";
 export { IntegrationCards } from "./IntegrationCards";
 export { BotCard, BotCardBody } from "./BotCard";
 export { WebhookCard } from "./WebhookCard";
@@ -18,4 +18,4 @@ export {
   type GrantLine,
   type IntegrationsInfo,
   type IntegrationWebhook,
-} from "./integrationRecords";
+} from "../../core/integrations/integrationRecords";

@@ -3,8 +3,8 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { useAppStore } from "../../core/store/appStore";
 import { installFakeApi, type FakeApi } from "../logBrowser/testing/fakeApi";
 import { BotCard } from "./BotCard";
-import { britishDate, groupBotGrants, toBotInfo, toIntegrationsInfo } from "./integrationRecords";
-import { useIntegrationsStore } from "./integrationsStore";
+import { britishDate, groupBotGrants, toBotInfo, toIntegrationsInfo } from "../../core/integrations/integrationRecords";
+import { useIntegrationsStore } from "../../core/integrations/integrationsStore";
 import { WebhookCard } from "./WebhookCard";
 
 const S = "https://int.example";

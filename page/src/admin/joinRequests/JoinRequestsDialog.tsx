@@ -3,8 +3,8 @@ import { useEffect, useState } from "react";
 import { createPortal } from "react-dom";
 import { X } from "lucide-react";
 import { useAppStore } from "../../core/store/appStore";
-import { ActionButton, DANGER, mutedTextStyle, SUCCESS } from "../channelAccess/ui";
-import { decideRequest, fetchPending, type PendingMember } from "./joinRequestsApi";
+import { ActionButton, DANGER, mutedTextStyle, SUCCESS } from "../../core/widgets/formParts";
+import { decideRequest, fetchPending, type PendingMember } from "../../core/api/joinRequests";
 
 const requestDate = (seconds: number) =>
   new Date(seconds * 1000).toLocaleDateString(undefined, { month: "short", day: "numeric", year: "numeric" });

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { useAppStore } from "../../core/store/appStore";
 import { installFakeApi, type FakeApi } from "../logBrowser/testing/fakeApi";
 import { JoinRequestsDialog } from "./JoinRequestsDialog";
-import { pollJoinRequests } from "./joinRequestsApi";
+import { pollJoinRequests } from "../../core/api/joinRequests";
 
 const S = "https://join.example";
 let api: FakeApi;

@@ -1,7 +1,7 @@
 import { act, cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { IdentityContext, type IdentityContextValue } from "../../identity/identityContext";
+import { IdentityContext, type IdentityContextValue } from "../../identity";
 import type { ServerEntry } from "../../identity";
 import { LogBrowser, NO_ACCESS_TEXT } from "../LogBrowser";
 import { formatByteSize, logQuery } from "./logBrowserApi";

@@ -1,7 +1,7 @@
 // The timeline, messages and files views: one paged query each.
 import { useState } from "react";
 import { ModalDialog } from "../../core/widgets";
-import { MessagePicture } from "../../chat/messages/content/Media";
+import { MessagePicture } from "../../core/media/Media";
 import { auditLogText, type AuditEntry } from "../auditLog/auditLogText";
 import {
   formatByteSize,

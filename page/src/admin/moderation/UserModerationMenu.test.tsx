@@ -1,9 +1,9 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { useAppStore, type Member } from "../../core/store/appStore";
-import { UserInteractionProvider, useUserInteraction } from "../../chat/UserInteractionProvider";
+import { UserInteractionProvider, useUserInteraction } from "../../core/UserInteractionProvider";
 import { answer, callsTo, resetFakeApi } from "../testing/fakeApi";
-import { useModerationControls } from "./UserModerationMenu";
+import { MemberModerationMenu, useModerationControls } from "./UserModerationMenu";
 
 vi.mock("../../core/api", async () => (await import("../testing/fakeApi")).apiModule);
 
@@ -31,7 +31,7 @@ afterEach(cleanup);
 describe("member menu", () => {
   test("entries by permission; the owner gets none", () => {
     render(
-      <UserInteractionProvider>
+      <UserInteractionProvider MemberMenu={MemberModerationMenu}>
         <Row member={bob} />
         <Row member={olga} />
       </UserInteractionProvider>,
@@ -46,7 +46,7 @@ describe("member menu", () => {
   test("a direct action changes the store only when the server accepts it; a dialog outlives the menu", async () => {
     answer("POST /moderation/server-mute", { body: { ok: true } });
     render(
-      <UserInteractionProvider>
+      <UserInteractionProvider MemberMenu={MemberModerationMenu}>
         <Row member={bob} />
       </UserInteractionProvider>,
     );

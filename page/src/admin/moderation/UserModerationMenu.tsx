@@ -2,8 +2,10 @@
 // and the one dialog that may be open for them.
 import { useMemo, useState, type ReactNode } from "react";
 import { useMyPermissions } from "../../core/permissions";
+import type { MemberMenuProps } from "../../core/UserInteractionProvider";
 import { useAppStore, type Member } from "../../core/store/appStore";
 import { ContextMenu, type MenuOption } from "../../core/widgets";
+import { useIdentityStore } from "../../identity";
 import { displayName, MODERATION_ACTIONS, type DirectActionKey, type ModerationAction } from "./moderationActions";
 import { postModerationAction } from "./moderationApi";
 import { isInVoice, moderationAbilities, moderationEntries, type ModerationEntry } from "./moderationMenu";
@@ -103,4 +105,10 @@ export function UserModerationMenu(props: ModerationTarget & {
       {dialogs}
     </>
   );
+}
+
+/** The member menu of the main screen: the viewer is the loaded identity. */
+export function MemberModerationMenu(props: MemberMenuProps) {
+  const viewerPublicKey = useIdentityStore((s) => s.identity?.publicKey ?? null);
+  return <UserModerationMenu {...props} viewerPublicKey={viewerPublicKey} />;
 }

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { UserInteractionProvider } from "../../chat/UserInteractionProvider";
+import { UserInteractionProvider } from "../../core/UserInteractionProvider";
 import { answer, callsTo, resetFakeApi } from "../testing/fakeApi";
 import { MembersRolesPanel } from "./MembersRolesPanel";
 import { IntegrationsTab } from "../serverSettings/IntegrationsTab";

@@ -6,7 +6,7 @@ import { RoleGatedMenu, type RoleGatedOption } from "../../core/widgets";
 import { useAppStore, type MyRole } from "../../core/store/appStore";
 import { useAppUpdate } from "../../core/update";
 import { ServerSettingsDialog } from "./ServerSettingsDialog";
-import { SETTINGS_PERMISSIONS } from "./settingsTabs";
+import { SETTINGS_PERMISSIONS } from "../../core/permissions/settingsTabs";
 
 export interface ServerMenuProps {
   serverName: string;

@@ -5,7 +5,7 @@ import { X } from "lucide-react";
 import { useMyPermissions } from "../../core/permissions";
 import { MUTED } from "../adminUi";
 import { serverSettingsApi } from "./serverSettingsApi";
-import { pickSettingsTab, tabLabel, visibleSettingsTabs } from "./settingsTabs";
+import { pickSettingsTab, tabLabel, visibleSettingsTabs } from "../../core/permissions/settingsTabs";
 import { SETTINGS_TAB_VIEWS } from "./tabViews";
 
 export interface ServerSettingsDialogProps {

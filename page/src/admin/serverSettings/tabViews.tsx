@@ -9,7 +9,7 @@ import { MembersRolesPanel } from "../roles/MembersRolesPanel";
 import { RolesEditor } from "../roles/RolesEditor";
 import { IntegrationsTab } from "./IntegrationsTab";
 import { ModerationTab } from "./ModerationTab";
-import type { SettingsTabId } from "./settingsTabs";
+import type { SettingsTabId } from "../../core/permissions/settingsTabs";
 import { ActivityTab, NotificationsTab } from "./SwitchSettingTab";
 import { WebhooksTab } from "../webhooks/WebhooksTab";
 

@@ -1,7 +1,7 @@
 // A secret shown once: a read-only field that selects itself, Copy ("Copied!" for 2 s) and Done.
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { copyOrShare } from "../integrations/copyOrShare";
-import { ActionButton, inputStyle, mutedTextStyle } from "../channelAccess/ui";
+import { ActionButton, inputStyle, mutedTextStyle } from "../../core/widgets/formParts";
 
 export const COPIED_MS = 2_000;
 

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from "react";
 import type { Channel } from "../../core/store/appStore";
 import { channelGroupsApi, writeFailure } from "../channelAccess/channelGroupsApi";
-import { ActionButton, ConfirmDialog, ErrorLine, inputStyle, listRowStyle, mutedTextStyle, sectionTitleStyle } from "../channelAccess/ui";
+import { ActionButton, ConfirmDialog, ErrorLine, inputStyle, listRowStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
 import { SelectField } from "../events/SelectField";
 import { SecretPanel } from "./SecretPanel";
 import {

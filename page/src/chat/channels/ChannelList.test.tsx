@@ -2,8 +2,8 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useAppStore, type Channel } from "../../core/store/appStore";
 import { currentToast } from "../../core/widgets/toast";
-import { UserInteractionProvider } from "../UserInteractionProvider";
-import { useNotificationPrefsStore } from "../placeholders/notificationPrefs";
+import { UserInteractionProvider } from "../../core/UserInteractionProvider";
+import { useNotificationPrefsStore } from "../notifications/notificationPrefsStore";
 import { ChannelList } from "./ChannelList";
 import { VIEW_ONLY_VOICE } from "./ChannelRows";
 import { setHideMuted } from "./useHideMuted";

@@ -4,14 +4,14 @@ import { useState } from "react";
 import { useAppStore, type Channel } from "../../core/store/appStore";
 import { useMyPermissions } from "../../core/permissions";
 import { ContextMenuArea } from "../../core/widgets";
-import { ChannelAccessDialog } from "../placeholders/ChannelAccessDialog";
-import { useMuteTest, useNotificationPrefsStore } from "../placeholders/notificationPrefs";
-import { useUiStore } from "../placeholders/uiStore";
+import { useServerAdminViews } from "../serverAdminViews";
+import { useMuteTest, useNotificationPrefsStore } from "../notifications/notificationPrefsStore";
+import { useUiStore } from "../settings/uiStore";
 import { channelMenuOptions } from "./channelMenu";
 import { moveChannel } from "./channelRequests";
 import { DeleteChannelDialog, RenameChannelDialog } from "./ChannelDialogs";
 import { ChannelRow, GroupHeader, VoiceChannelRow } from "./ChannelRows";
-import { listedGroups, sameId } from "./channelRules";
+import { listedGroups, sameId } from "../../core/channelRules";
 import { useHideMuted } from "./useHideMuted";
 
 const EMPTY: never[] = [];
@@ -26,6 +26,7 @@ export interface ChannelListProps {
 }
 
 export function ChannelList({ serverUrl, myKey, selectedId, onSelect }: ChannelListProps) {
+  const { ChannelAccessDialog } = useServerAdminViews();
   const channels = useAppStore((s) => s.cache[serverUrl]?.channels ?? EMPTY);
   const groups = useAppStore((s) => s.cache[serverUrl]?.channelGroups ?? EMPTY);
   const collapsed = useAppStore((s) => s.collapsedGroupIds[serverUrl] ?? EMPTY);

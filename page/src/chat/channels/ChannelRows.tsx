@@ -3,11 +3,11 @@ import { useRef, type CSSProperties, type ReactNode } from "react";
 import { Clapperboard, Eye, Globe, Hash, HeadphoneOff, Images, Lock, MicOff, Plus, Volume2, ChevronDown, ChevronRight } from "lucide-react";
 import type { Channel, ChannelGroup, Member, VoiceMuteState } from "../../core/store/appStore";
 import { RoleGatedMenu, showToast } from "../../core/widgets";
-import { useUserInteraction } from "../UserInteractionProvider";
-import { displayName } from "../members/memberRecords";
-import { callsSupported, NO_CALLS_TEXT } from "../placeholders/voiceCall";
+import { useUserInteraction } from "../../core/UserInteractionProvider";
+import { displayName } from "../../core/memberRecords";
+import { callsSupported, NO_CALLS_TEXT } from "../../core/callSupport";
 import { countText } from "../servers/railBadges";
-import { accessLabel, canJoinVoice, CHANNEL_KIND_LABELS, type ChannelKind } from "./channelRules";
+import { accessLabel, canJoinVoice, CHANNEL_KIND_LABELS, type ChannelKind } from "../../core/channelRules";
 
 export const DOUBLE_PRESS_MS = 350;
 export const VIEW_ONLY_VOICE = "View only: you can see who is connected, but not join.";

@@ -1,6 +1,6 @@
 import { expect, it } from "vitest";
 import type { Channel } from "../../core/store/appStore";
-import type { ServerNotificationPrefs } from "../placeholders/notificationPrefs";
+import type { ServerNotificationPrefs } from "../notifications/notificationPrefsStore";
 import { channelMenuOptions, type ChannelMenuContext } from "./channelMenu";
 
 const channel = (extra: Partial<Channel> = {}): Channel => ({ id: "c1", name: "general", type: "text", position: 0, groupId: "g1", ...extra });

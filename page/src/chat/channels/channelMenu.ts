@@ -1,7 +1,7 @@
 // The entries of a channel's context menu, in their order, for the viewer's permissions.
 import type { Channel, ChannelGroup } from "../../core/store/appStore";
 import type { MenuOption } from "../../core/widgets";
-import { channelLevel, type NotificationLevel, type ServerNotificationPrefs } from "../placeholders/notificationPrefs";
+import { channelLevel, type NotificationLevel, type ServerNotificationPrefs } from "../notifications/notificationPrefsStore";
 
 export interface ChannelMenuContext {
   channel: Channel;

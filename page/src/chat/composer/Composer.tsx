@@ -4,8 +4,8 @@ import { useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState,
 import { Paperclip, SendHorizontal, Smile } from "lucide-react";
 import { sendSocketMessage } from "../../core/realtime";
 import { channelKey, useAppStore, type ChatMessage, type CustomEmoji, type Member, type Role } from "../../core/store/appStore";
-import { useIdentity } from "../../identity/identityContext";
-import type { GifResult } from "../../identity/identityRecord";
+import { useIdentity } from "../../identity";
+import type { GifResult } from "../../core/gif";
 import type { OutgoingAttachment } from "../send";
 import { AttachmentPreviews } from "./AttachmentPreviews";
 import {

@@ -2,7 +2,7 @@
 // attachments, mentions, counter or TYPING.
 import { useState, type ReactNode } from "react";
 import { Smile } from "lucide-react";
-import { useIdentity } from "../../identity/identityContext";
+import { useIdentity } from "../../identity";
 import { useDraftsStore } from "./drafts";
 import { insertAt, useComposerField } from "./useComposerField";
 import { useInputRedirect } from "./useInputRedirect";

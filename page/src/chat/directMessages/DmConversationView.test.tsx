@@ -9,9 +9,9 @@ const send = vi.hoisted(() => ({ sendDmText: vi.fn(() => null as string | null),
 vi.mock("./dmSend", () => send);
 
 import { useDraftsStore } from "../composer";
-import { encodeDmPayload } from "../dm";
+import { encodeDmPayload } from "./format";
 import { TestIdentityProvider } from "../servers/testing/identityProvider";
-import { UserInteractionProvider } from "../UserInteractionProvider";
+import { UserInteractionProvider } from "../../core/UserInteractionProvider";
 import { DmConversationView } from "./DmConversationView";
 
 const friend: Friend = {

@@ -5,7 +5,7 @@ import { useAppStore, type ChatMessage, type DmEntry, type Friend, type Member }
 import { ModalDialog } from "../../core/widgets";
 import { useIdentity } from "../../identity";
 import { DmComposer } from "../composer";
-import { buildDmTimeline, dmSendBlockedReason, hasReacted, isDmReactionEmoji } from "../dm";
+import { buildDmTimeline, dmSendBlockedReason, hasReacted, isDmReactionEmoji } from "./format";
 import { MessageList } from "../messages/MessageList";
 import { MessageRenderContext, type MessageRenderContextValue, type RowActions } from "../messages/renderContext";
 import type { SelfInfo } from "../messages/senderProfile";

@@ -7,7 +7,7 @@ vi.mock("./relayApi", async (original) => ({ ...(await original<typeof import(".
 vi.mock("../../identity", () => ({ decryptDm: async (_k: unknown, _from: string, envelope: string) => decodeURIComponent(envelope) }));
 vi.mock("../friends/friendsApi", () => ({ fetchFriends: vi.fn() }));
 
-import { encodeDmPayload } from "../dm";
+import { encodeDmPayload } from "./format";
 import { loadOlderHistory, openConversation } from "./dmHistory";
 
 const friend: Friend = {

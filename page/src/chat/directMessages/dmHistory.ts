@@ -2,7 +2,7 @@
 // older pages on request, and the friend's box key when it is still missing.
 import { journal } from "../../core/journal";
 import { loadCachedDirectMessages, useAppStore, type DmEntry, type Friend } from "../../core/store/appStore";
-import { isDmMessagePlaintext } from "../dm";
+import { isDmMessagePlaintext } from "./format";
 import { fetchFriends } from "../friends/friendsApi";
 import { openRelayEntries, type BoxKeys } from "./envelopes";
 import { HISTORY_PAGE_SIZE, fetchDmHistory, markReadQuietly } from "./relayApi";

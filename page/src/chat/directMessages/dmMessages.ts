@@ -1,6 +1,6 @@
 // A conversation's fold as the message list shows it, and the quoted text of a reply target.
 import type { ChatMessage } from "../../core/store/appStore";
-import type { DmTimelineMessage } from "../dm";
+import type { DmTimelineMessage } from "./format";
 
 export const dmRoomId = (friendKey: string) => `dm:${friendKey}`;
 

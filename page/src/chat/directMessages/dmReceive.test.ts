@@ -8,7 +8,7 @@ vi.mock("./relayApi", async (original) => ({ ...(await original<typeof import(".
 const notices = vi.hoisted(() => ({ playDmSound: vi.fn(), showDesktopNotification: vi.fn() }));
 vi.mock("../notifications", () => notices);
 
-import { encodeDmPayload } from "../dm";
+import { encodeDmPayload } from "./format";
 import { UNDECRYPTABLE_TEXT } from "./envelopes";
 import { receiveDirectMessage, refreshDmReadState } from "./dmReceive";
 

@@ -1,6 +1,6 @@
 // A relay server's live direct messages and its unread counts.
 import { useAppStore } from "../../core/store/appStore";
-import { isDmMessagePlaintext } from "../dm";
+import { isDmMessagePlaintext } from "./format";
 import { playDmSound, showDesktopNotification } from "../notifications";
 import { openRelayEntry, type BoxKeys } from "./envelopes";
 import { fetchDmReadState, isRelayEntry, markReadQuietly } from "./relayApi";

@@ -7,9 +7,9 @@ vi.mock("./relayApi", () => relay);
 
 import nacl from "tweetnacl";
 import { useAppStore } from "../../core/store/appStore";
-import { base64ToBytes, bytesToBase64, utf8Text } from "../../identity/encoding";
+import { base64ToBytes, bytesToBase64, utf8Text } from "../../identity";
 import { boxPair, RFC8032_PKCS8 } from "../../identity/testing/keys";
-import { dmRef } from "../dm";
+import { dmRef } from "./format";
 import { transmitDm } from "./dmSend";
 
 const me = boxPair(3);

@@ -6,7 +6,7 @@ vi.mock("../../identity", () => crypto);
 const relay = vi.hoisted(() => ({ sendRelayDm: vi.fn() }));
 vi.mock("./relayApi", async (original) => ({ ...(await original<typeof import("./relayApi")>()), ...relay }));
 
-import { dmRef } from "../dm";
+import { dmRef } from "./format";
 import { hasRetry, retryMessage } from "../send/retryRegistry";
 import { useDmErrors } from "./dmErrors";
 import { receiveDirectMessage } from "./dmReceive";

@@ -2,7 +2,7 @@
 // payload (messages, reactions, edits, deletions), one after another per conversation.
 import { useAppStore, type DmEntry } from "../../core/store/appStore";
 import { encryptDm, signDm } from "../../identity";
-import { MAX_DM_PLAINTEXT_BYTES, dmRef, dmSendBlockedReason, encodeDmPayload, utf8ByteLength, type DmPayload } from "../dm";
+import { MAX_DM_PLAINTEXT_BYTES, dmRef, dmSendBlockedReason, encodeDmPayload, utf8ByteLength, type DmPayload } from "./format";
 import { registerRetry, unregisterRetry } from "../send/retryRegistry";
 import { useDmErrors } from "./dmErrors";
 import { sendRelayDm } from "./relayApi";

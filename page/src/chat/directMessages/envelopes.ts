@@ -2,7 +2,7 @@
 // placeholder text without a reference, so it offers no actions.
 import type { DmEntry } from "../../core/store/appStore";
 import { decryptDm } from "../../identity";
-import { dmRef } from "../dm";
+import { dmRef } from "./format";
 import type { RelayEntry } from "./relayApi";
 
 export const UNDECRYPTABLE_TEXT = "[Unable to decrypt message]";

@@ -3,12 +3,12 @@ import { useCallback, useEffect, useState } from "react";
 import { Globe } from "lucide-react";
 import { openExternalAddress } from "../../core/widgets";
 import { useServerSocket, useSocketReconnect, type SocketMessage } from "../../core/realtime";
-import { ErrorLine } from "../../admin/channelAccess/ui";
+import { ErrorLine } from "../../core/widgets/formParts";
 import { allowOrigin, forgetOrigin, useOriginAllowed } from "./allowedOrigins";
 import { ConsentPanel, plainButton, primaryButton, StatusPanel } from "./ConsentPanel";
 import { checkEmbedAddress, isAccepted } from "./embedAddress";
 import { embedApi, outcomeText, SET_URL_FAILED } from "./embedApi";
-import { EMBED_PLACEHOLDER } from "../channelCreate/createChannelRules";
+import { EMBED_PLACEHOLDER } from "../../core/channelRules";
 
 export const FRAME_SANDBOX = "allow-scripts allow-same-origin allow-popups allow-popups-to-escape-sandbox allow-forms allow-presentation allow-pointer-lock";
 const BLANK_HINT = "Blank? Some sites do not allow being shown inside other apps. Use “Open in browser”.";

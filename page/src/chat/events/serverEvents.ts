@@ -4,8 +4,8 @@ import type { SocketMessage } from "../../core/realtime";
 import type { AppState, Channel, ChannelGroup, MemberRole } from "../../core/store/appStore";
 import { normalizeRoleDisplay } from "../../core/store/appStore";
 import type { ServerEntry } from "../../identity";
-import { sameId } from "../channels/channelRules";
-import { joinedMember } from "../members/memberRecords";
+import { sameId } from "../../core/channelRules";
+import { joinedMember } from "../../core/memberRecords";
 
 export interface EventDeps {
   serverUrl: string;

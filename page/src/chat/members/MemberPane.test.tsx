@@ -1,7 +1,8 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it } from "vitest";
 import { useAppStore } from "../../core/store/appStore";
-import { UserInteractionProvider } from "../UserInteractionProvider";
+import { UserInteractionProvider } from "../../core/UserInteractionProvider";
+import { ProfileCard } from "../settings/ProfileCard";
 import { MemberPane } from "./MemberPane";
 
 const S = "https://members.example";
@@ -20,7 +21,7 @@ afterEach(cleanup);
 
 const show = () =>
   render(
-    <UserInteractionProvider>
+    <UserInteractionProvider ProfileCard={ProfileCard}>
       <MemberPane serverUrl={S} />
     </UserInteractionProvider>,
   );

@@ -3,10 +3,11 @@
 import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import { readCacheSync, writeCache } from "../../core/cache/kvCache";
 import { useAppStore, type Member } from "../../core/store/appStore";
-import { useUserInteraction } from "../UserInteractionProvider";
-import { activityText, useActivityStore } from "../placeholders/activityStore";
+import { useUserInteraction } from "../../core/UserInteractionProvider";
+import { activityText } from "../presence/activities";
+import { useActivityStore } from "../presence/activityStore";
 import { groupHeader, memberGroups } from "./memberGroups";
-import { displayName } from "./memberRecords";
+import { displayName } from "../../core/memberRecords";
 import {
   clampPaneWidth,
   DEFAULT_PANE_WIDTH,

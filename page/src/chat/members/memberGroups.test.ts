@@ -1,7 +1,7 @@
 import { expect, it } from "vitest";
 import type { Member, Role } from "../../core/store/appStore";
 import { groupHeader, memberGroups } from "./memberGroups";
-import { memberFromList } from "./memberRecords";
+import { memberFromList } from "../../core/memberRecords";
 
 const member = (publicKey: string, username: string, roles: string[] = [], nickname: string | null = null): Member => ({
   publicKey,

@@ -1,6 +1,6 @@
 // The member pane's groups: hoisted custom roles of online members, "Online", then "Offline".
 import type { Member, Role } from "../../core/store/appStore";
-import { displayName } from "./memberRecords";
+import { displayName } from "../../core/memberRecords";
 
 const ONLINE = new Set(["online", "away", "do_not_disturb"]);
 

@@ -3,10 +3,10 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
 import { useHasPermission } from "../../core/permissions";
 import { channelKey, useAppStore, type ChatMessage, type Channel, type Member } from "../../core/store/appStore";
-import { useIdentity } from "../../identity/identityContext";
-import type { GifResult } from "../../identity/identityRecord";
+import { useIdentity } from "../../identity";
+import type { GifResult } from "../../core/gif";
 import { pinToCanvas as pinToCanvasChannel } from "../canvas/pinToCanvas";
-import { accessOf, canPostIn } from "../channels/channelRules";
+import { accessOf, canPostIn } from "../../core/channelRules";
 import { BotsReadingLine, FileDropOverlay, useFileDrop, type ComposerBot, type ComposerHandle } from "../composer";
 import { ExternalLinkProvider } from "./content/LinkActions";
 import { ImageViewer, type CanvasChoice } from "./ImageViewer";
@@ -16,7 +16,7 @@ import { MessageRenderContext, type MessageRenderContextValue } from "./renderCo
 import type { SelfInfo } from "./senderProfile";
 import { useChannelData } from "./useChannelData";
 import { useServerPeople } from "./useServerPeople";
-import { useChannelView, useViewStore } from "./viewStore";
+import { useChannelView, useViewStore } from "./channelViewStore";
 import type { ChannelController } from "./channelData";
 
 const NO_MESSAGES: ChatMessage[] = [];

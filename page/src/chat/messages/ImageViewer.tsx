@@ -2,7 +2,7 @@
 import { Minus, Plus, X } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import { fetchServerUpload, isServerUpload, proxiedPicture } from "./content/serverMedia";
+import { fetchServerUpload, isServerUpload, proxiedPicture } from "../../core/media/serverMedia";
 
 export const MIN_ZOOM = 0.25;
 export const MAX_ZOOM = 8;

@@ -3,7 +3,7 @@
 // messages while at the bottom, and places a jump target in the middle of the view.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { ChatMessage } from "../../core/store/appStore";
-import type { GifResult } from "../../identity/identityRecord";
+import type { GifResult } from "../../core/gif";
 import { MessageRow, type RowPermissions } from "./row/MessageRow";
 import type { SelfInfo } from "./senderProfile";
 import { useShiftHeld } from "./timeLabel";

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { useAppStore } from "../../core/store/appStore";
 import type { CacheableMessage } from "../../core/localStore";
 import { createChannelController, HIGHLIGHT_MS, OPEN_AT_WAIT_MS, type ChannelDeps } from "./channelData";
-import { viewOf } from "./viewStore";
+import { viewOf } from "./channelViewStore";
 import {
   cacheFile, CHANNEL, fakeServer, held, ids, KEY, ME, msg, pending, range, resetStores, SERVER, type CacheFile,
 } from "./testing/fixtures";

@@ -5,7 +5,7 @@ import { channelKey, useAppStore, type ChatMessage } from "../../core/store/appS
 import { localMessageStore, type LocalMessageStore, type CacheableMessage } from "../../core/localStore";
 import { fetchHistory as defaultFetchHistory, PAGE_SIZE, type FetchHistory } from "./historyApi";
 import { answerWithUnsent, appendNewer, isUnsent, mergeLatest, reconcile } from "./reconcile";
-import { useViewStore, viewOf } from "./viewStore";
+import { useViewStore, viewOf } from "./channelViewStore";
 
 export const HIGHLIGHT_MS = 1_500;
 export const OPEN_AT_WAIT_MS = 8_000;

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { useAppStore } from "../../core/store/appStore";
 import type { CacheableMessage } from "../../core/localStore";
 import { createLiveEventHandler, TYPING_MS } from "./liveEvents";
-import { viewOf } from "./viewStore";
+import { viewOf } from "./channelViewStore";
 import { cacheFile, CHANNEL, held, ids, KEY, ME, msg, OTHER, pending, resetStores, SERVER, type CacheFile } from "./testing/fixtures";
 
 let file: CacheFile;

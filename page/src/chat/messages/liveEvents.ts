@@ -2,7 +2,7 @@
 import { channelKey, useAppStore, type ChatMessage, type Reaction } from "../../core/store/appStore";
 import { localMessageStore, type CacheableMessage, type LocalMessageStore } from "../../core/localStore";
 import type { SocketMessage } from "../../core/realtime";
-import { useViewStore, viewOf } from "./viewStore";
+import { useViewStore, viewOf } from "./channelViewStore";
 
 export const TYPING_MS = 2_500;
 

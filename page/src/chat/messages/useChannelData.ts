@@ -7,7 +7,7 @@ import { showDesktopNotification } from "../notifications";
 import { isInFlight } from "../send";
 import { createChannelController, type ChannelController } from "./channelData";
 import { createLiveEventHandler } from "./liveEvents";
-import { useViewStore } from "./viewStore";
+import { useViewStore } from "./channelViewStore";
 
 export interface ChannelDataOptions {
   identity: string;

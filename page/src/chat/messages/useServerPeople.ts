@@ -3,7 +3,7 @@
 import { useMemo } from "react";
 import { useAppStore, type CustomEmoji, type Member } from "../../core/store/appStore";
 import type { ComposerBot } from "../composer";
-import { useIntegrationsStore } from "../placeholders/integrations";
+import { useIntegrationsStore } from "../../core/integrations/integrationsStore";
 import type { NamedRole } from "./content/tokenize";
 import type { BotInfo } from "./renderContext";
 

@@ -4,7 +4,7 @@ import { useAppStore, type Channel } from "../../core/store/appStore";
 import { setHideMuted } from "../channels/useHideMuted";
 import { initialHistory, recordPlace } from "./history";
 import { keyActionFor, runKeyAction } from "./useKeyActions";
-import { selectedChannelOf, useChatViewStore } from "./viewStore";
+import { selectedChannelOf, useChatViewStore } from "./chatViewStore";
 
 const S = "https://keys.example";
 const T = "https://other.example";

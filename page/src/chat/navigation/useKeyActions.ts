@@ -2,13 +2,13 @@
 import { useEffect, useRef } from "react";
 import { bindingFromEvent, bindingsEqual, KEY_ACTIONS, type KeyAction, type KeyBindingMap } from "../../core/keyBindings";
 import { useAppStore } from "../../core/store/appStore";
-import { navigableChannels, nextUnreadChannel, stepChannel } from "../channels/channelRules";
+import { navigableChannels, nextUnreadChannel, stepChannel } from "../../core/channelRules";
 import { isHideMuted } from "../channels/useHideMuted";
-import { useNotificationPrefsStore } from "../placeholders/notificationPrefs";
-import { useUiStore } from "../placeholders/uiStore";
-import { currentCallControls } from "../placeholders/voiceCall";
+import { useNotificationPrefsStore } from "../notifications/notificationPrefsStore";
+import { useUiStore } from "../settings/uiStore";
+import { currentCallControls } from "../../core/callControls";
 import { goHistory, toggleLastServer } from "./useNavigationHistory";
-import { selectedChannelOf, useChatViewStore } from "./viewStore";
+import { selectedChannelOf, useChatViewStore } from "./chatViewStore";
 
 type KeyEventLike = Pick<KeyboardEvent, "ctrlKey" | "metaKey" | "altKey" | "shiftKey" | "key">;
 

@@ -3,8 +3,8 @@
 import { useEffect, useMemo } from "react";
 import { useAppStore } from "../../core/store/appStore";
 import type { ServerEntry } from "../../identity";
-import { canJoinVoice, sameId } from "../channels/channelRules";
-import { selectedChannelOf, useChatViewStore } from "./viewStore";
+import { canJoinVoice, sameId } from "../../core/channelRules";
+import { selectedChannelOf, useChatViewStore } from "./chatViewStore";
 
 export const joinedServers = (servers: readonly ServerEntry[]) => servers.filter((s) => !s.pending && !s.kicked);
 

@@ -1,9 +1,9 @@
 // Records where the user goes and moves back and forward, also with the mouse's side buttons.
 import { useCallback, useEffect } from "react";
 import { useAppStore } from "../../core/store/appStore";
-import { sameId } from "../channels/channelRules";
+import { sameId } from "../../core/channelRules";
 import { moveHistory, recordPlace } from "./history";
-import { selectedChannelOf, useChatViewStore } from "./viewStore";
+import { selectedChannelOf, useChatViewStore } from "./chatViewStore";
 
 const BACK_BUTTON = 3;
 const FORWARD_BUTTON = 4;

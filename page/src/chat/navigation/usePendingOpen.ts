@@ -1,9 +1,9 @@
 // Resolves navigation requests from notifications whenever something they depend on changes.
 import { useEffect } from "react";
 import { useAppStore } from "../../core/store/appStore";
-import { sameId } from "../channels/channelRules";
+import { sameId } from "../../core/channelRules";
 import { resolvePendingOpen } from "./pendingOpen";
-import { useChatViewStore } from "./viewStore";
+import { useChatViewStore } from "./chatViewStore";
 
 export function usePendingOpen(joinedUrls: readonly string[], now: () => number = Date.now): void {
   const request = useAppStore((s) => s.pendingOpen);

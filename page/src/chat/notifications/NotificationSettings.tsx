@@ -6,7 +6,7 @@ import { Button, Row, Section, Switch } from "../../core/addons/settingsControls
 import { useAppStore, type Channel } from "../../core/store/appStore";
 import type { ServerEntry } from "../../identity";
 import { channelLevel, everyMessageOn, useNotificationPrefsStore, type NotificationLevel } from "./notificationPrefsStore";
-import { isEveryMessageSoundEnabled, isMentionSoundEnabled, setEveryMessageSoundEnabled, setMentionSoundEnabled } from "./sounds";
+import { isEveryMessageSoundEnabled, isMentionSoundEnabled, setEveryMessageSoundEnabled, setMentionSoundEnabled } from "../../core/sounds";
 
 export const EVERY_MESSAGE_TEXT =
   'Channels set to "All messages" notify your phone. Turn this on to also play a sound on this computer for each of their messages. Mentions and replies always play one.';

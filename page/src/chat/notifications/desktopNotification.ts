@@ -1,6 +1,6 @@
 // Desktop notifications, shown only while the page is hidden; a newer one of the same server
 // replaces the older.
-import { isMentionSoundEnabled, playSound } from "./sounds";
+import { isMentionSoundEnabled, playSound } from "../../core/sounds";
 
 export interface DesktopNotice {
   title: string;

@@ -8,7 +8,7 @@ export {
   setEveryMessageSoundEnabled,
   setMentionSoundEnabled,
   type SoundCue,
-} from "./sounds";
+} from "../../core/sounds";
 export { notificationBody, showDesktopNotification, type DesktopNotice } from "./desktopNotification";
 export {
   DEFAULT_NOTIFICATION_PREFS,

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { notificationBody, showDesktopNotification } from "./desktopNotification";
-import { isEveryMessageSoundEnabled, isMentionSoundEnabled, playDmSound, playSound, resetSoundsForTests, SOUND_CUES } from "./sounds";
+import { isEveryMessageSoundEnabled, isMentionSoundEnabled, playDmSound, playSound, resetSoundsForTests, SOUND_CUES } from "../../core/sounds";
 
 interface Ramp {
   kind: "set" | "ramp";

@@ -5,7 +5,8 @@ import { createPortal } from "react-dom";
 import { Star } from "lucide-react";
 import { GIF_SERVICE_URL } from "../../core/outsideServices";
 import { openExternalAddress } from "../../core/widgets";
-import { useIdentity, type GifResult } from "../../identity";
+import { useIdentity } from "../../identity";
+import type { GifResult } from "../../core/gif";
 import { fetchGifPage, gifColumns, gifPanelPosition, GIF_COLUMN_PX, GIF_GAP_PX } from "./gifs";
 
 export const GIF_SEARCH_DELAY_MS = 400;

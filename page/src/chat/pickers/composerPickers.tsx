@@ -1,7 +1,7 @@
 // The pickers in the shape the composers take them: each opens above the composer that
 // mounts it, and presses inside that composer (its opener buttons) leave it to the composer.
 import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
-import type { GifResult } from "../../identity";
+import type { GifResult } from "../../core/gif";
 import { EmojiPicker } from "./EmojiPicker";
 import { GifPicker } from "./GifPicker";
 import { shortcodeSuggestions } from "./shortcodes";

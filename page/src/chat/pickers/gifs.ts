@@ -1,6 +1,6 @@
 // GIF search and trending through the server, and the two-column layout of the results.
 import { apiFetch } from "../../core/api";
-import type { GifResult } from "../../identity";
+import type { GifResult } from "../../core/gif";
 
 export const GIF_PAGE_SIZE = 20;
 export const GIF_COLUMN_PX = 162;

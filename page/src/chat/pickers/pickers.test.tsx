@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { configureApiClient } from "../../core/api";
 import { useAppStore } from "../../core/store/appStore";
-import { IdentityContext } from "../../identity/identityContext";
+import { IdentityContext } from "../../identity";
 import { SERVER } from "../messages/testing/fixtures";
 import { identityValue, serveApi } from "../messages/testing/viewHarness";
 import { EmojiGrid } from "./EmojiGrid";

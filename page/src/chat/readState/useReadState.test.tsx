@@ -1,7 +1,7 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { useAppStore } from "../../core/store/appStore";
-import { useChatViewStore } from "../navigation/viewStore";
+import { useChatViewStore } from "../navigation/chatViewStore";
 import { installFakeServer } from "../servers/testing/fakeServer";
 import { READ_STATE_POLL_MS, useReadState } from "./useReadState";
 

@@ -2,7 +2,7 @@
 // and the other joined servers polled every 60 s while the page is visible.
 import { useEffect, useRef } from "react";
 import { useAppStore } from "../../core/store/appStore";
-import { selectedChannelOf, useChatViewStore } from "../navigation/viewStore";
+import { selectedChannelOf, useChatViewStore } from "../navigation/chatViewStore";
 import { loadReadState, postChannelRead } from "../servers/serverLoads";
 
 export const READ_STATE_POLL_MS = 60_000;

@@ -1,7 +1,7 @@
 // Opening a search hit: the message list jumps to it once its channel is shown.
 import { useAppStore } from "../../core/store/appStore";
-import { sameId } from "../channels/channelRules";
-import { selectedChannelOf, useChatViewStore } from "../navigation/viewStore";
+import { sameId } from "../../core/channelRules";
+import { selectedChannelOf, useChatViewStore } from "../navigation/chatViewStore";
 import type { SearchResult } from "./searchResults";
 
 export const NARROW_LAYOUT_PX = 768;

@@ -1,6 +1,6 @@
 import { render } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import type { ServerEntry } from "../../identity/identityRecord";
+import type { ServerEntry } from "../../identity";
 import { FLUSH_INTERVAL_MS, useOutboxFlusher, type OutboxFlusherOptions } from "./OutboxFlusher";
 import type { Sender } from "./payload";
 

@@ -2,7 +2,7 @@
 // the pending copy shown in the list.
 import type { NewOutboxEntry, OutboxEntry } from "../../core/localStore";
 import type { ChatMessage, LocalAttachment } from "../../core/store/appStore";
-import type { GifResult } from "../../identity/identityRecord";
+import type { GifResult } from "../../core/gif";
 
 export const SEND_MESSAGE = "send_message";
 

@@ -1,7 +1,7 @@
 import { createPublicKey, verify } from "node:crypto";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { channelKey, useAppStore } from "../../core/store/appStore";
-import { base64UrlToBytes, bytesToBase64Url } from "../../identity/encoding";
+import { base64UrlToBytes, bytesToBase64Url } from "../../identity";
 import { RFC8032_PKCS8, RFC8032_PUBLIC } from "../../identity/testing/keys";
 import { clearChannelQueues } from "./channelQueue";
 import { clearInFlight } from "./inFlight";

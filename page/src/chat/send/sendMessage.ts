@@ -1,7 +1,7 @@
 // Sending from the message view: the pending copy at once, the outbox entry, then the attempt,
 // queued behind earlier sends to the same channel.
 import { channelKey, useAppStore } from "../../core/store/appStore";
-import type { GifResult } from "../../identity/identityRecord";
+import type { GifResult } from "../../core/gif";
 import { runAttempt, type SendJob } from "./attempt";
 import { enqueueForChannel } from "./channelQueue";
 import { quietly, sendDeps } from "./deps";

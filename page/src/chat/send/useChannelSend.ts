@@ -1,7 +1,7 @@
 // The send operations of one channel's view, bound to the identity.
 import { useCallback, useMemo, useRef } from "react";
-import { useIdentity } from "../../identity/identityContext";
-import type { GifResult } from "../../identity/identityRecord";
+import { useIdentity } from "../../identity";
+import type { GifResult } from "../../core/gif";
 import type { OutgoingAttachment } from "./payload";
 import { sendGif, sendMessage } from "./sendMessage";
 

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { useAppStore } from "../../core/store/appStore";
 import { sampleIdentity } from "../../identity/testing/identities";
 import type { ServerEntry } from "../../identity";
-import { useNotificationPrefsStore } from "../placeholders/notificationPrefs";
+import { useNotificationPrefsStore } from "../notifications/notificationPrefsStore";
 import { ServerRail } from "./ServerRail";
 import { newProbe, TestIdentityProvider } from "./testing/identityProvider";
 

@@ -2,7 +2,7 @@
 // or status, leaves the store as it was; a stopped load (`isCurrent` false) applies nothing.
 import { apiFetch, apiFetchRaw } from "../../core/api";
 import { useAppStore, type AppState, type Channel, type ChannelGroup } from "../../core/store/appStore";
-import { membersFromList } from "../members/memberRecords";
+import { membersFromList } from "../../core/memberRecords";
 import { writeChannelsCache, writeMembersCache } from "./structureCache";
 
 export interface LoadContext {

@@ -3,9 +3,9 @@
 import { useEffect } from "react";
 import { onSocketReconnect } from "../../core/realtime";
 import { useAppStore } from "../../core/store/appStore";
-import { getClientId } from "../placeholders/clientId";
-import { useIntegrationsStore } from "../placeholders/integrations";
-import { useNotificationPrefsStore } from "../placeholders/notificationPrefs";
+import { getClientId } from "../../core/clientId";
+import { useIntegrationsStore } from "../../core/integrations/integrationsStore";
+import { useNotificationPrefsStore } from "../notifications/notificationPrefsStore";
 import {
   loadChannelGroups,
   loadChannels,

@@ -2,7 +2,7 @@
 // user may see them, and carrying the global banner to the server that opens.
 import { useEffect } from "react";
 import { useHasPermission } from "../../core/permissions";
-import { pollJoinRequests } from "../placeholders/joinRequests";
+import { pollJoinRequests } from "../../core/api/joinRequests";
 import { syncGlobalBanner } from "./globalBanner";
 
 export function useJoinRequestPolling(serverUrl: string | null): void {

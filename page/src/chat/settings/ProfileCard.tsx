@@ -5,12 +5,13 @@ import { MOTION_EASE, MOTION_MS } from "../../core/motion";
 import { useHasPermission } from "../../core/permissions";
 import { useAppStore, type Member } from "../../core/store/appStore";
 import { transitionStyle, useTransitionPhase } from "../../core/widgets";
-import { IdentityContext } from "../../identity/identityContext";
+import { IdentityContext } from "../../identity";
 import { friendActions, useFriendState } from "../friends/friendActions";
-import { activityText, useActivityStore } from "../placeholders/activityStore";
+import { activityText } from "../presence/activities";
+import { useActivityStore } from "../presence/activityStore";
 import { AvatarImage, defaultAvatarFor } from "./avatar";
 import { useProfileCardActions } from "./cardActions";
-import { bannerAddress, cardPosition, CARD_WIDTH, memberSince, rememberBanner, rememberedBanner, type AnchorRect } from "./cardPlacement";
+import { bannerAddress, cardPosition, CARD_WIDTH, memberSince, rememberBanner, rememberedBanner, type AnchorRect } from "../../core/cardPlacement";
 import { fetchMemberBanner, removeMemberBanner } from "./serverCalls";
 
 const STATUS_COLORS: Record<string, string> = {

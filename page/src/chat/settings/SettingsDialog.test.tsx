@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { IdentityContext } from "../../identity/identityContext";
+import { IdentityContext } from "../../identity";
 import { identityValue } from "../messages/testing/viewHarness";
 import { settingsEnvironment } from "./settingsCatalogue";
 import { SettingsDialog } from "./SettingsDialog";

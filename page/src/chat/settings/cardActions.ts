@@ -1,4 +1,4 @@
-// Controls other screens add to the profile card (the moderation work's "Kick" and "Ban").
+// Controls other screens add to the profile card (moderation's "Kick" and "Ban").
 import { useSyncExternalStore, type ComponentType } from "react";
 import type { Member } from "../../core/store/appStore";
 

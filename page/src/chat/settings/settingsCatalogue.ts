@@ -170,7 +170,7 @@ const additions = new Map<string, ComponentType<SectionProps>[]>();
 
 /**
  * Adds rows of another screen below a section's own content (the camera and screen-share
- * quality of the video work under "general", say). Answers a function that takes them away.
+ * quality of the voice screens under "general", say). Answers a function that takes them away.
  */
 export function provideSettingsAddition(id: string, Rows: ComponentType<SectionProps>): () => void {
   additions.set(id, [...(additions.get(id) ?? []), Rows]);

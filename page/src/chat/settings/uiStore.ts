@@ -1,6 +1,6 @@
 // Which of the page's dialogs are open, kept in memory for the page's lifetime.
 import { create } from "zustand";
-import type { ChannelKind } from "../channels/channelRules";
+import type { ChannelKind } from "../../core/channelRules";
 
 /** The access chosen for a channel before it exists; its dialog fills the fields. */
 export type ChannelAccessDraft = Record<string, unknown>;

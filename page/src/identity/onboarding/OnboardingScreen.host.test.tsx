@@ -4,7 +4,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { IdentityGate } from "../IdentityGate";
 import { useIdentity } from "../identityContext";
-import { splitIdentitySecret } from "../identityRecord";
+import { splitIdentitySecret } from "../storage/identityRecord";
 import { initialIdentityState, useIdentityStore } from "../identityStore";
 import { captureDownloads, type CapturedDownload } from "../testing/download";
 import { sampleFullText, sampleSigningKeyB64 } from "../testing/identities";

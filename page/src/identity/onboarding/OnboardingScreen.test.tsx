@@ -2,12 +2,12 @@
 import { cleanup, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test } from "vitest";
-import { createIdentity } from "../createIdentity";
+import { createIdentity } from "../keys/createIdentity";
 import { IdentityGate } from "../IdentityGate";
 import { useIdentity } from "../identityContext";
-import { parseIdentity } from "../identityRecord";
+import { parseIdentity } from "../storage/identityRecord";
 import { initialIdentityState, useIdentityStore } from "../identityStore";
-import { LEGACY_IDENTITY_KEY } from "../legacyStore";
+import { LEGACY_IDENTITY_KEY } from "../storage/legacyStore";
 import { captureDownloads, type CapturedDownload } from "../testing/download";
 
 function App() {
@@ -120,7 +120,7 @@ describe("onboarding in a browser", () => {
 
   test("a stored identity skips onboarding", async () => {
     const { identity } = await createIdentity("cy", undefined, "pass");
-    const { serializeIdentity } = await import("../identityRecord");
+    const { serializeIdentity } = await import("../storage/identityRecord");
     localStorage.setItem(LEGACY_IDENTITY_KEY, serializeIdentity(identity));
     render(
       <IdentityGate>

@@ -2,12 +2,12 @@
 // phone-sync. A new identity is only "ready" once it is stored; until then the screen keeps
 // it (keys included) so that a failed store can be tried again without losing it.
 import { useState } from "react";
-import { createIdentity } from "../createIdentity";
-import { loadKeysIntoHost } from "../hostKeys";
-import { identityFileName, importIdentityFile, isIdentityFileShape, type IdentityFile } from "../identityFile";
-import { parseIdentity, withoutPrivateKeys, type Identity } from "../identityRecord";
-import { loadStoredIdentity } from "../identityStorage";
-import { LanPairingScreen } from "../LanPairingScreen";
+import { createIdentity } from "../keys/createIdentity";
+import { loadKeysIntoHost } from "../keys/hostKeys";
+import { identityFileName, importIdentityFile, isIdentityFileShape, type IdentityFile } from "../keys/identityFile";
+import { parseIdentity, withoutPrivateKeys, type Identity } from "../storage/identityRecord";
+import { loadStoredIdentity } from "../storage/identityStorage";
+import { LanPairingScreen } from "../pairing/LanPairingScreen";
 import { ChooseStep } from "./ChooseStep";
 import { CreateInfoStep } from "./CreateInfoStep";
 import { CreatePassphraseStep } from "./CreatePassphraseStep";

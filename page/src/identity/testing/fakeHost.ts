@@ -3,7 +3,7 @@
 // bridge module loads (vi.hoisted), since the page decides once whether a host is present.
 import nacl from "tweetnacl";
 import type { HostBridgeObject } from "../../core/hostObject";
-import { base64ToBytes, bytesToBase64, bytesToBase64Url, utf8Bytes, utf8Text } from "../encoding";
+import { base64ToBytes, bytesToBase64, bytesToBase64Url, utf8Bytes, utf8Text } from "../keys/encoding";
 
 export interface HostCall {
   command: string;

@@ -1,6 +1,6 @@
 // Sample identities for the gate's tests.
-import { serializeIdentity, type Identity } from "../identityRecord";
-import { bytesToBase64 } from "../encoding";
+import { serializeIdentity, type Identity } from "../storage/identityRecord";
+import { bytesToBase64 } from "../keys/encoding";
 import { RFC8032_PKCS8, boxPair } from "./keys";
 
 const box = boxPair(5);

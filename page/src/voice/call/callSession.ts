@@ -4,11 +4,11 @@ import { isSecureOrLocal } from "../../core/api";
 import { journal } from "../../core/journal";
 import { useAppStore } from "../../core/store/appStore";
 import { showToast } from "../../core/widgets";
-import { playSound } from "../../chat/placeholders/sounds";
+import { playSound } from "../../core/sounds";
 import { createMicPipeline } from "../mic/micPipeline";
 import { getMicSettings, subscribeMicSettings, updateMicSettings } from "../mic/micSettingsStore";
 import { CallMedia } from "./callMedia";
-import { getClientId } from "./clientId";
+import { getClientId } from "../../core/clientId";
 import { createLivekitRoom } from "./livekitRoom";
 import { participantVolume, subscribeVolumes } from "./participantVolume";
 import { pushToTalkKey, watchPushToTalk } from "./pushToTalk";
@@ -18,7 +18,7 @@ import { VoiceCall, type CallView } from "./VoiceCall";
 import { voiceApi } from "./voiceApi";
 import { useVoiceControls, useVoiceRoomState } from "./voiceStores";
 
-export { callsSupported, NO_CALLS_TEXT } from "./support";
+export { callsSupported, NO_CALLS_TEXT } from "../../core/callSupport";
 
 let call: VoiceCall | null = null;
 

@@ -2,8 +2,8 @@
 // corner; a drag moves it to another corner, a click returns to the call.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useAppStore, type Member } from "../../core/store/appStore";
-import { sameId } from "../../chat/channels/channelRules";
-import { useChatViewStore } from "../../chat/navigation/viewStore";
+import { sameId } from "../../core/channelRules";
+import { useChatViewStore } from "../../chat";
 import { voiceCall } from "../call/callSession";
 import { useVoiceControls, useVoiceRoomState } from "../call/voiceStores";
 import { BOTTOM_BAND, DRAG_THRESHOLD, FLOAT_MARGIN, SPEAKER_FLOAT_KEY, cornerAt, pickSpeaker, readCorner, type Corner } from "./speakerTile";

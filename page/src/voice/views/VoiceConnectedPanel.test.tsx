@@ -1,7 +1,7 @@
 import { cleanup, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-vi.mock("../../identity", () => ({ useIdentity: () => ({ identity: { publicKey: "me-key", username: "meg" } }) }));
+vi.mock("../../identity", async (original) => ({ ...(await original<typeof import("../../identity")>()), useIdentity: () => ({ identity: { publicKey: "me-key", username: "meg" } }) }));
 const join = vi.hoisted(() => vi.fn(async () => undefined));
 vi.mock("../call/callSession", async (original) => {
   const actual = await original<typeof import("../call/callSession")>();
@@ -15,7 +15,7 @@ import { fireEvent } from "@testing-library/react";
 import { useAppStore } from "../../core/store/appStore";
 import { useVoiceRoomState } from "../call/voiceStores";
 import { isShareAudioMuted } from "../call/shareAudioMutes";
-import { NO_CALLS_TEXT } from "../call/support";
+import { NO_CALLS_TEXT } from "../../core/callSupport";
 import { VoiceChannelView } from "./VoiceChannelView";
 import { VoiceConnectedPanel } from "./VoiceConnectedPanel";
 

@@ -3,8 +3,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { isDesktopHost } from "../../core/hostBridge";
 import { useAppStore } from "../../core/store/appStore";
-import { StatusPicker } from "../../chat/presence";
-import { AvatarImage, defaultAvatarFor, useUiStore } from "../../chat/settings";
+import { AvatarImage, defaultAvatarFor, StatusPicker, useUiStore } from "../../chat";
 import { ModalDialog } from "../../core/widgets";
 import { useIdentity } from "../../identity";
 import { NO_CALLS_TEXT, callsSupported, useCallView, voiceCall } from "../call/callSession";

@@ -1,6 +1,6 @@
-// The voice work's parts of the user settings: the "Microphone Processing" sub-dialog and the
+// The voice screens' parts of the user settings: the "Microphone Processing" sub-dialog and the
 // camera and screen-share quality under "general".
-import { provideSettingsAddition, provideSettingsSubDialog } from "../../chat/settings";
+import { provideSettingsAddition, provideSettingsSubDialog } from "../../chat";
 import { MicProcessingDialog } from "./MicProcessingDialog";
 import { VideoQualityRows } from "./VideoQualityRows";
 

@@ -2,7 +2,7 @@
 import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { vi } from "vitest";
-import { IdentityContext, type IdentityContextValue } from "../../../identity/identityContext";
+import { IdentityContext, type IdentityContextValue } from "../../../identity";
 
 export const ME = "M".repeat(43);
 

@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { LINK_HOSTS } from "../../../core/outsideServices";
 import { EMBED_STATUS_COLORS, splitDescription, type MessageEmbed } from "./embed";
-import { proxiedPicture } from "./serverMedia";
+import { proxiedPicture } from "../../../core/media/serverMedia";
 import { useOpenLink } from "./LinkActions";
 
 function EmbedPicture({ serverUrl, address }: { serverUrl: string; address: string }) {

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { MessageRenderContext, EMPTY_RENDER_CONTEXT, type MessageRenderContextValue } from "../renderContext";
-import { UserInteractionProvider } from "../../UserInteractionProvider";
+import { UserInteractionProvider } from "../../../core/UserInteractionProvider";
 import { ExternalLinkProvider } from "./LinkActions";
 import { MessageContent } from "./MessageContent";
 

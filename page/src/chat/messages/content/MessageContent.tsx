@@ -2,14 +2,14 @@
 // emoji, markdown, links that ask before opening, copy buttons, and the cards and media below.
 import { Fragment, useMemo, type ReactNode } from "react";
 import { lookupShortcode } from "../../pickers";
-import { useUserInteraction } from "../../UserInteractionProvider";
+import { useUserInteraction } from "../../../core/UserInteractionProvider";
 import { emojiAddress, memberLabel, useMessageRender, type MessageRenderContextValue } from "../renderContext";
 import { isEmojiOnly } from "./emojiOnly";
 import { GithubCardView, SpotifyCard, YoutubeCard } from "./LinkCards";
 import { CopyLinkButton, useOpenLink } from "./LinkActions";
 import { MarkdownText } from "./Markdown";
-import { MessagePicture, MessageVideo } from "./Media";
-import { formatTimestampToken } from "./timestamp";
+import { MessagePicture, MessageVideo } from "../../../core/media/Media";
+import { formatTimestampToken } from "../../../core/timestamp";
 import { tokenize, type Piece } from "./tokenize";
 
 const MARKDOWN_CHARS = /[*_`~#[>\\]/;

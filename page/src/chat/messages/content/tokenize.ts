@@ -2,7 +2,7 @@
 // timestamp and custom emoji tokens, line breaks and the text between them.
 import { githubCard } from "./githubCard";
 import { isMediaAddress, isPictureAddress, isVideoAddress, parseSpotify, parseYoutube, type LinkClass } from "./links";
-import { TIMESTAMP_TOKEN, type TimestampStyle } from "./timestamp";
+import { TIMESTAMP_TOKEN, type TimestampStyle } from "../../../core/timestamp";
 
 export interface NamedRole {
   id: string;

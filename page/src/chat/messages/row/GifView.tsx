@@ -1,7 +1,7 @@
 // A GIF message: the full picture with a star for the user's favourites.
 import { Star } from "lucide-react";
 import type { ChatMessage } from "../../../core/store/appStore";
-import type { GifResult } from "../../../identity/identityRecord";
+import type { GifResult } from "../../../core/gif";
 
 export interface GifViewProps {
   message: ChatMessage;

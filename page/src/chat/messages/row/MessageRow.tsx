@@ -2,7 +2,7 @@
 // and the actions offered on hover.
 import { memo, useMemo, useState } from "react";
 import type { ChatMessage } from "../../../core/store/appStore";
-import type { GifResult } from "../../../identity/identityRecord";
+import type { GifResult } from "../../../core/gif";
 import { normalizeEmbed } from "../content/embed";
 import { EmbedCard } from "../content/EmbedCard";
 import { MessageContent, usePieces } from "../content/MessageContent";

@@ -3,7 +3,7 @@ import { Bot, Webhook } from "lucide-react";
 import { useMemo } from "react";
 import type { Member } from "../../../core/store/appStore";
 import { AvatarImage, defaultAvatarFor } from "../../settings";
-import { useUserInteraction } from "../../UserInteractionProvider";
+import { useUserInteraction } from "../../../core/UserInteractionProvider";
 import { useMessageRender } from "../renderContext";
 import { useMemberProfile, type SelfInfo } from "../senderProfile";
 

@@ -4,7 +4,7 @@ import { createSqlStore, hostDb } from "../../../core/localStore";
 import { createSqliteHost, type SqliteHost } from "../../../core/localStore/testing/sqliteHost";
 import { useAppStore, type ChatMessage } from "../../../core/store/appStore";
 import { PAGE_SIZE, type FetchHistory, type HistoryQuery } from "../historyApi";
-import { useViewStore } from "../viewStore";
+import { useViewStore } from "../channelViewStore";
 
 export const ME = "me".padEnd(43, "K");
 export const OTHER = "ot".padEnd(43, "Q");

@@ -4,8 +4,8 @@ import { render } from "@testing-library/react";
 import { vi } from "vitest";
 import type { ReactNode } from "react";
 import { configureApiClient } from "../../../core/api";
-import { IdentityContext, type IdentityContextValue } from "../../../identity/identityContext";
-import { UserInteractionProvider } from "../../UserInteractionProvider";
+import { IdentityContext, type IdentityContextValue } from "../../../identity";
+import { UserInteractionProvider } from "../../../core/UserInteractionProvider";
 import { ME, SERVER } from "./fixtures";
 
 export interface Recorded {

@@ -1,6 +1,6 @@
 // Test support: an identity context whose server list operations really change the list.
 import { useState, type ReactNode } from "react";
-import { IdentityContext, type IdentityContextValue } from "../../../identity/identityContext";
+import { IdentityContext, type IdentityContextValue } from "../../../identity";
 import type { Identity, ServerEntry } from "../../../identity";
 
 export interface IdentityProbe {

@@ -1,0 +1,36 @@
+// The main screen with what the other features put into it: the administration screens the
+// chat opens, the member menu, the channel views, the app's dialogs and the call panel.
+import { lazy } from "react";
+import { IntegrationCards, MemberModerationMenu, ServerSettingsDialog, ServerSidebarHeader, StoredChannelAccessDialog } from "../admin";
+import { MainScreen, ServerAdminViewsProvider, type ServerAdminViews } from "../chat";
+import { provideCallControls } from "../core/callControls";
+import { UserInteractionProvider } from "../core/UserInteractionProvider";
+import { VoiceConnectedPanel, voiceCallControls } from "../voice";
+import { AppDialogs } from "./AppDialogs";
+import { ChannelView } from "./ChannelViews";
+
+// Loaded on first use, so the page's start does not wait for the card and what it shows.
+const ProfileCard = lazy(() => import("../chat/settings/ProfileCard").then((module) => ({ default: module.ProfileCard })));
+
+const SERVER_ADMIN_VIEWS: ServerAdminViews = {
+  ServerHeader: ServerSidebarHeader,
+  ServerSettingsDialog,
+  ChannelAccessDialog: StoredChannelAccessDialog,
+};
+
+// The key bindings reach the call in progress.
+provideCallControls(voiceCallControls);
+
+export function MainView({ active }: { active: boolean }) {
+  return (
+    <UserInteractionProvider ProfileCard={ProfileCard} MemberMenu={MemberModerationMenu}>
+      <ServerAdminViewsProvider value={SERVER_ADMIN_VIEWS}>
+        <MainScreen active={active} ChannelView={ChannelView}>
+          <AppDialogs />
+          <IntegrationCards />
+          <VoiceConnectedPanel />
+        </MainScreen>
+      </ServerAdminViewsProvider>
+    </UserInteractionProvider>
+  );
+}

@@ -1,0 +1,25 @@
+// What the page's composition and the screens above chat use of it.
+export { MainScreen, type ChannelViewProps, type MainScreenProps } from "./MainScreen";
+export { TextChannelView } from "./TextChannelView";
+export { CanvasView } from "./canvas/CanvasView";
+export { EmbedView } from "./embed/EmbedView";
+export { WatchView } from "./watch/WatchView";
+export { useChatViewStore } from "./navigation/chatViewStore";
+export { useHideMuted } from "./channels/useHideMuted";
+export { useBlockStrayFileDrops } from "./composer";
+export {
+  ServerAdminViewsProvider,
+  type ChannelAccessProps,
+  type ServerAdminViews,
+  type ServerHeaderProps,
+  type ServerSettingsProps,
+} from "./serverAdminViews";
+export { StatusPicker } from "./presence";
+export {
+  AvatarImage,
+  defaultAvatarFor,
+  provideSettingsAddition,
+  provideSettingsSubDialog,
+  SettingsDialogs,
+  useUiStore,
+} from "./settings";

@@ -1,3 +1,0 @@
-// The server settings dialog of the administration screens.
-export { ServerSettingsDialog } from "../../admin/serverSettings/ServerSettingsDialog";
-export { SETTINGS_PERMISSIONS } from "../../admin/serverSettings/settingsTabs";

@@ -1,2 +1,0 @@
-// The installation id lives with the voice work.
-export { getClientId } from "../../voice/call/clientId";

@@ -1,2 +1,0 @@
-// The integrations store of the administration screens.
-export { useIntegrationsStore } from "../../admin/integrations";

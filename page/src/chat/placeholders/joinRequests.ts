@@ -1,2 +1,0 @@
-// The join-request poll of the administration screens.
-export { pollJoinRequests } from "../../admin/joinRequests/joinRequestsApi";

@@ -1,0 +1,4 @@
+// What the page's composition uses of the voice screens.
+export { VoiceChannelView } from "./views/VoiceChannelView";
+export { VoiceConnectedPanel } from "./views/VoiceConnectedPanel";
+export { voiceCallControls } from "./call/keyControls";
