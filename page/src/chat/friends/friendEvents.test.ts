@@ -5,7 +5,7 @@ const notices = vi.hoisted(() => ({ showDesktopNotification: vi.fn() }));
 vi.mock("../notifications", () => notices);
 
 import { applyFriendEvent } from "./friendEvents";
-import { dmSendBlockedReason } from "../dm";
+import { dmSendBlockedReason } from "../directMessages/format";
 
 const S = "https://s.test";
 beforeEach(() => {

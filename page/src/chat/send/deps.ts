@@ -2,7 +2,7 @@
 import { apiFetch } from "../../core/api";
 import { isDesktopHost } from "../../core/hostBridge";
 import { localMessageStore, type LocalMessageStore } from "../../core/localStore";
-import { signMessage } from "../../identity";
+import { signMessage } from "../../identity/keys";
 
 export interface SendDeps {
   /** An authenticated request to a community server. */
