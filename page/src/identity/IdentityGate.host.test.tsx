@@ -4,7 +4,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from "vi
 import { currentApiConfig } from "../core/api";
 import { invokeHost } from "../core/hostBridge";
 import { IdentityGate } from "./IdentityGate";
-import { useIdentity } from "./identityContext";
+import { useIdentity } from "./session/identityContext";
 import { splitIdentitySecret } from "./storage/identityRecord";
 import { initialIdentityState, useIdentityStore } from "./identityStore";
 import { sampleFullText } from "./testing/identities";

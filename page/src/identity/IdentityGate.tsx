@@ -2,13 +2,13 @@
 // (loading), the load-error screen, onboarding, or its children with the identity context.
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import * as actions from "./identityActions";
-import { IdentityContext, type IdentityContextValue } from "./identityContext";
+import { IdentityContext, type IdentityContextValue } from "./session/identityContext";
 import type { Identity } from "./storage/identityRecord";
 import { useIdentityStore } from "./identityStore";
 import { IdentityLoadErrorScreen } from "./onboarding/IdentityLoadErrorScreen";
 import { BrokenIdentityScreen } from "./onboarding/BrokenIdentityScreen";
 import { OnboardingScreen } from "./onboarding/OnboardingScreen";
-import { SessionProvider } from "./SessionProvider";
+import { SessionProvider } from "./session/SessionProvider";
 
 function contextValue(identity: Identity): IdentityContextValue {
   return {

@@ -2,7 +2,7 @@ import { act, cleanup, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { afterEach, describe, expect, test, vi } from "vitest";
-import { IdentityContext, type IdentityContextValue } from "./identityContext";
+import { IdentityContext, type IdentityContextValue } from "./session/identityContext";
 import { LogoutDialog } from "./LogoutDialog";
 import { sampleIdentity } from "./testing/identities";
 

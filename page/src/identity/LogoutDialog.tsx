@@ -2,7 +2,7 @@
 // typed confirmation.
 import { useEffect, useState } from "react";
 import { ModalDialog } from "../core/widgets";
-import { useIdentity } from "./identityContext";
+import { useIdentity } from "./session/identityContext";
 import { errorStyle, inputStyle } from "./onboarding/onboardingStyles";
 import { messageOr } from "./onboarding/onboardingTexts";
 

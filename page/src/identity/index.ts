@@ -1,8 +1,8 @@
 // What the other subsystems use of the identity.
 export { IdentityGate } from "./IdentityGate";
-export { useIdentity, IdentityContext, type IdentityContextValue } from "./identityContext";
+export { useIdentity, IdentityContext, type IdentityContextValue } from "./session/identityContext";
 export { useIdentityStore, currentIdentity } from "./identityStore";
-export { SessionProvider } from "./SessionProvider";
+export { SessionProvider } from "./session/SessionProvider";
 export { LogoutDialog } from "./LogoutDialog";
 export { SafetyNumberDialog, type SafetyNumberDialogProps } from "./keys/SafetyNumberDialog";
 export { IdentityLoadErrorScreen } from "./onboarding/IdentityLoadErrorScreen";

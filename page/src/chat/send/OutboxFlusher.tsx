@@ -1,7 +1,7 @@
 // Drives the outbox flush of every usable server: at once, every 15 s, and when the window
 // regains focus or the network returns. Only where the desktop host keeps an outbox.
 import { useEffect, useRef } from "react";
-import { useIdentity } from "../../identity";
+import { useIdentity } from "../../identity/session";
 import type { ServerEntry } from "../../identity";
 import { sendDeps } from "./deps";
 import { flushOutbox } from "./flushOutbox";

@@ -1,6 +1,6 @@
 // The send operations of one channel's view, bound to the identity.
 import { useCallback, useMemo, useRef } from "react";
-import { useIdentity } from "../../identity";
+import { useIdentity } from "../../identity/session";
 import type { GifResult } from "../../core/gif";
 import type { OutgoingAttachment } from "./payload";
 import { sendGif, sendMessage } from "./sendMessage";

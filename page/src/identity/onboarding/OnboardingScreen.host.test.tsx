@@ -3,7 +3,7 @@ import { cleanup, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { IdentityGate } from "../IdentityGate";
-import { useIdentity } from "../identityContext";
+import { useIdentity } from "../session/identityContext";
 import { splitIdentitySecret } from "../storage/identityRecord";
 import { initialIdentityState, useIdentityStore } from "../identityStore";
 import { captureDownloads, type CapturedDownload } from "../testing/download";

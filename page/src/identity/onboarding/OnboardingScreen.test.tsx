@@ -4,7 +4,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test } from "vitest";
 import { createIdentity } from "../keys/createIdentity";
 import { IdentityGate } from "../IdentityGate";
-import { useIdentity } from "../identityContext";
+import { useIdentity } from "../session/identityContext";
 import { parseIdentity } from "../storage/identityRecord";
 import { initialIdentityState, useIdentityStore } from "../identityStore";
 import { LEGACY_IDENTITY_KEY } from "../storage/legacyStore";

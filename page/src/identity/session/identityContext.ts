@@ -1,7 +1,7 @@
 // What `useIdentity` gives every screen inside the gate.
 import { createContext, useContext } from "react";
-import type { Identity, ServerEntry } from "./storage/identityRecord";
-import type { GifResult } from "../core/gif";
+import type { Identity, ServerEntry } from "../storage/identityRecord";
+import type { GifResult } from "../../core/gif";
 
 export interface IdentityContextValue {
   identity: Identity;

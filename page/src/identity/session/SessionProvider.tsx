@@ -1,10 +1,10 @@
 // Installs the API client's configuration for the loaded identity: its public key, the
 // challenge signer and its per-server session tokens.
 import { useEffect, useRef, type ReactNode } from "react";
-import { configureApiClient, type ApiClientConfig } from "../core/api";
-import { dropSessionToken, storeSessionToken } from "./identityActions";
-import { currentIdentity, useIdentityStore } from "./identityStore";
-import { signChallenge } from "./keys/signing";
+import { configureApiClient, type ApiClientConfig } from "../../core/api";
+import { dropSessionToken, storeSessionToken } from "../identityActions";
+import { currentIdentity, useIdentityStore } from "../identityStore";
+import { signChallenge } from "../keys/signing";
 
 let notificationAsked = false;
 
