@@ -2,18 +2,22 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { CallMedia } from "./callMedia";
 import type { VoiceRoomPort } from "./roomPort";
 
-function world(media: Partial<MediaDevices>) {
+function world(media: Partial<MediaDevices>, unpublish: () => Promise<void> = async () => undefined) {
   const journal: [string, string][] = [];
   const toasts: string[] = [];
   const published: string[] = [];
+  const cameras: (MediaStream | null)[] = [];
   const room = {
     publishVideo: async (_t: MediaStreamTrack, o: { name: string }) => void published.push(o.name),
     publishScreenAudio: async () => void published.push("screen_audio"),
-    unpublish: async () => void published.push("unpublished"),
+    unpublish: async () => {
+      published.push("unpublished");
+      await unpublish();
+    },
   } as unknown as VoiceRoomPort;
   const calls = new CallMedia({
     room: () => room,
-    setLocalCamera: () => undefined,
+    setLocalCamera: (stream) => void cameras.push(stream),
     setLocalScreen: () => undefined,
     journal: (level, event) => void journal.push([level, event]),
     playSound: () => undefined,
@@ -21,7 +25,7 @@ function world(media: Partial<MediaDevices>) {
     changed: () => undefined,
     media: media as MediaDevices,
   });
-  return { calls, journal, toasts, published };
+  return { calls, journal, toasts, published, cameras };
 }
 
 const fakeTrack = (kind: string) => ({ kind, stop: vi.fn(), getSettings: () => ({ width: 1280, height: 720 }), addEventListener: () => undefined, label: "cam" });
@@ -73,5 +77,16 @@ describe("camera", () => {
     await w.calls.stopCamera();
     expect(track.stop).toHaveBeenCalled();
     expect(w.journal.map(([, e]) => e)).toEqual(["camera.start", "camera.stop"]);
+  });
+
+  it("turning the camera off clears the user's own picture before the room has unpublished it", async () => {
+    const track = fakeTrack("video");
+    const w = world({ getUserMedia: async () => fakeStream(track) }, () => new Promise(() => undefined));
+    await w.calls.startCamera();
+    void w.calls.stopCamera();
+    await Promise.resolve();
+    expect(w.cameras.at(-1)).toBeNull();
+    expect(track.stop).toHaveBeenCalled();
+    expect(w.calls.cameraOn).toBe(false);
   });
 });

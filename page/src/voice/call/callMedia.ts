@@ -80,10 +80,11 @@ export class CallMedia {
     this.deps.journal("info", "camera.stop");
     this.cameraTrack = null;
     this.cameraOn = false;
-    await this.deps.room()?.unpublish(track).catch(() => undefined);
+    // The camera is off for the user at once; the room's unpublishing may take a negotiation.
     track.stop();
     this.deps.setLocalCamera(null);
     this.deps.changed();
+    await this.deps.room()?.unpublish(track).catch(() => undefined);
   }
 
   async startScreenShare(): Promise<void> {
