@@ -155,10 +155,14 @@ test("a camera, then a screen share, arrive as video with the sender's frame siz
   await pages.ann.getByTestId("call-controls").getByRole("button", { name: "Stop sharing screen" }).click();
   await pages.ann.getByTestId("call-controls").getByRole("button", { name: "Turn camera off" }).click();
   await until("the share tile gone", async () => (await pages.bob.locator('[data-testid="voice-tile"][title="Click to view fullscreen"]').count()) === 0);
+  // With the camera off, ann's own page shows her picture again.
+  await until("ann's own tile without video", async () => (await pages.ann.locator('[data-testid="voice-tile"]', { hasText: "ann" }).locator("video").count()) === 0);
 });
 
 test("a moderator mute from the unit reaches the page and the server's mute state", async () => {
   const ann = server.chat.model.ownerKey as string;
+  const annMic = () => unit.participants(lounge).find((p) => p.identity === "ann")?.tracks.find((t) => t.source === "MICROPHONE");
+  await until("ann's microphone live at the unit", () => annMic()?.receiving === true && annMic()?.muted === false);
   expect(unit.muteTrack("ann", "MICROPHONE")).toBe(true);
   await panel(pages.ann).getByRole("button", { name: "Unmute", exact: true }).waitFor();
   await until("the server's mute state", () => voice.selfStatus(lounge, ann)?.muted === true);
