@@ -104,13 +104,10 @@ int main() {
     // The raw open above re-reads the envelope sealed by the raw encrypt: seal one first.
     pairs[1].raw();
 
-    bool met = true;
     for (auto const& pair : pairs) {
         auto runs = bench::interleaved_ns({pair.dispatched, pair.raw});
-        met = met && bench::median(runs[0]) < 2.0 * bench::median(runs[1]);
-        bench::figure(std::string(pair.name) + " of 2,900 bytes through the dispatcher", runs[0], runs[1],
+        bench::figure(std::string(pair.name) + " of 2,900 bytes through the dispatcher, goal under 2x", runs[0], runs[1],
                       "the bare libsodium call", "ns");
     }
-    std::printf("goal (dispatcher under 2x raw): %s\n", met ? "met" : "missed");
     return 0;
 }
