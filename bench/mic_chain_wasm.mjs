@@ -76,6 +76,6 @@ figure({
   what: `mic chain (WebAssembly under Node, the worklet's calls, everything on, far end present): CPU per 10 ms frame, ${(wasmUs / 100).toFixed(2)}% of real time, goal under 1000 us`,
   ours: [wasmUs],
   baseline: [Number.isFinite(nativeUs) ? nativeUs : NaN],
-  baselineWhat: 'the same chain built natively, same signal and settings (wall time)',
+  baselineWhat: 'the same chain built natively, same signal and settings',
   unit: 'us',
 });
