@@ -99,6 +99,20 @@ defineFamily("admin", ({ router, now, shared }) => {
     return new Date(at).toISOString();
   }
 
+  // Rank: the owner outranks every role; anyone else only the roles below their highest.
+  function highestRankOf(key) {
+    const positions = (model.members.get(key)?.customRoles ?? []).map((id) => model.roles.findIndex((r) => r.id === id)).filter((i) => i >= 0);
+    return positions.length ? Math.min(...positions) : null;
+  }
+  function outranks(key, index) {
+    if (model.members.get(key)?.role === "owner") return true;
+    const highest = highestRankOf(key);
+    return highest !== null && highest < index;
+  }
+  const sameRole = (a, b) =>
+    a.id === b.id && a.name === b.name && a.color === b.color && a.display === b.display &&
+    [...a.permissions].sort().join() === [...b.permissions].sort().join();
+
   const memberChanged = (member) =>
     broadcast.all({ type: "MEMBER_UPDATED", publicKey: member.publicKey, member: model.memberView(member) });
 
@@ -190,6 +204,11 @@ defineFamily("admin", ({ router, now, shared }) => {
         permissions: display === "cosmetic" ? [] : permissions,
       });
     }
+    // The roles at or above the editor's own rank stay as they are, where they are.
+    for (const [index, old] of model.roles.entries()) {
+      if (outranks(publicKey, index)) continue;
+      if (!next[index] || !sameRole(next[index], old)) throw new HttpError(403, "You can only change roles ranked below your own");
+    }
     for (const role of next) {
       const old = model.roles.find((r) => r.id === role.id);
       if (!old) {
@@ -221,6 +240,11 @@ defineFamily("admin", ({ router, now, shared }) => {
       if (!role) throw new HttpError(404, "No such role");
       const member = model.members.get(body.publicKey);
       if (!member) throw new HttpError(404, "Not a member of this server");
+      if (!outranks(publicKey, model.roles.indexOf(role))) throw new HttpError(403, "You can only give or take roles ranked below your own");
+      const mine = new Set(model.permissionsOf(publicKey));
+      if (give && model.members.get(publicKey).role !== "owner" && role.permissions.some((p) => !mine.has(p))) {
+        throw new HttpError(403, "You can't give a role that grants a permission you don't hold");
+      }
       const has = member.customRoles.includes(role.id);
       if (give && !has) member.customRoles.push(role.id);
       if (!give && has) member.customRoles = member.customRoles.filter((id) => id !== role.id);

@@ -63,6 +63,34 @@ describe("roles", () => {
     expect(answer).toMatchObject({ status: 403, body: { error: "You can't grant a permission you don't hold yourself" } });
   });
 
+  test("a role manager cannot raise himself or touch the roles at or above his own", async () => {
+    const roles = [
+      { id: "top", name: "Leads", color: "#e53e3e", display: "none", permissions: ["manage_roles", "kick_members", "ban_members"] },
+      { id: "mid", name: "Helpers", color: "#5865f2", display: "none", permissions: ["manage_roles", "kick_members"] },
+      { id: "low", name: "Regulars", color: "#5865f2", display: "none", permissions: [] },
+    ];
+    expect((await owner.call("PUT", "/roles", roles)).status).toBe(200);
+    const helper = server.chat.createUser({ username: "hal" });
+    expect((await owner.call("POST", "/roles/mid/assign", { publicKey: helper.publicKey })).status).toBe(200);
+
+    const refused = [
+      await helper.call("POST", "/roles/top/assign", { publicKey: helper.publicKey }),
+      await helper.call("POST", "/roles/mid/assign", { publicKey: member.publicKey }),
+      await helper.call("PUT", "/roles", [roles[1], roles[0], roles[2]]),
+      await helper.call("PUT", "/roles", [roles[0], { ...roles[1], permissions: ["manage_roles", "kick_members", "ban_members"] }, roles[2]]),
+      await helper.call("PUT", "/roles", [roles[1], roles[2]]),
+      await helper.call("PUT", "/roles", [{ ...roles[0], name: "Renamed" }, roles[1], roles[2]]),
+    ];
+    expect(refused.map((answer) => answer.status)).toEqual([403, 403, 403, 403, 403, 403]);
+    expect((await helper.call("GET", "/me/permissions")).body.highestRolePosition).toBe(1);
+
+    // Below his own rank he may give, take and edit.
+    expect((await helper.call("POST", "/roles/low/assign", { publicKey: member.publicKey })).status).toBe(200);
+    expect((await helper.call("PUT", "/roles", [roles[0], roles[1], { ...roles[2], name: "Members+" }])).status).toBe(200);
+    expect((await helper.call("POST", "/roles/low/unassign", { publicKey: member.publicKey })).status).toBe(200);
+    expect((await owner.call("PUT", "/roles", [])).status).toBe(200);
+  });
+
   test("the catalogue lists every permission", async () => {
     expect((await member.call("GET", "/permissions")).body).toHaveLength(26);
   });
