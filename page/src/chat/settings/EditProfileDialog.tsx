@@ -6,7 +6,7 @@ import { useIdentity } from "../../identity";
 import { AvatarImage, defaultAvatarFor } from "./avatar";
 import { BannerEditor } from "./BannerEditor";
 import { squareAvatar } from "../../core/media/pictures";
-import { Sheet } from "./Sheet";
+import { Sheet } from "../../core/widgets/Sheet";
 import { useUiStore } from "./uiStore";
 
 export function EditProfileDialog() {

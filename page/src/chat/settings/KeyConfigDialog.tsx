@@ -6,7 +6,7 @@ import { defaultKeyBindings, DEFAULT_KEYBINDINGS, formatKeyBinding, KEY_ACTION_L
 import { useAppStore } from "../../core/store/appStore";
 import { readText } from "../../core/media/pictures";
 import { captureKey, EXPORT_FILE_NAME, NOT_JSON, exportBindingsText, importBindings, overwriteBinding } from "./keyConfig";
-import { Sheet } from "./Sheet";
+import { Sheet } from "../../core/widgets/Sheet";
 
 interface Conflict {
   action: KeyAction;

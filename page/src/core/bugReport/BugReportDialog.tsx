@@ -2,7 +2,7 @@
 // program loses nothing; a filed report empties it.
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { openExternalAddress } from "../widgets/externalLink";
-import { BottomSheet } from "./BottomSheet";
+import { Sheet } from "../widgets/Sheet";
 import { EMPTY_DRAFT, readDraft, submitHint, writeDraft, type BugReportDraft } from "./draft";
 import { submitBugReport } from "./submitReport";
 
@@ -103,7 +103,7 @@ export function BugReportDialog({ showReportBug, setShowReportBug, identity, app
   }
 
   return (
-    <BottomSheet open={showReportBug} onDismiss={close}>
+    <Sheet open={showReportBug} label="Report a Bug" onDismiss={close}>
       <h2 style={{ margin: 0, fontSize: 18 }}>Report a Bug</h2>
       {done ? (
         <div style={{ display: "flex", flexDirection: "column", gap: 12 }}>
@@ -199,7 +199,7 @@ export function BugReportDialog({ showReportBug, setShowReportBug, identity, app
           </div>
         </form>
       )}
-    </BottomSheet>
+    </Sheet>
   );
 }
 

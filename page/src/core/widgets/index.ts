@@ -14,3 +14,4 @@ export { DEFAULT_TOAST_MS, showToast, useToast } from "./toast";
 export { ToastView } from "./ToastView";
 export { TopBar } from "./TopBar";
 export type { TopBarProps } from "./TopBar";
+export { DISMISS_DRAG_PX, Sheet, type SheetProps } from "./Sheet";
