@@ -1,29 +1,45 @@
-// Injected by the host at document start, in the top frame only. "@TOKEN@" and "@LABEL@"
-// are replaced per window; the token never leaves this closure, so frames of other origins
-// cannot forge calls.
+// Injected by the host at document start into the top frame of documents of our own origin, in
+// the page's script world; "@LABEL@" is replaced per window. It defines the page's host object.
+// It holds nothing secret: calls go as DOM events to the bridge channel, which runs in a script
+// world of its own where page scripts cannot reach the host's message channel.
 (function () {
   "use strict";
   if (window.top !== window || window.__LUMETTA_HOST__) return;
-  var handlers = window.webkit && window.webkit.messageHandlers;
-  var channel = handlers && handlers.lumetta;
-  if (!channel) return;
-  var post = channel.postMessage.bind(channel);
-  var token = "@TOKEN@";
   var label = "@LABEL@";
+  var pending = new Map();
   var callbacks = new Map();
+  var nextCall = 1;
   var nextId = 1;
+
+  window.addEventListener("lumetta-host-reply", function (event) {
+    var detail = event.detail;
+    if (typeof detail !== "string") return;
+    var split = detail.indexOf("\n");
+    var id = Number(detail.slice(0, split));
+    var entry = pending.get(id);
+    if (!entry) return;
+    pending.delete(id);
+    var answer;
+    try {
+      answer = JSON.parse(detail.slice(split + 1));
+    } catch (error) {
+      return entry.reject(String(error));
+    }
+    if (answer.ok) entry.resolve(answer.value);
+    else entry.reject(answer.error);
+  });
 
   function invoke(command, args) {
     var body;
     try {
-      body = JSON.stringify({ token: token, cmd: String(command), args: args === undefined ? {} : args });
+      body = JSON.stringify({ cmd: String(command), args: args === undefined ? {} : args });
     } catch (error) {
       return Promise.reject(String(error));
     }
-    return post(body).then(function (text) {
-      var answer = JSON.parse(text);
-      if (answer.ok) return answer.value;
-      throw answer.error;
+    var id = nextCall++;
+    return new Promise(function (resolve, reject) {
+      pending.set(id, { resolve: resolve, reject: reject });
+      window.dispatchEvent(new CustomEvent("lumetta-host-call", { detail: id + "\n" + body }));
     });
   }
 

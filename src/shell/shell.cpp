@@ -2,14 +2,13 @@
 
 #include "../lib/log.h"
 #include "../lib/paths.h"
-#include "../lib/repeated_key.h"
 #include "access_rules.h"
 #include "assets.h"
+#include "bridge_call.h"
 #include "builtins.h"
 #include "view_settings.h"
 
 #include <gtk/gtk.h>
-#include <sodium.h>
 #include <webkit2/webkit2.h>
 
 #include <cstring>
@@ -17,24 +16,19 @@
 #include <thread>
 
 extern "C" char const lumetta_bridge_js[];
+extern "C" char const lumetta_bridge_channel_js[];
 
 namespace lumetta::shell {
 
 namespace {
 
 constexpr char const* kTarget = "app_lib::shell";
+// The script world that alone holds the host's message channel.
+constexpr char const* kBridgeWorld = "lumetta-bridge";
 
 std::thread::id g_main_thread;
 
 bool on_main_thread() { return std::this_thread::get_id() == g_main_thread; }
-
-std::string random_token() {
-    unsigned char bytes[24];
-    randombytes_buf(bytes, sizeof bytes);
-    char hex[sizeof bytes * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
-    return hex;
-}
 
 std::string replace_all(std::string text, std::string const& from, std::string const& to) {
     for (std::size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
@@ -105,82 +99,109 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     Shell& shell = *view_data->shell;
     Window* window = shell.window(view_data->label);
     PendingReply pending{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
-    // Calls count only from the top frame of our own origin holding this window's token.
+    // The channel exists only in the bridge's own script world of the top frame; the window must
+    // still show a document of our origin.
     if (!window || !jsc_value_is_string(value) || !on_our_origin(webkit_web_view_get_uri(window->view))) {
-        send_reply(pending, make_error("the host refused this call"));
+        send_reply(pending, make_error(kRefused));
         return TRUE;
     }
     char* raw = jsc_value_to_string(value);
     std::string text = raw ? raw : "";
     g_free(raw);
-    Json message = Json::parse(text, nullptr, false);
-    if (!message.is_object() || !message.contains("token") || !message["token"].is_string() ||
-        message["token"].get<std::string>() != window->token || !message.contains("cmd") || !message["cmd"].is_string()) {
-        send_reply(pending, make_error("the host refused this call"));
+    auto call = decode_bridge_message(text, kOrigin, window->token);
+    text = std::string();
+    if (call.is_error()) {
+        send_reply(pending, call.release_error());
         return TRUE;
     }
-    std::string name = message["cmd"].get<std::string>();
-    // The parser above kept one of two values for a repeated key; which one the page meant is unknown.
-    if (auto repeated = repeated_argument_error(text, name)) {
-        send_reply(pending, make_error(*repeated));
-        return TRUE;
-    }
-    Json args = message.contains("args") ? message["args"] : Json::object();
     auto answered = std::make_shared<std::atomic<bool>>(false);
-    shell.handle_call(*window, name, args, [&shell, pending, answered](Result<Json> result) mutable {
-        if (answered->exchange(true)) return;  // exactly one answer per call
-        if (on_main_thread()) {
-            send_reply(pending, std::move(result));
-            return;
-        }
-        auto shared = std::make_shared<Result<Json>>(std::move(result));
-        shell.run_on_main([pending, shared] { send_reply(pending, std::move(*shared)); });
-    });
+    shell.handle_call(*window, call.value().name, call.value().args,
+                      [&shell, pending, answered](Result<Json> result) mutable {
+                          if (answered->exchange(true)) return;  // exactly one answer per call
+                          if (on_main_thread()) {
+                              send_reply(pending, std::move(result));
+                              return;
+                          }
+                          auto shared = std::make_shared<Result<Json>>(std::move(result));
+                          shell.run_on_main([pending, shared] { send_reply(pending, std::move(*shared)); });
+                      });
     return TRUE;
 }
 
-bool stays_in_page(char const* uri) {
+// Where a frame the page embeds may go on its own; the top frame stays on our origin.
+bool frame_may_load(char const* uri) {
     return on_our_origin(uri) || (uri && (std::strncmp(uri, "about:", 6) == 0 || std::strncmp(uri, "blob:", 5) == 0 ||
-                                          std::strncmp(uri, "data:", 5) == 0));
+                                          std::strncmp(uri, "data:", 5) == 0 || std::strncmp(uri, "http://", 7) == 0 ||
+                                          std::strncmp(uri, "https://", 8) == 0));
 }
 
-void open_outside(char const* uri) {
-    if (!uri) return;
-    auto opened = open_external(uri);
+// A top-frame navigation away from our origin is cancelled and handed to the system browser,
+// which takes web, mail and phone addresses only. One navigation is reported at several points
+// (start, response), so the address is handed over once.
+void hand_outside(Window* window, char const* uri) {
+    std::string const target = uri ? uri : "";
+    if (window && window->handed_outside == target) return;
+    if (window) window->handed_outside = target;
+    auto opened = open_external(target);
     if (opened.is_error()) log::warn(kTarget, "navigation refused: " + opened.error());
 }
 
-// New windows and link clicks away from our origin go to the system browser. Other loads
-// (frames the page embeds) pass here; the top frame is held home by on_load_changed.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+// The web view asks before every navigation, of the top frame and of embedded frames alike, and
+// does not say which frame it is for: a frame's own navigations (links, forms, redirects) stay in
+// the frame, within its sandbox; new windows go to the system browser. The top frame is held on
+// our origin when its load starts and, at the latest, before a foreign response is shown.
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer self) {
+    Window* window = static_cast<Shell*>(self)->window_for_view(view);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        char const* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+        if (!webkit_response_policy_decision_is_main_frame_main_resource(response) || on_our_origin(uri)) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        hand_outside(window, uri);
+        return TRUE;
+    }
     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
     char const* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (stays_in_page(uri) && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
-    auto kind = webkit_navigation_action_get_navigation_type(action);
-    bool user_navigation = kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED || kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED;
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || user_navigation) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         webkit_policy_decision_ignore(decision);
-        open_outside(uri);
+        hand_outside(nullptr, uri);
         return TRUE;
     }
-    return FALSE;
+    if (frame_may_load(uri)) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    // A mail or phone link the user follows belongs to the system; nothing else leaves here.
+    bool const clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    if (clicked && uri && (std::strncmp(uri, "mailto:", 7) == 0 || std::strncmp(uri, "tel:", 4) == 0))
+        hand_outside(nullptr, uri);
+    else
+        log::warn(kTarget, "navigation refused: not a web address");
+    return TRUE;
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    Window* window = static_cast<Shell*>(self)->window_for_view(view);
     if (event == WEBKIT_LOAD_STARTED) {
         char const* uri = webkit_web_view_get_uri(view);
-        if (!stays_in_page(uri)) {
-            std::string target = uri ? uri : "";
+        if (!on_our_origin(uri)) {
+            std::string const target = uri ? uri : "";
             webkit_web_view_stop_loading(view);
-            open_outside(target.c_str());
+            hand_outside(window, target.c_str());
         }
         return;
     }
-    // A new document starts without subscriptions.
-    if (event == WEBKIT_LOAD_COMMITTED)
-        if (auto* w = static_cast<Shell*>(self)->window_for_view(view)) w->listeners.clear();
+    // A new document starts without subscriptions, and its bridge brings a token of its own.
+    if (event == WEBKIT_LOAD_COMMITTED && window) {
+        window->listeners.clear();
+        window->token.clear();
+        window->handed_outside.clear();
+    }
+}
+
+// A cancelled foreign load must not leave the web view's error page in the window.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char const* uri, GError*, gpointer) {
+    return on_our_origin(uri) ? FALSE : TRUE;
 }
 
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
@@ -248,22 +269,29 @@ Shell::~Shell() {
 Window& Shell::build_window(config::WindowConfig const& config) {
     auto entry = std::make_unique<Window>();
     entry->label = config.label;
-    entry->token = random_token();
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    std::string script = replace_all(replace_all(lumetta_bridge_js, "@TOKEN@", entry->token), "@LABEL@", config.label);
-    // The splash page runs no script and may call nothing: it gets no bridge.
+    // The splash page runs no script and may call nothing: it gets no bridge. Both bridge scripts
+    // go only into the top frame of documents of our origin.
     if (config.label != "splash") {
-        WebKitUserScript* user_script =
-            webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content, user_script);
-        webkit_user_script_unref(user_script);
+        std::string const ours = std::string(kOrigin) + "/*";
+        char const* const allow[] = {ours.c_str(), nullptr};
+        std::string const host_object = replace_all(lumetta_bridge_js, "@LABEL@", config.label);
+        WebKitUserScript* scripts[] = {
+            webkit_user_script_new(host_object.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr),
+            webkit_user_script_new_for_world(lumetta_bridge_channel_js, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, allow, nullptr),
+        };
+        for (auto* script : scripts) {
+            webkit_user_content_manager_add_script(content, script);
+            webkit_user_script_unref(script);
+        }
         auto* view_data = new ViewData{this, config.label};
         g_signal_connect_data(content, "script-message-with-reply-received::lumetta", G_CALLBACK(on_script_message),
                               view_data, [](gpointer p, GClosure*) { delete static_cast<ViewData*>(p); },
                               GConnectFlags(0));
-        webkit_user_content_manager_register_script_message_handler_with_reply(content, "lumetta", nullptr);
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, "lumetta", kBridgeWorld);
     }
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "user-content-manager",
@@ -310,6 +338,7 @@ Window& Shell::build_window(config::WindowConfig const& config) {
                      }),
                      this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
 
     gtk_widget_show(GTK_WIDGET(view));
     entry->window = window;

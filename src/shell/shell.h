@@ -33,8 +33,11 @@ struct Window {
     std::string label;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
+    // The token the bridge of the document shown brought with its first call (empty until then).
     std::string token;
     std::vector<Listener> listeners;
+    // The address last handed to the system browser for this document, so it opens once.
+    std::string handed_outside;
 };
 
 class Shell;

@@ -1,12 +1,33 @@
 // The command bridge in the real host, driven through WebKitWebDriver.
 import { execFileSync } from "node:child_process";
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { startHostSession } from "./webdriver.mjs";
 
 let session;
+// A foreign web server on loopback, and what it was asked.
+let server;
+let origin;
+const requests = [];
+// The system browser: a stand-in xdg-open that notes each address it is given.
+const scratch = mkdtempSync(join(tmpdir(), "lumetta-bridge-"));
+const opened = join(scratch, "opened.txt");
+const openedAddresses = () => (existsSync(opened) ? readFileSync(opened, "utf8").split("\n").filter(Boolean) : []);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Pages of the foreign server. The frame pages follow their own link, then post a form, then
+// tell the embedding page what the server received.
+const pages = {
+  "/evil": "<!doctype html><title>evil</title><p id=evil>EVIL PAGE</p>",
+  "/frame": `<!doctype html><a id=next href="/frame-next">next</a>
+    <script>addEventListener("load", () => document.getElementById("next").click());</script>`,
+  "/frame-next": `<!doctype html><form id=f method=post action="/frame-post"><input name=word value="kept body"></form>
+    <script>addEventListener("load", () => document.getElementById("f").submit());</script>`,
+};
 // Calls a host command from the page and reports {value} or {error}.
 const call = (name, args) =>
   session.executeAsync(
@@ -19,10 +40,27 @@ const call = (name, args) =>
 const trayLibraryInstalled = /lib(ayatana-)?appindicator3\.so\.1\b/.test(execFileSync("/sbin/ldconfig", ["-p"]).toString());
 
 before(async () => {
+  writeFileSync(join(scratch, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(join(scratch, "xdg-open"), 0o755);
+  process.env.PATH = `${scratch}:${process.env.PATH}`;
+  server = createServer((req, res) => {
+    let body = "";
+    req.on("data", (chunk) => (body += chunk));
+    req.on("end", () => {
+      requests.push({ method: req.method, path: req.url, body });
+      res.setHeader("content-type", "text/html");
+      if (req.url === "/frame-post")
+        return res.end(`<script>parent.postMessage({ posted: ${JSON.stringify(body)}, at: location.pathname }, "*")</script>`);
+      res.end(pages[req.url] ?? "<!doctype html>not here");
+    });
+  });
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  origin = `http://127.0.0.1:${server.address().port}`;
   session = await startHostSession(process.env.LUMETTA_BINARY);
 });
 after(async () => {
   await session?.close();
+  server?.close();
 });
 
 test("the page runs on our origin with the main window's label", async () => {
@@ -127,4 +165,151 @@ test("a journal event whose text names a key twice is refused and records nothin
   for (let i = 0; i < 100 && !text().includes('"bridge.marker"'); i++) await new Promise((r) => setTimeout(r, 50));
   assert.ok(text().includes('"bridge.marker"'));
   assert.ok(!text().includes("forged."), "the forged event reached the journal");
+});
+
+// Waits until the address reached the system browser, or gives up after a while.
+async function waitOpened(address) {
+  for (let i = 0; i < 50 && !openedAddresses().includes(address); i++) await sleep(100);
+  return openedAddresses().includes(address);
+}
+
+test("the main window never leaves our origin, whatever starts the navigation", async () => {
+  const cases = [
+    { how: "script", start: (url) => `location.href = ${JSON.stringify(url)}`, path: "/evil?script", outside: true },
+    {
+      how: "link",
+      start: (url) => `const a = document.createElement("a"); a.href = ${JSON.stringify(url)}; document.body.append(a); a.click()`,
+      path: "/evil?link",
+      outside: true,
+    },
+    {
+      how: "form",
+      start: (url) =>
+        `const f = document.createElement("form"); f.method = "post"; f.action = ${JSON.stringify(url)};
+         document.body.append(f); f.submit()`,
+      path: "/evil?form",
+      outside: true,
+    },
+    { how: "data address", start: () => `location.href = "data:text/html,<p id=evil>EVIL PAGE</p>"`, outside: false },
+    { how: "file address", start: () => `location.href = "file:///etc/passwd"`, outside: false },
+  ];
+  for (const c of cases) {
+    const url = c.path ? origin + c.path : undefined;
+    await session.execute(`setTimeout(() => { ${c.start(url)} }, 0); return true;`);
+    if (c.outside) assert.ok(await waitOpened(url), `${c.how}: the address was not handed to the system browser`);
+    else await sleep(1500);
+    assert.equal(await session.url(), "lumetta://localhost/index.html", c.how);
+    assert.equal(await session.execute("return document.getElementById('evil') === null && !!window.__LUMETTA_HOST__"), true, c.how);
+    assert.deepEqual(await call("system_idle_ms", {}), { value: null }, c.how);
+  }
+  // Each address went out once, and nothing that is not a web address did.
+  assert.deepEqual(openedAddresses().filter((a) => !a.startsWith(origin)), []);
+  assert.equal(new Set(openedAddresses()).size, openedAddresses().length, openedAddresses().join(" "));
+});
+
+test("an embedded frame's own links and forms stay in the frame, with the form's body", async () => {
+  const before = openedAddresses().length;
+  const result = await session.executeAsync(`
+    const [src, done] = arguments;
+    window.addEventListener("message", (event) => done(event.data), { once: true });
+    const frame = document.createElement("iframe");
+    frame.sandbox = "allow-scripts allow-forms";
+    frame.src = src;
+    document.body.appendChild(frame);
+    setTimeout(() => done({ timeout: true }), 8000);`, [origin + "/frame"]);
+  assert.deepEqual(result, { posted: "word=kept+body", at: "/frame-post" });
+  assert.equal(openedAddresses().length, before, "a frame's navigation went to the system browser");
+  assert.equal(await session.url(), "lumetta://localhost/index.html");
+  assert.ok(requests.some((r) => r.method === "POST" && r.path === "/frame-post" && r.body === "word=kept+body"));
+});
+
+test("page scripts cannot reach the host's channel or learn a token", async () => {
+  const result = await session.executeAsync(`
+    const done = arguments[0];
+    const seen = [];
+    const stringify = JSON.stringify;
+    JSON.stringify = function (value, ...rest) {
+      const text = stringify.call(this, value, ...rest);
+      seen.push(text);
+      return text;
+    };
+    const channel = typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.lumetta);
+    window.__LUMETTA_HOST__.invoke("system_idle_ms", {}).then((value) => {
+      JSON.stringify = stringify;
+      done({ channel, value, seen });
+    }, (error) => { JSON.stringify = stringify; done({ channel, error: String(error) }); });`);
+  assert.equal(result.channel, "undefined");
+  assert.equal(result.value, null);
+  for (const text of result.seen) assert.ok(!/token|[0-9a-f]{32}/.test(text), text);
+});
+
+test("no frame can call the host: data, blob and sandboxed frames alike", async () => {
+  const frameScript = `
+    const report = (r) => parent.postMessage(r, "*");
+    const out = { host: typeof window.__LUMETTA_HOST__ };
+    try { out.parentHost = typeof parent.__LUMETTA_HOST__.invoke; } catch (e) { out.parentHost = "blocked"; }
+    const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.lumetta;
+    out.channel = typeof channel;
+    if (!channel) report(out);
+    else channel.postMessage("x".repeat(48) + "\\nlumetta://localhost\\ntop\\n" + '{"cmd":"tray_available","args":{}}')
+      .then((text) => { out.forged = text; report(out); }, (e) => { out.forged = String(e); report(out); });`;
+  const html = "<script>" + frameScript + "<\/script>";
+  for (const kind of ["data", "blob", "srcdoc"]) {
+    const result = await session.executeAsync(`
+      const [kind, html, done] = arguments;
+      window.addEventListener("message", (event) => done(event.data), { once: true });
+      const frame = document.createElement("iframe");
+      if (kind === "data") frame.src = "data:text/html," + encodeURIComponent(html);
+      if (kind === "blob") frame.src = URL.createObjectURL(new Blob([html], { type: "text/html" }));
+      if (kind === "srcdoc") { frame.sandbox = "allow-scripts"; frame.srcdoc = html; }
+      document.body.appendChild(frame);
+      setTimeout(() => done({ timeout: true }), 5000);`, [kind, html]);
+    assert.equal(result.host, "undefined", kind);
+    // A blob document is the page's own (it has the page's origin); the others are opaque.
+    if (kind !== "blob") assert.equal(result.parentHost, "blocked", kind);
+    assert.equal(result.channel, "undefined", kind + ": " + JSON.stringify(result));
+  }
+});
+
+// Sends call text exactly as given through the host object's own path, as a page script can.
+const rawCall = (text) =>
+  session.executeAsync(
+    `const [text, done] = arguments;
+     const id = "991" + Math.floor(Math.random() * 1000);
+     window.addEventListener("lumetta-host-reply", function reply(event) {
+       if (!event.detail.startsWith(id + "\\n")) return;
+       window.removeEventListener("lumetta-host-reply", reply);
+       done(JSON.parse(event.detail.slice(id.length + 1)));
+     });
+     window.dispatchEvent(new CustomEvent("lumetta-host-call", { detail: id + "\\n" + text }));`,
+    [text],
+  );
+
+test("deep arguments are refused before any work and the host stays up", async () => {
+  const deep = "[".repeat(1_000_000) + "]".repeat(1_000_000);
+  assert.deepEqual(await rawCall('{"cmd":"system_idle_ms","args":{"x":' + deep + "}}"), {
+    ok: false,
+    error: "the host refused this call: its arguments nest deeper than 128 levels",
+  });
+  const fine = "[".repeat(100) + "]".repeat(100);
+  assert.deepEqual(await rawCall('{"cmd":"system_idle_ms","args":{"x":' + fine + "}}"), { ok: true, value: null });
+  assert.deepEqual(await call("tray_available", {}), { value: trayLibraryInstalled });
+});
+
+test("half an emoji in an argument is replaced and the call still answers", async () => {
+  const emoji = "\u{1F600}";
+  const half = emoji.slice(0, 1);
+  const args = { identityPublicKey: "k" + half, sql: "SELECT ? AS v", paramsJson: JSON.stringify(["a" + half, emoji]) };
+  assert.deepEqual(await call("local_db_query", { ...args, sql: "SELECT ? AS v, ? AS w" }), {
+    value: [{ v: "a\uFFFD", w: emoji }],
+  });
+});
+
+test("a reload brings a fresh bridge that still answers", async () => {
+  for (let i = 0; i < 3; i++) {
+    await session.execute("setTimeout(() => location.reload(), 0); return true;");
+    await sleep(1500);
+    assert.equal(await session.url(), "lumetta://localhost/index.html");
+    assert.deepEqual(await call("system_idle_ms", {}), { value: null }, `after reload ${i + 1}`);
+  }
 });
