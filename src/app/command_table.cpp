@@ -10,6 +10,7 @@
 #include "../lib/local_db.h"
 #include "../lib/signing.h"
 #include "../lib/updater.h"
+#include "../lib/untrusted_json.h"
 #include "../shell/builtins.h"
 #include "../tray/settings.h"
 #include "log_browser.h"
@@ -279,7 +280,7 @@ shell::Dispatch make_dispatch(HostState& state, TaskPool& pool, EnvReader env) {
     return [&state, &pool, env = std::move(env)](shell::Shell& shell, shell::Window& caller, std::string const& name,
                                                  Json const& args, Reply reply) {
         CommandContext ctx{state, shell, pool, env, &shell, caller.label};
-        if (!dispatch_command(name, args, ctx, reply)) reply(make_error("Command " + name + " not found"));
+        if (!dispatch_command(name, args, ctx, reply)) reply(make_error("Command " + short_quote(name) + " not found"));
     };
 }
 

@@ -1,5 +1,7 @@
 #include "command_args.h"
 
+#include "untrusted_json.h"
+
 namespace lumetta {
 
 Error invalid_args(std::string const& key, std::string const& command, std::string const& reason) {
@@ -14,7 +16,11 @@ std::string type_mismatch(Json const& found, char const* expected) {
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned: what = "integer `" + found.dump() + "`"; break;
     case Json::value_t::number_float: what = "floating point `" + found.dump() + "`"; break;
-    case Json::value_t::string: what = "string " + found.dump(); break;
+    // A refusal quotes the start of a text argument, never all of it.
+    case Json::value_t::string:
+        what = "string " + Json(short_quote(found.get_ref<std::string const&>()))
+                               .dump(-1, ' ', false, Json::error_handler_t::replace);
+        break;
     case Json::value_t::array: what = "sequence"; break;
     case Json::value_t::object: what = "map"; break;
     default: what = "value"; break;

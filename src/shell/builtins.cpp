@@ -3,6 +3,7 @@
 
 #include "../lib/atomic_file.h"
 #include "../lib/private_files.h"
+#include "../lib/untrusted_json.h"
 #include "shell.h"
 
 #include <gtk/gtk.h>
@@ -106,7 +107,12 @@ Result<Json> unlisten(Shell& shell, std::string const& caller, Json const& args)
 Result<Json> emit_event(Shell& shell, Json const& args, std::string const& command) {
     if (!args.contains("event") || !args["event"].is_string())
         return make_error("invalid args `event` for command `" + command + "`: expected a string");
-    shell.emit(args["event"].get<std::string>(), args.value("payload", Json(nullptr)));
+    Json payload = args.value("payload", Json(nullptr));
+    // The listening page must be able to take the payload back in: one it could not is refused
+    // here rather than dropped there.
+    if (json_nests_deeper(payload.dump(-1, ' ', false, Json::error_handler_t::replace), kMaxJsonDepth - 2))
+        return make_error("the event's payload nests too deeply to be delivered");
+    shell.emit(args["event"].get<std::string>(), payload);
     return Json(nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "view_settings.h"
 
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <webkit2/webkit2.h>
 
 #include <cstring>
@@ -77,6 +78,8 @@ struct ViewData {
     std::string label;
 };
 
+constexpr std::size_t kLargeAnswer = 8u << 20;
+
 // A reply kept until the command answers; replies are sent on the main thread only.
 struct PendingReply {
     WebKitScriptMessageReply* reply;
@@ -87,11 +90,17 @@ void send_reply(PendingReply pending, Result<Json> result) {
     Json answer = result ? Json{{"ok", true}, {"value", std::move(result).value()}}
                          : Json{{"ok", false}, {"error", result.error()}};
     std::string text = answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+    answer = Json();
     JSCValue* value = jsc_value_new_string(pending.context, text.c_str());
     webkit_script_message_reply_return_value(pending.reply, value);
     g_object_unref(value);
     webkit_script_message_reply_unref(pending.reply);
     g_object_unref(pending.context);
+    // A large answer (a big query) leaves its pages to the allocator; give them back.
+    if (text.size() > kLargeAnswer) {
+        text = std::string();
+        ::malloc_trim(0);
+    }
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {

@@ -313,3 +313,42 @@ test("a reload brings a fresh bridge that still answers", async () => {
     assert.deepEqual(await call("system_idle_ms", {}), { value: null }, `after reload ${i + 1}`);
   }
 });
+
+test("error texts quote only the start of a long argument", async () => {
+  const long = "x".repeat(10_000_000);
+  const cases = [
+    { name: "set_close_to_tray", args: { enabled: long }, starts: "invalid args `enabled` for command `set_close_to_tray`: invalid type: string \"xxx" },
+    { name: long, args: {}, starts: "Command xxx" },
+    { name: "plugin:shell|" + long, args: {}, starts: "Command plugin:shell|xxx" },
+    { name: "local_db_query", args: { identityPublicKey: "k", sql: "SELECT 1", paramsJson: "[[\"" + long + "\"]]" }, starts: "unsupported param value: [\"xxx" },
+  ];
+  for (const c of cases) {
+    const { error } = await call(c.name, c.args);
+    assert.ok(error?.startsWith(c.starts), String(error).slice(0, 120));
+    assert.ok(error.length < 300, `${c.starts}: ${error.length} characters`);
+  }
+  assert.deepEqual(await call("get_close_to_tray", {}), { value: false });
+});
+
+test("an event payload that cannot be delivered is an error, one that can arrives", async () => {
+  const result = await session.executeAsync(`
+    const done = arguments[0];
+    const host = window.__LUMETTA_HOST__;
+    const seen = [];
+    const handler = host.transformCallback((event) => seen.push(JSON.stringify(event.payload).length));
+    const nest = (n) => { let v = 0; for (let i = 0; i < n; i++) v = [v]; return v; };
+    (async () => {
+      const eventId = await host.invoke("plugin:event|listen", { event: "deep-event", target: { kind: "Any" }, handler });
+      const outcome = {};
+      for (const depth of [100, 5000]) {
+        outcome[depth] = await host.invoke("plugin:event|emit", { event: "deep-event", payload: nest(depth) })
+          .then(() => "sent", (error) => String(error));
+      }
+      await new Promise((r) => setTimeout(r, 300));
+      await host.invoke("plugin:event|unlisten", { event: "deep-event", eventId });
+      done({ outcome, seen });
+    })().catch((e) => done({ error: String(e) }));`);
+  assert.equal(result.outcome[100], "sent");
+  assert.match(result.outcome[5000], /nest/);
+  assert.deepEqual(result.seen, [201]);
+});
