@@ -15,3 +15,4 @@ export { ToastView } from "./ToastView";
 export { TopBar } from "./TopBar";
 export type { TopBarProps } from "./TopBar";
 export { DISMISS_DRAG_PX, Sheet, type SheetProps } from "./Sheet";
+export { PassphraseField, TextField, type TextFieldProps } from "./TextField";

@@ -1,4 +1,5 @@
-import { columnStyle, inputStyle, primaryButtonStyle, secondaryButtonStyle } from "./onboardingStyles";
+import { PassphraseField } from "../../core/widgets/TextField";
+import { columnStyle, primaryButtonStyle, secondaryButtonStyle } from "./onboardingStyles";
 
 export interface CreatePassphraseStepProps {
   passphrase: string;
@@ -14,22 +15,12 @@ export function CreatePassphraseStep(props: CreatePassphraseStepProps) {
   const { passphrase, confirm, busy, onPassphrase, onConfirm, onCreate, onBack } = props;
   return (
     <div style={columnStyle}>
-      <input
-        style={inputStyle}
-        type="password"
-        placeholder="Passphrase..."
-        value={passphrase}
-        onChange={(event) => onPassphrase(event.target.value)}
-      />
-      <input
-        style={inputStyle}
-        type="password"
+      <PassphraseField placeholder="Passphrase..." value={passphrase} onChange={(event) => onPassphrase(event.target.value)} />
+      <PassphraseField
         placeholder="Confirm passphrase..."
         value={confirm}
         onChange={(event) => onConfirm(event.target.value)}
-        onKeyDown={(event) => {
-          if (event.key === "Enter") onCreate();
-        }}
+        onEnter={onCreate}
       />
       <p style={{ margin: 0, fontSize: 12, opacity: 0.7, lineHeight: 1.5 }}>
         Your passphrase encrypts your private key. Store your identity file safely — you'll need both to recover

@@ -1,4 +1,5 @@
-import { columnStyle, inputStyle, primaryButtonStyle, secondaryButtonStyle } from "./onboardingStyles";
+import { PassphraseField } from "../../core/widgets/TextField";
+import { columnStyle, primaryButtonStyle, secondaryButtonStyle } from "./onboardingStyles";
 
 export interface ImportPassphraseStepProps {
   username: string;
@@ -16,13 +17,7 @@ export function ImportPassphraseStep(props: ImportPassphraseStepProps) {
       <p style={{ margin: 0 }}>
         Identity: <strong>{username}</strong>
       </p>
-      <input
-        style={inputStyle}
-        type="password"
-        placeholder="Passphrase..."
-        value={passphrase}
-        onChange={(event) => onPassphrase(event.target.value)}
-      />
+      <PassphraseField placeholder="Passphrase..." value={passphrase} onChange={(event) => onPassphrase(event.target.value)} />
       <button type="button" style={primaryButtonStyle} disabled={busy} onClick={onUnlock}>
         {busy ? "Unlocking..." : "Unlock"}
       </button>

@@ -4,7 +4,8 @@ import { exportIdentityFile } from "./identityExport";
 import { identityFileName } from "../keys/identityFile";
 import type { Identity } from "../storage/identityRecord";
 import { downloadText } from "../onboarding/fileHelpers";
-import { errorStyle, inputStyle, primaryButtonStyle, secondaryButtonStyle } from "../onboarding/onboardingStyles";
+import { PassphraseField } from "../../core/widgets/TextField";
+import { errorStyle, primaryButtonStyle, secondaryButtonStyle } from "../onboarding/onboardingStyles";
 import { messageOr } from "../onboarding/onboardingTexts";
 
 const rowStyle: CSSProperties = { display: "flex", alignItems: "center", justifyContent: "space-between", gap: 12 };
@@ -57,22 +58,12 @@ export function IdentityExportPanel({ identity }: { identity: Identity }) {
       </div>
       {expanded && (
         <>
-          <input
-            style={inputStyle}
-            type="password"
-            placeholder="Passphrase…"
-            value={passphrase}
-            onChange={(event) => setPassphrase(event.target.value)}
-          />
-          <input
-            style={inputStyle}
-            type="password"
+          <PassphraseField placeholder="Passphrase…" value={passphrase} onChange={(event) => setPassphrase(event.target.value)} />
+          <PassphraseField
             placeholder="Confirm passphrase…"
             value={confirm}
             onChange={(event) => setConfirm(event.target.value)}
-            onKeyDown={(event) => {
-              if (event.key === "Enter") void download();
-            }}
+            onEnter={() => void download()}
           />
           <div style={{ display: "flex", gap: 8 }}>
             <button
