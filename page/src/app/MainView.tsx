@@ -5,7 +5,7 @@ import { IntegrationCards, MemberModerationMenu, ServerSettingsDialog, ServerSid
 import { MainScreen, ServerAdminViewsProvider, type ServerAdminViews } from "../chat";
 import { provideCallControls } from "../core/callControls";
 import { UserInteractionProvider } from "../core/UserInteractionProvider";
-import { VoiceConnectedPanel, voiceCallControls } from "../voice";
+import { VoiceConnectedPanel, VoiceMenuVolume, voiceCallControls } from "../voice";
 import { AppDialogs } from "./AppDialogs";
 import { ChannelView } from "./ChannelViews";
 
@@ -23,7 +23,7 @@ provideCallControls(voiceCallControls);
 
 export function MainView({ active }: { active: boolean }) {
   return (
-    <UserInteractionProvider ProfileCard={ProfileCard} MemberMenu={MemberModerationMenu}>
+    <UserInteractionProvider ProfileCard={ProfileCard} MemberMenu={MemberModerationMenu} VoiceMenuPart={VoiceMenuVolume}>
       <ServerAdminViewsProvider value={SERVER_ADMIN_VIEWS}>
         <MainScreen active={active} ChannelView={ChannelView}>
           <AppDialogs />

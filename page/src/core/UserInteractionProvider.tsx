@@ -23,12 +23,21 @@ export interface MemberMenuProps {
   onViewProfile(): void;
   onClose(): void;
   extraOptions: MenuOption[];
+  slot?: ReactNode;
+}
+
+/** What a menu on a person in a voice room adds: `identity` is the person's room identity. */
+export interface VoiceMenuPartProps {
+  identity: string;
+  publicKey: string;
 }
 
 interface Target {
   publicKey: string;
   serverUrl: string | null;
   user: Member;
+  // Set when the menu is opened on a person in a voice room.
+  voiceIdentity?: string;
 }
 
 interface InteractionControls {
@@ -51,12 +60,16 @@ export function UserInteractionProvider({
   children,
   ProfileCard,
   MemberMenu,
+  VoiceMenuPart,
 }: {
   children?: ReactNode;
   ProfileCard?: ComponentType<UserCardProps>;
   // Without one, a member of a server gets the plain menu as anyone else.
   MemberMenu?: ComponentType<MemberMenuProps>;
+  VoiceMenuPart?: ComponentType<VoiceMenuPartProps>;
 }) {
+  const voicePart = (target: Target) =>
+    target.voiceIdentity !== undefined && VoiceMenuPart ? <VoiceMenuPart identity={target.voiceIdentity} publicKey={target.publicKey} /> : undefined;
   const [card, setCard] = useState<{ target: Target; anchor: CardAnchor } | null>(null);
   const [menu, setMenu] = useState<{ target: Target; position: { x: number; y: number } } | null>(null);
   // The moderation dialogs outlive the menu that opened them, so its target stays until the next menu.
@@ -95,6 +108,7 @@ export function UserInteractionProvider({
           }}
           onClose={() => setModerated((old) => (old ? { ...old, position: null } : old))}
           extraOptions={userMenu(moderated.target, () => {}).slice(1)}
+          slot={voicePart(moderated.target)}
         />
       )}
       {menu && (
@@ -105,13 +119,19 @@ export function UserInteractionProvider({
             setCard({ target: menu.target, anchor: { left: x, right: x, top: y, bottom: y } });
           })}
           onClose={() => setMenu(null)}
+          slot={voicePart(menu.target)}
         />
       )}
     </InteractionContext.Provider>
   );
 }
 
-export function useUserInteraction(publicKey: string | null | undefined, serverUrl: string | null, user: Member | null | undefined) {
+export function useUserInteraction(
+  publicKey: string | null | undefined,
+  serverUrl: string | null,
+  user: Member | null | undefined,
+  voiceIdentity?: string,
+) {
   const controls = useContext(InteractionContext);
   if (!controls) throw new Error(OUTSIDE_PROVIDER);
   const openProfile = useCallback(
@@ -125,9 +145,9 @@ export function useUserInteraction(publicKey: string | null | undefined, serverU
       if (!user || !publicKey) return;
       event.preventDefault();
       event.stopPropagation();
-      controls.openMenu({ publicKey, serverUrl, user }, { x: event.clientX, y: event.clientY });
+      controls.openMenu({ publicKey, serverUrl, user, voiceIdentity }, { x: event.clientX, y: event.clientY });
     },
-    [controls, publicKey, serverUrl, user],
+    [controls, publicKey, serverUrl, user, voiceIdentity],
   );
   return { openProfile, onContextMenu };
 }

@@ -95,12 +95,13 @@ export function UserModerationMenu(props: ModerationTarget & {
   onViewProfile: () => void;
   onClose: () => void;
   extraOptions?: MenuOption[];
+  slot?: ReactNode;
 }) {
   const { options, dialogs } = useModerationMenu(props, props.onViewProfile);
   return (
     <>
       {props.position && (
-        <ContextMenu position={props.position} options={[...options, ...(props.extraOptions ?? [])]} onClose={props.onClose} />
+        <ContextMenu position={props.position} options={[...options, ...(props.extraOptions ?? [])]} onClose={props.onClose} slot={props.slot} />
       )}
       {dialogs}
     </>

@@ -130,6 +130,21 @@ describe("ChannelList", () => {
     expect(screen.getByTestId("no-calls-note").textContent).toMatch(/cannot be placed/);
   });
 
+  it("puts the voice part of the user menu right after its first entry, for the member the row names", () => {
+    useAppStore.getState().setMembers(S, [{ publicKey: "k1", username: "zoe" }]);
+    useAppStore.getState().setVoiceParticipants(S, "v1", ["zoe"]);
+    render(
+      <UserInteractionProvider VoiceMenuPart={(p) => <div data-testid="voice-part">{`${p.identity}/${p.publicKey}`}</div>}>
+        <ChannelList serverUrl={S} myKey="me" selectedId={null} onSelect={vi.fn()} />
+      </UserInteractionProvider>,
+    );
+    fireEvent.contextMenu(screen.getByTestId("voice-participant"));
+    const menu = screen.getByTestId("context-menu");
+    expect(within(menu).getByTestId("voice-part").textContent).toBe("zoe/k1");
+    expect(menu.firstElementChild?.textContent).toBe("Profile");
+    expect(menu.children[1]?.getAttribute("data-testid")).toBe("voice-part");
+  });
+
   it("opens the create menu of a group with the five kinds", () => {
     show();
     fireEvent.click(screen.getByRole("button", { name: "Add channel to First" }));

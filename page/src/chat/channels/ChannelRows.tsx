@@ -174,7 +174,7 @@ export function ChannelRow({ channel, selected, unread, mentionCount, muted, onS
 function Participant(props: { serverUrl: string; identity: string; member: Member | undefined; mute: VoiceMuteState | undefined }) {
   const { serverUrl, identity, member, mute } = props;
   const name = member ? displayName(member) : identity;
-  const { openProfile, onContextMenu } = useUserInteraction(identity, serverUrl, member ?? null);
+  const { openProfile, onContextMenu } = useUserInteraction(member?.publicKey, serverUrl, member ?? null, identity);
   const serverMuted = member?.serverMuted === true;
   const serverDeafened = member?.serverDeafened === true;
   const red = "var(--red10, #ef5f64)";

@@ -1,10 +1,13 @@
 // A right-click menu. It closes on Escape, on any click and on another right click.
-import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from "react";
+import { Fragment, useEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import type { MenuOption } from "./menuOption";
 import { MenuRow } from "./MenuRow";
 import { CONTEXT_MENU_WIDTH, contextMenuPosition, currentViewport } from "./placement";
 import { useSingleOpenPopover } from "./singleOpen";
+
+// About as tall as a slider with its label and note, for keeping the menu inside the window.
+const SLOT_ROWS = 3;
 
 export function useCloseOnOutsideActions(onClose: () => void, menu: React.RefObject<HTMLElement | null>, rightClick: boolean) {
   const latest = useRef(onClose);
@@ -31,12 +34,13 @@ export function useCloseOnOutsideActions(onClose: () => void, menu: React.RefObj
   }, [menu, rightClick]);
 }
 
-export function ContextMenu(props: { position: { x: number; y: number }; options: MenuOption[]; onClose: () => void }) {
-  const { position, options, onClose } = props;
+// `slot` is content of the caller's own (a slider, a note) placed right after the first entry.
+export function ContextMenu(props: { position: { x: number; y: number }; options: MenuOption[]; onClose: () => void; slot?: ReactNode }) {
+  const { position, options, onClose, slot } = props;
   const menu = useRef<HTMLDivElement>(null);
   useSingleOpenPopover(onClose);
   useCloseOnOutsideActions(onClose, menu, true);
-  const { left, top } = contextMenuPosition(position, options.length, currentViewport());
+  const { left, top } = contextMenuPosition(position, options.length + (slot ? SLOT_ROWS : 0), currentViewport());
 
   return createPortal(
     <div
@@ -66,8 +70,8 @@ export function ContextMenu(props: { position: { x: number; y: number }; options
       }}
     >
       {options.map((option, index) => (
+        <Fragment key={index}>
         <MenuRow
-          key={index}
           label={option.label}
           icon={option.icon}
           destructive={option.destructive}
@@ -76,6 +80,8 @@ export function ContextMenu(props: { position: { x: number; y: number }; options
             onClose();
           }}
         />
+        {index === 0 && slot}
+        </Fragment>
       ))}
     </div>,
     document.body,

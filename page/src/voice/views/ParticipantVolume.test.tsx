@@ -1,7 +1,8 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { participantVolume, reloadVolumesForTests } from "../call/participantVolume";
-import { ParticipantVolume, SELF_VOLUME_TEXT } from "./ParticipantVolume";
+import { useIdentityStore } from "../../identity";
+import { ParticipantVolume, SELF_VOLUME_TEXT, VoiceMenuVolume } from "./ParticipantVolume";
 
 beforeEach(() => {
   localStorage.clear();
@@ -26,5 +27,21 @@ describe("ParticipantVolume", () => {
     render(<ParticipantVolume identity="me" isSelf />);
     expect(screen.getByText(SELF_VOLUME_TEXT)).toBeTruthy();
     expect(screen.queryByLabelText("Volume")).toBeNull();
+  });
+
+  it("in the user menu, keeps the level per person and knows the user by key", () => {
+    useIdentityStore.setState({ identity: { publicKey: "my-key" } as never });
+    const { unmount } = render(<VoiceMenuVolume identity="ann" publicKey="ann-key" />);
+    fireEvent.change(screen.getByLabelText("Volume"), { target: { value: "0.5" } });
+    unmount();
+    render(<VoiceMenuVolume identity="bob" publicKey="bob-key" />);
+    expect(screen.getByText("100%")).toBeTruthy();
+    cleanup();
+    render(<VoiceMenuVolume identity="ann" publicKey="ann-key" />);
+    expect(screen.getByText("50%")).toBeTruthy();
+    expect(participantVolume("ann")).toBe(0.5);
+    cleanup();
+    render(<VoiceMenuVolume identity="Me" publicKey="my-key" />);
+    expect(screen.getByText(SELF_VOLUME_TEXT)).toBeTruthy();
   });
 });

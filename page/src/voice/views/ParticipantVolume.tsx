@@ -1,5 +1,7 @@
 // The volume part of a voice participant's menu: 0 to 5 in steps of 0.05, for this device only.
 import { useSyncExternalStore } from "react";
+import type { VoiceMenuPartProps } from "../../core/UserInteractionProvider";
+import { useIdentityStore } from "../../identity";
 import { participantVolume, setParticipantVolume, subscribeVolumes } from "../call/participantVolume";
 
 export const SELF_VOLUME_TEXT = "This is you — your own volume is set by your mic, not here.";
@@ -23,4 +25,10 @@ export function ParticipantVolume(props: { identity: string; isSelf: boolean }) 
       </div>
     </div>
   );
+}
+
+/** The volume inside the user menu on a person in a voice room. */
+export function VoiceMenuVolume(props: VoiceMenuPartProps) {
+  const ownKey = useIdentityStore((s) => s.identity?.publicKey ?? null);
+  return <ParticipantVolume identity={props.identity} isSelf={ownKey !== null && props.publicKey === ownKey} />;
 }
