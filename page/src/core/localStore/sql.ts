@@ -35,6 +35,12 @@ CREATE TABLE IF NOT EXISTS outbox (
 PRAGMA user_version = ${SCHEMA_VERSION};`;
 
 export const USER_VERSION_SQL = "PRAGMA user_version";
+export const BEGIN_SQL = "BEGIN IMMEDIATE";
+export const COMMIT_SQL = "COMMIT";
+export const ROLLBACK_SQL = "ROLLBACK";
+// The outbox entry's commit is synced; the cache's other commits are not (write-ahead log).
+export const SYNC_FULL_SQL = "PRAGMA synchronous = FULL";
+export const SYNC_NORMAL_SQL = "PRAGMA synchronous = NORMAL";
 export const ADD_EMBED_COLUMN_SQL = "ALTER TABLE cached_messages ADD COLUMN embed_json TEXT";
 export const DROP_TABLES_SQL = "DROP TABLE IF EXISTS cached_messages; DROP TABLE IF EXISTS outbox;";
 export const OUTBOX_COLUMNS_SQL = "PRAGMA table_info(outbox)";

@@ -81,17 +81,81 @@ describe("operations", () => {
     await store.loadCachedMessages(ID, S, C);
     await store.replaceCachedMessage(ID, S, C, 5, msg(6, "t6"));
     await store.clearChannelCache(ID, S, C);
-    expect(fake.calls.map((c) => c.command)).toEqual(["local_db_run", "local_db_query", "local_db_run", "local_db_run", "local_db_run"]);
+    expect(fake.calls.map((c) => c.command)).toEqual([
+      "local_db_run",
+      "local_db_query",
+      "local_db_exec",
+      "local_db_run",
+      "local_db_run",
+      "local_db_exec",
+      "local_db_run",
+    ]);
     expect(sqlSent()).toEqual([
       "INSERT OR REPLACE INTO cached_messages (server_url, channel_id, id, content, sender_id, sender_name, timestamp, deleted_at, edited_at, reactions_json, type, gif_json, reply_to_id, reply_to_json, embed_json, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       "SELECT * FROM cached_messages WHERE server_url = ? AND channel_id = ? ORDER BY timestamp ASC",
+      "BEGIN IMMEDIATE",
       "DELETE FROM cached_messages WHERE server_url = ? AND channel_id = ? AND id = ?",
       "INSERT OR REPLACE INTO cached_messages (server_url, channel_id, id, content, sender_id, sender_name, timestamp, deleted_at, edited_at, reactions_json, type, gif_json, reply_to_id, reply_to_json, embed_json, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      "COMMIT",
       "DELETE FROM cached_messages WHERE server_url = ? AND channel_id = ?",
     ]);
     expect(paramsSent()[0]).toEqual([S, C, 5, "m5", "key-1", "Ann", "t5", null, null, null, null, null, null, null, null, null]);
-    expect(paramsSent()[2]).toEqual([S, C, 5]);
+    expect(paramsSent()[3]).toEqual([S, C, 5]);
     expect(count("cached_messages")).toBe(0);
+  });
+
+  it("saves a page of history as one commit, and a failure half-way leaves none of it", async () => {
+    await store.ensureLocalSchema(ID);
+    fake.calls.length = 0;
+    await store.saveCachedMessages(ID, S, C, [msg(1, "t1"), msg(2, "t2"), msg(3, "t3")]);
+    expect(sqlSent()[0]).toBe("BEGIN IMMEDIATE");
+    expect(sqlSent().at(-1)).toBe("COMMIT");
+    expect(count("cached_messages")).toBe(3);
+
+    // The fourth row has no id, which its NOT NULL column refuses.
+    const page = [4, 5, 6, 7, 8].map((id) => msg(id, `t${id}`, id === 7 ? { id: null as unknown as number } : {}));
+    await expect(store.saveCachedMessages(ID, S, C, page)).rejects.toMatch(/NOT NULL/);
+    expect(sqlSent().at(-1)).toBe("ROLLBACK");
+    expect(count("cached_messages")).toBe(3);
+    // The file takes the next page as usual.
+    await store.saveCachedMessages(ID, S, C, [msg(9, "t9"), msg(10, "t10")]);
+    expect(count("cached_messages")).toBe(5);
+  });
+
+  it("keeps another operation out of a page's commit, so a failed page takes no outbox entry along", async () => {
+    await store.ensureLocalSchema(ID);
+    const broken = [msg(1, "t1"), msg(2, "t2", { id: null as unknown as number })];
+    const saving = store.saveCachedMessages(ID, S, C, broken);
+    const queued = store.putOutboxEntry(ID, {
+      localId: 1700000000000,
+      serverUrl: S,
+      channelId: C,
+      actionType: "send_message",
+      payload: { content: "hi" },
+      createdAt: "2024-01-01T00:00:00.000Z",
+    });
+    await expect(saving).rejects.toBeTruthy();
+    await queued;
+    expect(count("cached_messages")).toBe(0);
+    expect(count("outbox")).toBe(1);
+  });
+
+  it("syncs the outbox entry's commit before it reports it queued", async () => {
+    await store.ensureLocalSchema(ID);
+    fake.calls.length = 0;
+    await store.putOutboxEntry(ID, {
+      localId: 5,
+      serverUrl: S,
+      channelId: C,
+      actionType: "send_message",
+      payload: {},
+      createdAt: "2024-01-01T00:00:00.000Z",
+    });
+    expect(sqlSent()).toEqual([
+      "PRAGMA synchronous = FULL",
+      expect.stringMatching(/^INSERT OR REPLACE INTO outbox/),
+      "PRAGMA synchronous = NORMAL",
+    ]);
   });
 
   it("sends nothing for an empty save", async () => {

@@ -1,17 +1,23 @@
-// The store over the host's SQLite file: one statement per command, each awaited in turn.
+// The store over the host's SQLite file: one statement per command, each awaited in turn. An
+// identity's operations run one after another, so a transaction never takes in another's rows.
 import type { LocalDb } from "./hostDb";
 import { messageToRow, rowToMessage, rowToOutboxEntry, rowValues } from "./rows";
 import { migrateSchema } from "./schema";
 import {
+  BEGIN_SQL,
   BUMP_OUTBOX_SQL,
   CLEAR_CHANNEL_SQL,
+  COMMIT_SQL,
   DELETE_MESSAGE_SQL,
   DELETE_OUTBOX_SQL,
   INSERT_MESSAGE_SQL,
   LIST_OUTBOX_SQL,
   patchMessageSql,
   PUT_OUTBOX_SQL,
+  ROLLBACK_SQL,
   SELECT_MESSAGES_SQL,
+  SYNC_FULL_SQL,
+  SYNC_NORMAL_SQL,
 } from "./sql";
 import type { CacheableMessage, CachedMessageRow, MessagePatch, NewOutboxEntry, OutboxEntry, StoredMessage } from "./types";
 import type { LocalMessageStore } from "./store";
@@ -55,65 +61,114 @@ export function createSqlStore(dbFor: (identity: string) => LocalDb): LocalMessa
     return dbFor(identity);
   }
 
-  async function save(d: LocalDb, server: string, channel: string, messages: CacheableMessage[]) {
+  const queues = new Map<string, Promise<unknown>>();
+  // Runs `work` after every earlier operation of the identity has settled.
+  function serial<T>(identity: string, work: () => Promise<T>): Promise<T> {
+    const previous = queues.get(identity) ?? Promise.resolve();
+    const next = previous.then(work, work);
+    const settled = next.catch(() => undefined);
+    queues.set(identity, settled);
+    void settled.then(() => {
+      if (queues.get(identity) === settled) queues.delete(identity);
+    });
+    return next;
+  }
+
+  // Several statements as one commit: a failure half-way leaves none of them.
+  async function transaction(d: LocalDb, work: () => Promise<void>) {
+    await d.exec(BEGIN_SQL);
+    try {
+      await work();
+    } catch (error) {
+      await d.exec(ROLLBACK_SQL).catch(() => undefined);
+      throw error;
+    }
+    await d.exec(COMMIT_SQL);
+  }
+
+  async function insert(d: LocalDb, server: string, channel: string, messages: CacheableMessage[]) {
     for (const message of messages) await d.run(INSERT_MESSAGE_SQL, rowValues(messageToRow(server, channel, message)));
+  }
+
+  async function save(d: LocalDb, server: string, channel: string, messages: CacheableMessage[]) {
+    if (messages.length === 1) return insert(d, server, channel, messages);
+    await transaction(d, () => insert(d, server, channel, messages));
   }
 
   return {
     ensureLocalSchema,
 
-    async loadCachedMessages(identity, server, channel): Promise<StoredMessage[]> {
-      const rows = await (await db(identity)).query<CachedMessageRow>(SELECT_MESSAGES_SQL, [server, channel]);
-      return rows.map(rowToMessage);
-    },
+    loadCachedMessages: (identity, server, channel): Promise<StoredMessage[]> =>
+      serial(identity, async () => {
+        const rows = await (await db(identity)).query<CachedMessageRow>(SELECT_MESSAGES_SQL, [server, channel]);
+        return rows.map(rowToMessage);
+      }),
 
-    async saveCachedMessages(identity, server, channel, messages) {
-      if (messages.length === 0) return;
-      await save(await db(identity), server, channel, messages);
-    },
+    saveCachedMessages: (identity, server, channel, messages) =>
+      serial(identity, async () => {
+        if (messages.length === 0) return;
+        await save(await db(identity), server, channel, messages);
+      }),
 
-    async replaceCachedMessage(identity, server, channel, oldId, message) {
-      const d = await db(identity);
-      await d.run(DELETE_MESSAGE_SQL, [server, channel, oldId]);
-      await save(d, server, channel, [message]);
-    },
+    replaceCachedMessage: (identity, server, channel, oldId, message) =>
+      serial(identity, async () => {
+        const d = await db(identity);
+        await transaction(d, async () => {
+          await d.run(DELETE_MESSAGE_SQL, [server, channel, oldId]);
+          await insert(d, server, channel, [message]);
+        });
+      }),
 
-    async patchCachedMessage(identity, server, channel, id, patch: MessagePatch) {
-      const present = PATCH_COLUMNS.filter(([key]) => patch[key] !== undefined);
-      if (present.length === 0) return;
-      const d = await db(identity);
-      const assignments = present.map(([, column]) => `${column} = ?`);
-      const values = present.map(([key]) => patchValue(key, patch[key]));
-      await d.run(patchMessageSql(assignments), [...values, server, channel, id]);
-    },
+    patchCachedMessage: (identity, server, channel, id, patch: MessagePatch) =>
+      serial(identity, async () => {
+        const present = PATCH_COLUMNS.filter(([key]) => patch[key] !== undefined);
+        if (present.length === 0) return;
+        const d = await db(identity);
+        const assignments = present.map(([, column]) => `${column} = ?`);
+        const values = present.map(([key]) => patchValue(key, patch[key]));
+        await d.run(patchMessageSql(assignments), [...values, server, channel, id]);
+      }),
 
-    async clearChannelCache(identity, server, channel) {
-      await (await db(identity)).run(CLEAR_CHANNEL_SQL, [server, channel]);
-    },
+    clearChannelCache: (identity, server, channel) =>
+      serial(identity, async () => {
+        await (await db(identity)).run(CLEAR_CHANNEL_SQL, [server, channel]);
+      }),
 
-    async putOutboxEntry(identity, entry: NewOutboxEntry) {
-      await (await db(identity)).run(PUT_OUTBOX_SQL, [
-        String(entry.localId),
-        entry.serverUrl,
-        entry.channelId,
-        entry.actionType,
-        JSON.stringify(entry.payload),
-        entry.createdAt,
-      ]);
-    },
+    // The entry is on disk (synced) before the send is reported queued; other commits of the
+    // cache skip that sync.
+    putOutboxEntry: (identity, entry: NewOutboxEntry) =>
+      serial(identity, async () => {
+        const d = await db(identity);
+        await d.run(SYNC_FULL_SQL, []);
+        try {
+          await d.run(PUT_OUTBOX_SQL, [
+            String(entry.localId),
+            entry.serverUrl,
+            entry.channelId,
+            entry.actionType,
+            JSON.stringify(entry.payload),
+            entry.createdAt,
+          ]);
+        } finally {
+          await d.run(SYNC_NORMAL_SQL, []).catch(() => undefined);
+        }
+      }),
 
-    async listOutbox(identity, server): Promise<OutboxEntry[]> {
-      const rows = await (await db(identity)).query<Record<string, unknown>>(LIST_OUTBOX_SQL, [server]);
-      // A row that does not read stays in the table; it is only left out of the list.
-      return rows.map(rowToOutboxEntry).filter((entry): entry is OutboxEntry => entry !== null);
-    },
+    listOutbox: (identity, server): Promise<OutboxEntry[]> =>
+      serial(identity, async () => {
+        const rows = await (await db(identity)).query<Record<string, unknown>>(LIST_OUTBOX_SQL, [server]);
+        // A row that does not read stays in the table; it is only left out of the list.
+        return rows.map(rowToOutboxEntry).filter((entry): entry is OutboxEntry => entry !== null);
+      }),
 
-    async deleteOutboxEntry(identity, localId) {
-      await (await db(identity)).run(DELETE_OUTBOX_SQL, [String(localId)]);
-    },
+    deleteOutboxEntry: (identity, localId) =>
+      serial(identity, async () => {
+        await (await db(identity)).run(DELETE_OUTBOX_SQL, [String(localId)]);
+      }),
 
-    async bumpOutboxAttempt(identity, localId, errorText) {
-      await (await db(identity)).run(BUMP_OUTBOX_SQL, [errorText, String(localId)]);
-    },
+    bumpOutboxAttempt: (identity, localId, errorText) =>
+      serial(identity, async () => {
+        await (await db(identity)).run(BUMP_OUTBOX_SQL, [errorText, String(localId)]);
+      }),
   };
 }
