@@ -16,3 +16,4 @@ export { TopBar } from "./TopBar";
 export type { TopBarProps } from "./TopBar";
 export { DISMISS_DRAG_PX, Sheet, type SheetProps } from "./Sheet";
 export { PassphraseField, TextField, type TextFieldProps } from "./TextField";
+export { CallButton, type CallButtonProps } from "./CallButton";

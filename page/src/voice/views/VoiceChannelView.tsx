@@ -9,6 +9,7 @@ import { canJoinVoice, sameId } from "../../core/channelRules";
 import { voiceCall } from "../call/callSession";
 import { NO_CALLS_TEXT, callsSupported } from "../../core/callSupport";
 import { useVoiceControls, useVoiceRoomState } from "../call/voiceStores";
+import { CallButton } from "../../core/widgets/CallButton";
 import { smallButton } from "./MicPicker";
 import { ShareStill } from "./ShareStill";
 import { cameraRequestSize, tileGrid } from "./tileGrid";
@@ -346,28 +347,28 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
       {shareMenu && <ShareSoundMenu {...shareMenu} onClose={() => setShareMenu(null)} />}
       {inThisCall && controls && (
         <div data-testid="call-controls" style={{ display: "flex", gap: 6, justifyContent: "center", padding: 8 }}>
-          <button type="button" style={smallButton} disabled={controls.micLocked} onClick={controls.toggleMic}>
+          <CallButton disabled={controls.micLocked} onClick={controls.toggleMic}>
             {controls.isMicEnabled ? "Mute microphone" : "Unmute microphone"}
-          </button>
-          <button type="button" style={smallButton} disabled={controls.deafenLocked} onClick={controls.toggleDeafen}>
+          </CallButton>
+          <CallButton disabled={controls.deafenLocked} onClick={controls.toggleDeafen}>
             {controls.isDeafened ? "Undeafen" : "Deafen"}
-          </button>
+          </CallButton>
           {controls.canUseCamera && (
-            <button type="button" style={smallButton} onClick={controls.toggleCamera}>
+            <CallButton onClick={controls.toggleCamera}>
               {controls.isCameraOn ? "Turn camera off" : "Turn camera on"}
-            </button>
+            </CallButton>
           )}
           {controls.canShareScreen && (
-            <button type="button" style={smallButton} onClick={controls.toggleScreenShare}>
+            <CallButton onClick={controls.toggleScreenShare}>
               {controls.isScreenSharing ? "Stop sharing screen" : "Share screen"}
-            </button>
+            </CallButton>
           )}
-          <button type="button" style={smallButton} onClick={() => setTuningOpen(!tuningOpen)}>
+          <CallButton onClick={() => setTuningOpen(!tuningOpen)}>
             Voice tuning
-          </button>
-          <button type="button" style={{ ...smallButton, background: "#7f1d1d" }} onClick={controls.leave}>
+          </CallButton>
+          <CallButton tone="leave" onClick={controls.leave}>
             Leave call
-          </button>
+          </CallButton>
         </div>
       )}
     </div>

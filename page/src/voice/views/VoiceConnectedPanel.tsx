@@ -4,7 +4,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { isDesktopHost } from "../../core/hostBridge";
 import { useAppStore } from "../../core/store/appStore";
 import { AvatarImage, defaultAvatarFor, StatusPicker, useUiStore } from "../../chat";
-import { ModalDialog } from "../../core/widgets";
+import { CallButton, ModalDialog } from "../../core/widgets";
 import { useIdentity } from "../../identity";
 import { NO_CALLS_TEXT, callsSupported, useCallView, voiceCall } from "../call/callSession";
 import { useVoiceControls } from "../call/voiceStores";
@@ -140,51 +140,51 @@ function CallBody({ channelId }: { channelId: string }) {
       <MicPicker onChoose={(deviceId) => void call.switchDevice(deviceId)} />
       {connected ? (
         <div style={{ display: "flex", flexWrap: "wrap", gap: 4 }}>
-          <button type="button" style={smallButton} disabled={state.serverMuted || state.serverDeafened} onClick={controls.toggleMic}>
+          <CallButton disabled={state.serverMuted || state.serverDeafened} onClick={controls.toggleMic}>
             {controls.isMicEnabled ? "Mute" : "Unmute"}
-          </button>
-          <button type="button" style={smallButton} disabled={state.serverDeafened} onClick={controls.toggleDeafen}>
+          </CallButton>
+          <CallButton disabled={state.serverDeafened} onClick={controls.toggleDeafen}>
             {controls.isDeafened ? "Undeafen" : "Deafen"}
-          </button>
-          <button type="button" style={smallButton} disabled title="Work in progress">
+          </CallButton>
+          <CallButton disabled title="Work in progress">
             Test Mic
-          </button>
+          </CallButton>
           {state.denoiseAvailable ? (
             <>
-              <button type="button" style={smallButton} onClick={() => controls.setDenoise(!controls.denoiseOn)}>
+              <CallButton onClick={() => controls.setDenoise(!controls.denoiseOn)}>
                 {controls.denoiseOn ? "Denoise On" : "Denoise Off"}
-              </button>
-              <button type="button" style={smallButton} aria-label="About GPU noise cancellation" onClick={() => setAboutOpen(true)}>
+              </CallButton>
+              <CallButton aria-label="About GPU noise cancellation" onClick={() => setAboutOpen(true)}>
                 ⓘ
-              </button>
+              </CallButton>
             </>
           ) : (
             <div style={{ width: "100%", color: "var(--color10, #999)" }}>{NO_DENOISE_TEXT}</div>
           )}
-          <button type="button" style={smallButton} onClick={() => setTuningOpen(!tuningOpen)}>
+          <CallButton onClick={() => setTuningOpen(!tuningOpen)}>
             Voice tuning
-          </button>
-          <button type="button" style={smallButton} onClick={() => setStatsOpen(!statsOpen)}>
+          </CallButton>
+          <CallButton onClick={() => setStatsOpen(!statsOpen)}>
             Stats
-          </button>
+          </CallButton>
           {controls.canUseCamera && (
-            <button type="button" style={smallButton} onClick={controls.toggleCamera}>
+            <CallButton onClick={controls.toggleCamera}>
               {controls.isCameraOn ? "Turn camera off" : "Turn camera on"}
-            </button>
+            </CallButton>
           )}
           {controls.canShareScreen && (
-            <button type="button" style={smallButton} onClick={controls.toggleScreenShare}>
+            <CallButton onClick={controls.toggleScreenShare}>
               {controls.isScreenSharing ? "Stop sharing screen" : "Share screen"}
-            </button>
+            </CallButton>
           )}
-          <button type="button" style={{ ...smallButton, background: "#7f1d1d" }} onClick={controls.leave}>
+          <CallButton tone="leave" onClick={controls.leave}>
             Leave
-          </button>
+          </CallButton>
         </div>
       ) : (
-        <button type="button" style={smallButton} disabled={view.phase === "joining"} onClick={() => rejoin()}>
+        <CallButton disabled={view.phase === "joining"} onClick={() => rejoin()}>
           Join
-        </button>
+        </CallButton>
       )}
       {statsOpen && connected && <CallStats />}
       {tuningOpen && connected && (
