@@ -32,6 +32,10 @@ StoredAsset const* find(std::string_view key) {
 }
 
 std::optional<std::string> decompress(StoredAsset const& asset) {
+    if (!asset.brotli) {
+        if (asset.stored_size != asset.size) return std::nullopt;
+        return std::string(reinterpret_cast<char const*>(blob() + asset.offset), asset.size);
+    }
     std::string out(asset.size, '\0');
     std::size_t size = asset.size;
     auto status = BrotliDecoderDecompress(asset.stored_size, blob() + asset.offset, &size,

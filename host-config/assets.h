@@ -14,6 +14,8 @@ struct StoredAsset {
     std::size_t offset;
     std::size_t stored_size;
     std::size_t size;  // decompressed
+    // Formats that are compressed already (fonts, images) are stored as they are.
+    bool brotli = true;
 };
 
 // Generated from the page build.
@@ -31,7 +33,7 @@ struct Asset {
 
 // Exact lookup of a key such as "/index.html".
 StoredAsset const* find(std::string_view key);
-// Decompresses one stored asset; nothing is cached decompressed.
+// Decompresses one stored asset (or copies one stored as it is); nothing is cached decompressed.
 std::optional<std::string> decompress(StoredAsset const& asset);
 // MIME type from the extension, else from the leading bytes.
 std::string mime_for(std::string_view key, std::string_view bytes);

@@ -74,6 +74,15 @@ std::string compress(std::string const& bytes) {
     return out;
 }
 
+// Formats whose bytes are compressed already: Brotli would only add work at every load.
+bool is_compressed_format(std::string const& key) {
+    for (char const* suffix : {".woff2", ".woff", ".png", ".jpg", ".jpeg", ".webp", ".gif", ".mp3", ".ogg"}) {
+        std::string const s(suffix);
+        if (key.size() >= s.size() && key.compare(key.size() - s.size(), s.size(), s) == 0) return true;
+    }
+    return false;
+}
+
 bool is_script(std::string const& key) {
     auto ends = [&](char const* suffix) {
         std::string s(suffix);
@@ -120,22 +129,26 @@ int main(int argc, char** argv) {
     }
 
     std::string blob;
-    std::map<std::string, std::pair<std::size_t, std::size_t>> stored;  // digest -> (offset, size)
+    std::map<std::string, std::pair<std::size_t, std::size_t>> stored;  // digest and form -> (offset, size)
     std::ostringstream entries;
     std::ostringstream hashes;
     for (auto const& [key, path] : files) {
         std::string bytes = read_all(path);
-        std::string digest = sha256_hex(bytes);
+        bool const brotli = !is_compressed_format(key);
+        std::string const digest = sha256_hex(bytes) + (brotli ? ".br" : ".raw");
         auto found = stored.find(digest);
         if (found == stored.end()) {
-            fs::path cached = out_dir / "asset-cache" / (digest + ".br");
-            std::string packed = fs::exists(cached) ? read_all(cached) : compress(bytes);
-            write_if_changed(cached, packed);
+            std::string packed = bytes;
+            if (brotli) {
+                fs::path cached = out_dir / "asset-cache" / digest;
+                packed = fs::exists(cached) ? read_all(cached) : compress(bytes);
+                write_if_changed(cached, packed);
+            }
             found = stored.emplace(digest, std::make_pair(blob.size(), packed.size())).first;
             blob += packed;
         }
         entries << "    {" << c_string(key) << ", " << found->second.first << ", " << found->second.second << ", "
-                << bytes.size() << "},\n";
+                << bytes.size() << ", " << (brotli ? "true" : "false") << "},\n";
         if (is_script(key)) hashes << "    " << c_string(key) << ", " << c_string(script_hash(bytes)) << ",\n";
     }
 

@@ -51,6 +51,22 @@ TEST(Assets, EveryStoredValueDecompressesToItsSize) {
     }
 }
 
+TEST(Assets, CompressedFormatsAreStoredAsTheyAre) {
+    std::size_t fonts = 0;
+    for (auto const& asset : assets::stored_assets()) {
+        std::string_view const key = asset.key;
+        bool const font = key.ends_with(".woff2");
+        EXPECT_EQ(asset.brotli, !font) << key;
+        if (!font) continue;
+        ++fonts;
+        EXPECT_EQ(asset.stored_size, asset.size) << key;
+        auto bytes = assets::decompress(asset);
+        ASSERT_TRUE(bytes.has_value()) << key;
+        EXPECT_EQ(bytes->substr(0, 4), "wOF2") << key;
+    }
+    EXPECT_GT(fonts, 0u);
+}
+
 TEST(Assets, ScriptHashesMatchTheServedBytes) {
     std::size_t scripts = 0;
     for (auto const& asset : assets::stored_assets()) {
