@@ -2,10 +2,10 @@
 // chat opens, the member menu, the channel views, the app's dialogs and the call panel.
 import { lazy } from "react";
 import { IntegrationCards, MemberModerationMenu, ServerSettingsDialog, ServerSidebarHeader, StoredChannelAccessDialog } from "../admin";
-import { MainScreen, ServerAdminViewsProvider, type ServerAdminViews } from "../chat";
+import { MainScreen, ServerAdminViewsProvider, VoiceRowCallProvider, type ServerAdminViews } from "../chat";
 import { provideCallControls } from "../core/callControls";
 import { UserInteractionProvider } from "../core/UserInteractionProvider";
-import { VoiceConnectedPanel, VoiceMenuVolume, voiceCallControls } from "../voice";
+import { VoiceConnectedPanel, VoiceMenuVolume, voiceCallControls, voiceRowCall } from "../voice";
 import { AppDialogs } from "./AppDialogs";
 import { ChannelView } from "./ChannelViews";
 
@@ -25,11 +25,13 @@ export function MainView({ active }: { active: boolean }) {
   return (
     <UserInteractionProvider ProfileCard={ProfileCard} MemberMenu={MemberModerationMenu} VoiceMenuPart={VoiceMenuVolume}>
       <ServerAdminViewsProvider value={SERVER_ADMIN_VIEWS}>
-        <MainScreen active={active} ChannelView={ChannelView}>
-          <AppDialogs />
-          <IntegrationCards />
-          <VoiceConnectedPanel />
-        </MainScreen>
+        <VoiceRowCallProvider value={voiceRowCall}>
+          <MainScreen active={active} ChannelView={ChannelView}>
+            <AppDialogs />
+            <IntegrationCards />
+            <VoiceConnectedPanel />
+          </MainScreen>
+        </VoiceRowCallProvider>
       </ServerAdminViewsProvider>
     </UserInteractionProvider>
   );

@@ -6,6 +6,7 @@ export { EmbedView } from "./embed/EmbedView";
 export { WatchView } from "./watch/WatchView";
 export { useChatViewStore } from "./navigation/chatViewStore";
 export { useHideMuted } from "./channels/useHideMuted";
+export { VoiceRowCallProvider, type VoiceRowCall, type VoiceRowMarks } from "./channels/voiceRowCall";
 export { useBlockStrayFileDrops } from "./composer";
 export {
   ServerAdminViewsProvider,

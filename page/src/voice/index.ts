@@ -3,3 +3,4 @@ export { VoiceChannelView } from "./views/VoiceChannelView";
 export { VoiceConnectedPanel } from "./views/VoiceConnectedPanel";
 export { voiceCallControls } from "./call/keyControls";
 export { VoiceMenuVolume } from "./views/ParticipantVolume";
+export { voiceRowCall } from "./views/voiceRowCall";

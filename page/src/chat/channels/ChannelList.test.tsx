@@ -7,6 +7,7 @@ import { useNotificationPrefsStore } from "../notifications/notificationPrefsSto
 import { ChannelList } from "./ChannelList";
 import { VIEW_ONLY_VOICE } from "./ChannelRows";
 import { setHideMuted } from "./useHideMuted";
+import { volumeLabel, VoiceRowCallProvider, type VoiceRowCall } from "./voiceRowCall";
 
 const S = "https://list.example";
 const ch = (id: string, groupId: string, position: number, extra: Partial<Channel> = {}): Channel => ({
@@ -143,6 +144,60 @@ describe("ChannelList", () => {
     expect(within(menu).getByTestId("voice-part").textContent).toBe("zoe/k1");
     expect(menu.firstElementChild?.textContent).toBe("Profile");
     expect(menu.children[1]?.getAttribute("data-testid")).toBe("voice-part");
+  });
+
+  it("shows the call's marks: sharers first, speaking outline, LIVE turning to Watch, camera, others' volume", () => {
+    useAppStore.getState().setMembers(S, [
+      { publicKey: "me", username: "Me" },
+      { publicKey: "k1", username: "zoe" },
+      { publicKey: "k2", username: "Adam" },
+      { publicKey: "k3", username: "bea" },
+    ]);
+    useAppStore.getState().setVoiceParticipants(S, "v1", ["Adam", "bea", "Me", "zoe"]);
+    const volumes: Record<string, number> = { Adam: 0, zoe: 2.5, Me: 0 };
+    const watch = vi.fn();
+    const call: VoiceRowCall = {
+      useMarks: (server, channel) => ({
+        speaking: new Set(server === S && channel === "v1" ? ["bea"] : []),
+        sharing: new Set(["zoe", "Me"]),
+        camera: new Set(["Adam"]),
+      }),
+      useVolume: (identity) => volumes[identity] ?? 1,
+      watch,
+    };
+    const onSelect = vi.fn();
+    render(
+      <UserInteractionProvider>
+        <VoiceRowCallProvider value={call}>
+          <ChannelList serverUrl={S} myKey="me" selectedId={null} onSelect={onSelect} />
+        </VoiceRowCallProvider>
+      </UserInteractionProvider>,
+    );
+    expect(screen.getAllByTestId("participant-name").map((p) => p.textContent)).toEqual(["Me", "zoe", "Adam", "bea"]);
+    const [me, zoe, adam, bea] = screen.getAllByTestId("voice-participant");
+    expect(me!.textContent).toBe("MMeLIVE");
+    expect(zoe!.textContent).toBe("ZzoeLIVE250%");
+    expect(adam!.textContent).toBe("AAdammuted");
+    expect(within(adam!).getByLabelText("Camera on")).toBeTruthy();
+    expect(screen.getAllByLabelText("Camera on")).toHaveLength(1);
+    expect([me, zoe, adam].map((p) => p!.getAttribute("data-speaking"))).toEqual([null, null, null]);
+    expect(bea!.getAttribute("data-speaking")).toBe("true");
+    fireEvent.mouseEnter(zoe!);
+    expect(within(zoe!).getByText("Watch")).toBeTruthy();
+    fireEvent.click(zoe!);
+    expect(onSelect).toHaveBeenCalledWith("v1");
+    expect(watch).toHaveBeenCalledWith("zoe");
+  });
+
+  it.each([
+    [1, null],
+    [0, "muted"],
+    [0.004, "0%"],
+    [1.004, null],
+    [0.5, "50%"],
+    [5, "500%"],
+  ])("labels volume %s as %s", (volume, label) => {
+    expect(volumeLabel(volume)).toBe(label);
   });
 
   it("opens the create menu of a group with the five kinds", () => {

@@ -86,6 +86,7 @@ export function ChannelList({ serverUrl, myKey, selectedId, onSelect }: ChannelL
                     participants={participants?.[id] ?? EMPTY}
                     members={members}
                     muteState={muteState}
+                    myKey={myKey}
                     onSelect={() => onSelect(id)}
                     onJoin={() => useAppStore.getState().setVoiceConnection({ serverUrl, channelId: id })}
                   />

@@ -1,6 +1,6 @@
 // One row of the channel list: a group header, a channel, or a voice channel with its people.
-import { useRef, type CSSProperties, type ReactNode } from "react";
-import { Clapperboard, Eye, Globe, Hash, HeadphoneOff, Images, Lock, MicOff, Plus, Volume2, ChevronDown, ChevronRight } from "lucide-react";
+import { useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { Clapperboard, Eye, Globe, Hash, HeadphoneOff, Images, Lock, MicOff, Plus, Video, Volume2, ChevronDown, ChevronRight } from "lucide-react";
 import type { Channel, ChannelGroup, Member, VoiceMuteState } from "../../core/store/appStore";
 import { RoleGatedMenu, showToast } from "../../core/widgets";
 import { useUserInteraction } from "../../core/UserInteractionProvider";
@@ -8,6 +8,7 @@ import { displayName } from "../../core/memberRecords";
 import { callsSupported, NO_CALLS_TEXT } from "../../core/callSupport";
 import { countText } from "../servers/railBadges";
 import { accessLabel, canJoinVoice, CHANNEL_KIND_LABELS, type ChannelKind } from "../../core/channelRules";
+import { orderVoicePeople, useVoiceRowCall, volumeLabel } from "./voiceRowCall";
 
 export const DOUBLE_PRESS_MS = 350;
 export const VIEW_ONLY_VOICE = "View only: you can see who is connected, but not join.";
@@ -171,32 +172,61 @@ export function ChannelRow({ channel, selected, unread, mentionCount, muted, onS
   );
 }
 
-function Participant(props: { serverUrl: string; identity: string; member: Member | undefined; mute: VoiceMuteState | undefined }) {
+interface ParticipantProps {
+  serverUrl: string;
+  identity: string;
+  member: Member | undefined;
+  mute: VoiceMuteState | undefined;
+  isSelf: boolean;
+  speaking: boolean;
+  sharing: boolean;
+  camera: boolean;
+  onWatch: () => void;
+}
+
+const markStyle: CSSProperties = { display: "flex", color: "var(--color10, #999)" };
+
+function Participant(props: ParticipantProps) {
   const { serverUrl, identity, member, mute } = props;
   const name = member ? displayName(member) : identity;
   const { openProfile, onContextMenu } = useUserInteraction(member?.publicKey, serverUrl, member ?? null, identity);
+  const volume = volumeLabel(useVoiceRowCall().useVolume(identity));
+  const [hovered, setHovered] = useState(false);
   const serverMuted = member?.serverMuted === true;
   const serverDeafened = member?.serverDeafened === true;
   const red = "var(--red10, #ef5f64)";
   return (
     <div
       data-testid="voice-participant"
+      data-speaking={props.speaking ? "true" : undefined}
       onContextMenu={onContextMenu}
-      onClick={(event) => openProfile(event.currentTarget.getBoundingClientRect())}
+      onMouseEnter={() => setHovered(true)}
+      onMouseLeave={() => setHovered(false)}
+      onClick={(event) => (props.sharing ? props.onWatch() : openProfile(event.currentTarget.getBoundingClientRect()))}
       style={{ display: "flex", alignItems: "center", gap: 6, padding: "2px 8px 2px 28px", fontSize: 13, cursor: "pointer" }}
     >
-      {member?.avatarUrl ? (
-        <img src={member.avatarUrl} alt="" width={20} height={20} style={{ borderRadius: 10 }} />
-      ) : (
-        <span
-          style={{ width: 20, height: 20, borderRadius: 10, background: "var(--color5, #2e2e2e)", fontSize: 11, display: "flex", alignItems: "center", justifyContent: "center" }}
-        >
-          {[...name][0]?.toUpperCase()}
-        </span>
-      )}
+      <span style={{ display: "flex", borderRadius: 12, boxShadow: props.speaking ? "0 0 0 2px #22c55e" : undefined }}>
+        {member?.avatarUrl ? (
+          <img src={member.avatarUrl} alt="" width={20} height={20} style={{ borderRadius: 10 }} />
+        ) : (
+          <span
+            style={{ width: 20, height: 20, borderRadius: 10, background: "var(--color5, #2e2e2e)", fontSize: 11, display: "flex", alignItems: "center", justifyContent: "center" }}
+          >
+            {[...name][0]?.toUpperCase()}
+          </span>
+        )}
+      </span>
       <span data-testid="participant-name" style={{ overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>
         {name}
       </span>
+      {props.sharing && (
+        <span style={{ fontSize: 9, fontWeight: 700, padding: "0 4px", borderRadius: 3, background: red, color: "#fff" }}>{hovered ? "Watch" : "LIVE"}</span>
+      )}
+      {props.camera && (
+        <span title="Camera on" aria-label="Camera on" style={markStyle}>
+          <Video size={12} />
+        </span>
+      )}
       {(mute?.muted || serverMuted) && (
         <span aria-label="Muted" style={{ display: "flex", color: serverMuted || serverDeafened ? red : undefined }}>
           <MicOff size={12} />
@@ -207,6 +237,7 @@ function Participant(props: { serverUrl: string; identity: string; member: Membe
           <HeadphoneOff size={12} />
         </span>
       )}
+      {!props.isSelf && volume && <span style={{ fontSize: 10, color: "var(--color10, #999)" }}>{volume}</span>}
     </div>
   );
 }
@@ -220,6 +251,7 @@ export interface VoiceRowProps {
   muteState: Record<string, VoiceMuteState> | undefined;
   onSelect: () => void;
   onJoin: () => void;
+  myKey?: string | null;
   now?: () => number;
 }
 
@@ -229,7 +261,9 @@ export function VoiceChannelRow(props: VoiceRowProps) {
   const access = accessLabel(props.channel);
   // Participants are room identities: the members' display names.
   const byName = new Map(props.members.map((m) => [displayName(m), m]));
-  const people = [...props.participants].sort((a, b) => a.localeCompare(b, undefined, { sensitivity: "base" }));
+  const call = useVoiceRowCall();
+  const marks = call.useMarks(props.serverUrl, String(props.channel.id));
+  const people = orderVoicePeople(props.participants, marks.sharing);
 
   const press = () => {
     const at = now();
@@ -279,6 +313,14 @@ export function VoiceChannelRow(props: VoiceRowProps) {
           identity={identity}
           member={byName.get(identity)}
           mute={props.muteState?.[identity]}
+          isSelf={props.myKey != null && byName.get(identity)?.publicKey === props.myKey}
+          speaking={marks.speaking.has(identity)}
+          sharing={marks.sharing.has(identity)}
+          camera={marks.camera.has(identity)}
+          onWatch={() => {
+            props.onSelect();
+            call.watch(identity);
+          }}
         />
       ))}
     </div>

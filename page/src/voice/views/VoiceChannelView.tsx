@@ -214,6 +214,11 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
   const [area, size] = useSize<HTMLDivElement>();
   const [tuningOpen, setTuningOpen] = useState(false);
   const [enlarged, setEnlarged] = useState<Enlarged | null>(null);
+  // A share focused from elsewhere (the channel list's "Watch") opens enlarged.
+  const focused = useVoiceRoomState((s) => s.focusedShareIdentity);
+  useEffect(() => {
+    if (focused) setEnlarged((old) => (old?.kind === "share" && old.identity === focused ? old : { kind: "share", identity: focused }));
+  }, [focused]);
   const [shareMenu, setShareMenu] = useState<{ identity: string; x: number; y: number } | null>(null);
 
   const viewOnly = channel !== null && !canJoinVoice(channel);
