@@ -2,7 +2,7 @@
 // its own, injected into the host's page, and its files are checked on disk afterwards.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
@@ -127,4 +127,37 @@ test("older and newer files are brought to version 3", async () => {
     assert.equal(file.pragma("user_version", { simple: true }), 3, key);
     file.close();
   }
+});
+
+// The host of this test: the process running our binary with this test's data directory.
+function hostPid() {
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const argv = readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0");
+      const env = readFileSync(`/proc/${pid}/environ`, "utf8").split("\0");
+      if (argv[0] === process.env.LUMETTA_BINARY && env.includes(`XDG_DATA_HOME=${process.env.XDG_DATA_HOME}`)) return Number(pid);
+    } catch {}
+  }
+  return null;
+}
+
+// Last: it ends the host.
+test("an outbox entry reported queued survives the host being killed at once", async () => {
+  const pid = hostPid();
+  assert.ok(pid, "the host's process was not found");
+  const result = await inPage(`async ({ store }) => {
+    const K = "e2e-key_kill";
+    const page = Array.from({ length: 50 }, (_, i) => ({ id: i + 1, content: "m" + i, senderId: "k", senderName: "Ann", timestamp: "t" + i }));
+    await store.saveCachedMessages(K, "${S}", "c", page);
+    await store.putOutboxEntry(K, { localId: 77, serverUrl: "${S}", channelId: "c", actionType: "send_message", payload: { content: "unsent" }, createdAt: "t77" });
+    return "queued";
+  }`);
+  assert.deepEqual(result, { value: "queued" });
+  process.kill(pid, "SIGKILL");
+  const file = new Database(fileOf("e2e-key_kill"), { readonly: true });
+  assert.deepEqual(file.prepare("SELECT local_id, payload_json FROM outbox").all(), [
+    { local_id: "77", payload_json: JSON.stringify({ content: "unsent" }) },
+  ]);
+  assert.equal(file.prepare("SELECT count(*) AS n FROM cached_messages").get().n, 50);
+  file.close();
 });
