@@ -2,6 +2,7 @@
 // question a destructive or access-widening action asks first.
 import type { CSSProperties, ReactNode } from "react";
 import { ModalDialog } from ".";
+import "./widgets.css";
 
 export const DANGER = "#e5484d";
 export const SUCCESS = "#30a46c";
@@ -21,17 +22,8 @@ export function ActionButton(props: {
       aria-label={props.label}
       disabled={props.disabled}
       onClick={props.onPress}
-      style={{
-        padding: "6px 12px",
-        borderRadius: 6,
-        border: tone === "plain" ? "1px solid var(--borderColor, #333)" : "none",
-        background: tone === "danger" ? DANGER : tone === "primary" ? "var(--accentColor, #3b82f6)" : "transparent",
-        color: tone === "plain" ? "var(--color, #eee)" : "#fff",
-        cursor: props.disabled ? "default" : "pointer",
-        opacity: props.disabled ? 0.5 : 1,
-        fontSize: 13,
-        ...props.style,
-      }}
+      className={`action-button action-button-${tone}`}
+      style={props.style}
     >
       {props.children}
     </button>
@@ -41,7 +33,7 @@ export function ActionButton(props: {
 export function ErrorLine({ text }: { text: string | null }) {
   if (!text) return null;
   return (
-    <div role="alert" style={{ color: DANGER, fontSize: 13 }}>
+    <div role="alert" className="error-line">
       {text}
     </div>
   );
@@ -49,7 +41,7 @@ export function ErrorLine({ text }: { text: string | null }) {
 
 export function SavedLine({ text }: { text: string | null }) {
   if (!text) return null;
-  return <div style={{ color: SUCCESS, fontSize: 13 }}>{text}</div>;
+  return <div className="saved-line">{text}</div>;
 }
 
 export function ConfirmDialog(props: {
