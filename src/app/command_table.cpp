@@ -9,6 +9,7 @@
 #include "../lib/keystore.h"
 #include "../lib/local_db.h"
 #include "../lib/signing.h"
+#include "../lib/steady_clock.h"
 #include "../lib/updater.h"
 #include "../lib/untrusted_json.h"
 #include "../shell/builtins.h"
@@ -162,7 +163,7 @@ constexpr Command kCommands[] = {
     {"lan_pairing_start", Mode::Sync,
      [](CommandContext const& c, Json const& a, std::string const& n) -> Result<Json> {
          auto token = TRY(arg_text(a, "token", n));
-         return lan_pairing::start_command(c.state.lan_pairing, c.app, token);
+         return lan_pairing::start_command(c.state.lan_pairing, c.app, token, host_steady_clock(c.env));
      }},
     {"lan_pairing_stop", Mode::Sync,
      [](CommandContext const& c, Json const&, std::string const&) -> Result<Json> {

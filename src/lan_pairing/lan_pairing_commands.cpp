@@ -4,10 +4,13 @@
 
 namespace lumetta::lan_pairing {
 
-Result<Json> start_command(LanPairingState& state, AppHandle& app, std::string const& token) {
+Result<Json> start_command(LanPairingState& state, AppHandle& app, std::string const& token, Clock now) {
     // The application handle lives as long as the process, so the session may keep it.
     auto events = [&app](std::string const& event, Json const& payload) { app.emit(event, payload); };
-    auto started = TRY(start_session(state, token, std::move(events), [] { return find_lan_address(); }));
+    SessionOptions options;
+    options.now = std::move(now);
+    auto started = TRY(start_session(
+        state, token, std::move(events), [] { return find_lan_address(); }, options));
     return std::move(started.info);
 }
 

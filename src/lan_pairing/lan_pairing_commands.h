@@ -9,8 +9,9 @@
 
 namespace lumetta::lan_pairing {
 
-// "lan_pairing_start": a session on the probed LAN address whose events go to every page.
-Result<Json> start_command(LanPairingState& state, AppHandle& app, std::string const& token);
+// "lan_pairing_start": a session on the probed LAN address whose events go to every page; `now`
+// is the clock of its time limit.
+Result<Json> start_command(LanPairingState& state, AppHandle& app, std::string const& token, Clock now);
 // "lan_pairing_stop": never an error.
 Json stop_command(LanPairingState& state);
 

@@ -26,11 +26,12 @@ async function request(base, method, path, body) {
   return json.value;
 }
 
-// Starts WebKitWebDriver and a session on the host binary; the host runs with automation on.
-export async function startHostSession(binary) {
+// Starts WebKitWebDriver and a session on the host binary; the host runs with automation on and
+// with `env` added to this process's environment.
+export async function startHostSession(binary, { env = {} } = {}) {
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-    env: { ...process.env, LUMETTA_AUTOMATION: "1" },
+    env: { ...process.env, ...env, LUMETTA_AUTOMATION: "1" },
     stdio: ["ignore", "inherit", "inherit"],
   });
   const base = `http://127.0.0.1:${port}`;
@@ -55,6 +56,8 @@ export async function startHostSession(binary) {
     execute: (script, args = []) => request(base, "POST", `${s}/execute/sync`, { script, args }),
     url: () => request(base, "GET", `${s}/url`),
     setScriptTimeout: (ms) => request(base, "POST", `${s}/timeouts`, { script: ms }),
+    // The driver's process; the host it started is its child.
+    driverPid: driver.pid,
     close: async () => {
       try {
         await request(base, "DELETE", s);

@@ -1,0 +1,252 @@
+// Device linking in the real host, on a network of the test's own (tests/e2e/pairing.sh): the QR
+// code is read from the screen, a phone stand-in speaks the pairing protocol, and what the host
+// stores, shows and refuses is checked as a user would meet it.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { createPublicKey, verify } from "node:crypto";
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { makeIdentity, pairingConnection, publicKeyOf, refused, sealSyncPayload } from "./phone.mjs";
+import { readQrFromScreen, saveScreen } from "./screen.mjs";
+import { startHostSession } from "./webdriver.mjs";
+
+const ADDRESS = process.env.LUMETTA_PAIRING_ADDRESS;
+const TMP = process.env.LUMETTA_E2E_TMP;
+const ARTIFACTS = process.env.LUMETTA_E2E_ARTIFACTS;
+// The host's clock for time limits runs ahead by what this file holds (automation only).
+const CLOCK_FILE = join(TMP, "clock-ahead-ms");
+const setClockAhead = (ms) => writeFileSync(CLOCK_FILE, String(ms));
+setClockAhead(0);
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function waitUntil(what, check, timeoutMs = 20_000) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    const value = await check();
+    if (value) return value;
+    await sleep(100);
+  }
+  assert.fail(`timed out waiting for ${what}`);
+}
+
+const call = (session, name, args) =>
+  session.executeAsync(
+    `const [name, args, done] = arguments;
+     window.__LUMETTA_HOST__.invoke(name, args).then((value) => done({ value }), (error) => done({ error }));`,
+    [name, args],
+  );
+const present = (session, selector) => session.execute("return !!document.querySelector(arguments[0])", [selector]);
+const pageText = (session) => session.execute("return document.body.innerText");
+const shows = async (session, text) => (await pageText(session)).includes(text);
+// A button by its text or its accessible name.
+const click = (session, name) =>
+  session.execute(
+    `const button = [...document.querySelectorAll("button")].find(
+       (b) => b.textContent.trim() === arguments[0] || b.getAttribute("aria-label") === arguments[0]);
+     if (!button || button.disabled) return false;
+     button.click();
+     return true;`,
+    [name],
+  );
+
+function singleInstanceHeld() {
+  try {
+    const reply = execFileSync("dbus-send", [
+      "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+      "org.freedesktop.DBus.NameHasOwner", "string:q-vorn.lumetta.SingleInstance",
+    ], { encoding: "utf8" });
+    return reply.includes("boolean true");
+  } catch {
+    return false;
+  }
+}
+
+// The processes whose parent is `pid`.
+function childrenOf(pid) {
+  return readdirSync("/proc")
+    .filter((name) => /^\d+$/.test(name))
+    .filter((name) => {
+      try {
+        // "pid (comm) state ppid …": the name may hold spaces, so read after its closing bracket.
+        const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+        return Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) === pid;
+      } catch {
+        return false;
+      }
+    })
+    .map(Number);
+}
+
+// One run of the host; `profile` names its data directory (a fresh name is a fresh profile).
+async function withHost(profile, body) {
+  const data = join(TMP, profile);
+  mkdirSync(data, { recursive: true });
+  const session = await startHostSession(process.env.LUMETTA_BINARY, {
+    env: { XDG_DATA_HOME: data, LUMETTA_TEST_CLOCK_FILE: CLOCK_FILE },
+  });
+  try {
+    await body(session);
+  } catch (error) {
+    const page = await pageText(session).catch(() => "?");
+    throw new Error(`${error.message}; the page shows: ${page.slice(0, 400)}`);
+  } finally {
+    const hosts = childrenOf(session.driverPid);
+    await session.close();
+    // A driver that gave up closing its session leaves the host running; the next start would
+    // only hand over to it. The host this test started is ended by its id.
+    try {
+      await waitUntil("the host to exit", () => !singleInstanceHeld(), 10_000);
+    } catch {
+      for (const pid of hosts) {
+        try {
+          process.kill(pid, "SIGKILL");
+        } catch {}
+      }
+      await waitUntil("the host to end", () => !singleInstanceHeld(), 10_000);
+    }
+  }
+}
+
+const storedIdentity = async (session) => {
+  const entry = await call(session, "keychain_get", { account: "identity" });
+  return entry.value === null ? null : JSON.parse(entry.value);
+};
+
+// Onboarding → "Sync from phone" → the QR code as the screen shows it, decoded.
+async function scanPairingCode(session, name) {
+  await waitUntil("the choose step", () => click(session, "Sync from phone"), 30_000);
+  const text = await waitUntil("a QR code on the screen", () => readQrFromScreen());
+  saveScreen(join(ARTIFACTS, `pairing-${name}-qr.png`));
+  return JSON.parse(text);
+}
+
+// The listening TCP sockets on the pairing address (from /proc: this namespace only).
+function listenersOnPairingAddress() {
+  const hex = ADDRESS.split(".").reverse().map((part) => Number(part).toString(16).padStart(2, "0")).join("").toUpperCase();
+  return readFileSync("/proc/net/tcp", "utf8")
+    .split("\n")
+    .slice(1)
+    .map((line) => line.trim().split(/\s+/))
+    .filter((fields) => fields[3] === "0A" && fields[1]?.startsWith(hex + ":"))
+    .map((fields) => parseInt(fields[1].split(":")[1], 16));
+}
+
+// The phone's identity, made once.
+const phone = makeIdentity("phone-user");
+
+test("a payload sealed under another code is refused and nothing is stored", async () => {
+  await withHost("wrong-code", async (session) => {
+    assert.equal(await storedIdentity(session), null, "this test must only ever meet empty stores");
+    const code = await scanPairingCode(session, "wrong-code");
+    const connection = await pairingConnection(code.host, code.port);
+    connection.send({ type: "PAIR", token: code.token });
+    await waitUntil("the connected line", () => shows(session, "Phone connected — receiving your identity…"));
+    connection.send({ type: "PAYLOAD", payload: sealSyncPayload(phone, "ABCDEFGH23456789ABCDEFGH23456789") });
+    await waitUntil("DONE", () => connection.received.includes('{"type":"DONE"}'));
+    await waitUntil("the refusal", () => shows(session, "The phone sent something Lumetta couldn’t read. Try the sync again."));
+    saveScreen(join(ARTIFACTS, "pairing-wrong-code.png"));
+    assert.ok(await shows(session, "Try again"));
+    assert.equal(await storedIdentity(session), null);
+    assert.equal((await call(session, "identity_meta_get", {})).value, null);
+  });
+});
+
+test("Back while starting stops the host's session", async () => {
+  await withHost("back", async (session) => {
+    // Every listener that appears on the pairing address while this runs.
+    const seen = new Set();
+    const watch = setInterval(() => listenersOnPairingAddress().forEach((port) => seen.add(port)), 1);
+    await waitUntil("the choose step", () => click(session, "Sync from phone"), 30_000);
+    // Back as soon as "Starting…" shows, before the host has answered with its port.
+    const pressed = await session.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const press = () => {
+        if (!document.body.innerText.includes("Starting…")) return false;
+        [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Back").click();
+        return true;
+      };
+      if (press()) { done(true); return; }
+      const watcher = new MutationObserver(() => { if (press()) { watcher.disconnect(); done(true); } });
+      watcher.observe(document.body, { childList: true, subtree: true, characterData: true });`);
+    assert.equal(pressed, true);
+    // The session was started, then stopped: its listener closed and the port refuses a phone.
+    await waitUntil("the session to start and stop", () => seen.size > 0 && listenersOnPairingAddress().length === 0);
+    clearInterval(watch);
+    for (const port of seen) assert.equal(await refused(ADDRESS, port), true);
+    assert.ok(await waitUntil("the choose step again", () => shows(session, "Sync from phone")));
+    assert.equal(readQrFromScreen(), null, "no QR code is shown");
+  });
+});
+
+test("the session expires at 120 s and a phone can no longer reach it", async () => {
+  await withHost("expiry", async (session) => {
+    const code = await scanPairingCode(session, "expiry");
+    // Well inside the limit (the real seconds since the start count too) the session still runs...
+    setClockAhead(110_000);
+    await sleep(300);
+    assert.ok(await shows(session, "Both devices need to be on the same network."));
+    assert.equal(await refused(code.host, code.port), false);
+    // ...and past it, it ends.
+    setClockAhead(120_100);
+    await waitUntil("the expiry", () => shows(session, "The code expired."));
+    await waitUntil("the QR code to leave the screen", () => readQrFromScreen() === null);
+    saveScreen(join(ARTIFACTS, "pairing-expired.png"));
+    setClockAhead(0);
+    assert.ok(await shows(session, "Try again"));
+    await waitUntil("the listener to close", () => refused(code.host, code.port));
+  });
+});
+
+test("Sync from phone stores the phone's identity, refuses a second phone and survives a restart", async () => {
+  await withHost("receive", async (session) => {
+    const code = await scanPairingCode(session, "receive");
+    assert.deepEqual(Object.keys(code), ["lan", "version", "direction", "host", "port", "token"]);
+    assert.equal(code.lan, true);
+    assert.equal(code.version, 1);
+    assert.equal(code.direction, "receive");
+    assert.equal(code.host, ADDRESS);
+    assert.ok(Number.isInteger(code.port) && code.port > 0 && code.port < 65536);
+    assert.match(code.token, /^[A-Za-z0-9_-]{32}$/);
+    assert.ok(await shows(session, "Both devices need to be on the same network."));
+
+    // A phone with the wrong token is turned away; the session goes on.
+    const stranger = await pairingConnection(code.host, code.port);
+    stranger.send({ type: "PAIR", token: "x".repeat(32) });
+    await waitUntil("the stranger's close", () => stranger.closed());
+    assert.ok(!(await shows(session, "Phone connected")));
+
+    const connection = await pairingConnection(code.host, code.port);
+    connection.send({ type: "PAIR", token: code.token });
+    await waitUntil("the connected line", () => shows(session, "Phone connected — receiving your identity…"));
+    saveScreen(join(ARTIFACTS, "pairing-connected.png"));
+    connection.send({ type: "PAYLOAD", payload: sealSyncPayload(phone, code.token) });
+    await waitUntil("DONE", () => connection.received.includes('{"type":"DONE"}'));
+    await waitUntil("the key summary", () => shows(session, "Your phone sent this identity:"));
+    const summary = await pageText(session);
+    assert.ok(summary.includes("phone-user"), summary);
+    assert.ok(summary.includes(`Key ${phone.publicKey.slice(0, 8)}…${phone.publicKey.slice(-4)}`), summary);
+    saveScreen(join(ARTIFACTS, "pairing-confirm.png"));
+
+    // The session ended with the payload: a second phone cannot connect.
+    await waitUntil("the listener to close", () => refused(code.host, code.port));
+
+    assert.ok(await click(session, "Use this identity"));
+    await waitUntil("the main screen", () => present(session, '[data-testid="main-screen"]'), 30_000);
+    saveScreen(join(ARTIFACTS, "pairing-main-screen.png"));
+    const stored = await storedIdentity(session);
+    assert.equal(stored.publicKey, phone.publicKey);
+    assert.equal(stored.encryptionPublicKey, phone.encryptionPublicKey);
+    assert.equal(publicKeyOf(Buffer.from(stored.privateKeyB64, "base64")), phone.publicKey);
+    assert.equal(JSON.parse((await call(session, "identity_meta_get", {})).value).username, "phone-user");
+  });
+
+  await withHost("receive", async (session) => {
+    await waitUntil("the main screen after the restart", () => present(session, '[data-testid="main-screen"]'), 30_000);
+    // The host signs with the phone's key.
+    const signed = await call(session, "sign_payload", { payload: "proof" });
+    const key = createPublicKey({ key: { kty: "OKP", crv: "Ed25519", x: phone.publicKey }, format: "jwk" });
+    assert.ok(verify(null, Buffer.from("proof"), key, Buffer.from(signed.value, "base64url")));
+  });
+});
