@@ -1,7 +1,5 @@
 #include "access_rules.h"
 
-#include "../src/lib/untrusted_json.h"
-
 #include <algorithm>
 #include <set>
 #include <string>
@@ -59,7 +57,7 @@ bool allowed(std::string_view key, std::string_view label) {
     return it != map.end() && it->second.count(std::string(label)) > 0;
 }
 
-std::string refusal(std::string_view key) { return "Command " + short_quote(key) + " not allowed by ACL"; }
+std::string refusal(std::string_view key) { return "Command " + std::string(key) + " not allowed by ACL"; }
 
 std::vector<std::string> granted_keys() {
     std::vector<std::string> keys;

@@ -10,7 +10,7 @@ namespace lumetta::access {
 // ("plugin:<group>|<command>"). Host commands without the prefix are never checked here.
 bool allowed(std::string_view key, std::string_view label);
 
-// "Command {key} not allowed by ACL"
+// "Command {key} not allowed by ACL"; the caller shortens a long key.
 std::string refusal(std::string_view key);
 
 // Every key granted to at least one window, sorted.

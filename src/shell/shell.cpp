@@ -2,6 +2,7 @@
 
 #include "../lib/log.h"
 #include "../lib/paths.h"
+#include "../lib/untrusted_json.h"
 #include "access_rules.h"
 #include "assets.h"
 #include "bridge_call.h"
@@ -375,7 +376,8 @@ void Shell::handle_call(Window& window, std::string const& name, Json const& arg
     // Built-in commands answer only the windows the access rules name; the page's own commands
     // answer every window.
     if (name.rfind("plugin:", 0) == 0 && !access::allowed(name, window.label)) {
-        reply(make_error(access::refusal(name)));
+        // A long name is quoted by its start only.
+        reply(make_error(access::refusal(short_quote(name))));
         return;
     }
     m_dispatch(*this, window, name, args, std::move(reply));
