@@ -2,10 +2,10 @@
 // chat opens, the member menu, the channel views, the app's dialogs and the call panel.
 import { lazy } from "react";
 import { IntegrationCards, MemberModerationMenu, ServerSettingsDialog, ServerSidebarHeader, StoredChannelAccessDialog } from "../admin";
-import { MainScreen, ServerAdminViewsProvider, VoiceRowCallProvider, type ServerAdminViews } from "../chat";
+import { MainScreen, ServerAdminViewsProvider, VoiceRowCallProvider, WatchCameraSlotProvider, type ServerAdminViews } from "../chat";
 import { provideCallControls } from "../core/callControls";
 import { UserInteractionProvider } from "../core/UserInteractionProvider";
-import { VoiceConnectedPanel, VoiceMenuVolume, voiceCallControls, voiceRowCall } from "../voice";
+import { VoiceConnectedPanel, VoiceMenuVolume, voiceCallControls, voiceRowCall, WatchCameraTiles } from "../voice";
 import { AppDialogs } from "./AppDialogs";
 import { ChannelView } from "./ChannelViews";
 
@@ -26,11 +26,13 @@ export function MainView({ active }: { active: boolean }) {
     <UserInteractionProvider ProfileCard={ProfileCard} MemberMenu={MemberModerationMenu} VoiceMenuPart={VoiceMenuVolume}>
       <ServerAdminViewsProvider value={SERVER_ADMIN_VIEWS}>
         <VoiceRowCallProvider value={voiceRowCall}>
-          <MainScreen active={active} ChannelView={ChannelView}>
-            <AppDialogs />
-            <IntegrationCards />
-            <VoiceConnectedPanel />
-          </MainScreen>
+          <WatchCameraSlotProvider value={WatchCameraTiles}>
+            <MainScreen active={active} ChannelView={ChannelView}>
+              <AppDialogs />
+              <IntegrationCards />
+              <VoiceConnectedPanel />
+            </MainScreen>
+          </WatchCameraSlotProvider>
         </VoiceRowCallProvider>
       </ServerAdminViewsProvider>
     </UserInteractionProvider>

@@ -4,6 +4,7 @@ export { TextChannelView } from "./TextChannelView";
 export { CanvasView } from "./canvas/CanvasView";
 export { EmbedView } from "./embed/EmbedView";
 export { WatchView } from "./watch/WatchView";
+export { WatchCameraSlotProvider, type WatchCameraSlotProps } from "./watch/watchCameraSlot";
 export { useChatViewStore } from "./navigation/chatViewStore";
 export { useHideMuted } from "./channels/useHideMuted";
 export { VoiceRowCallProvider, type VoiceRowCall, type VoiceRowMarks } from "./channels/voiceRowCall";

@@ -12,6 +12,8 @@ vi.mock("./videoDetails", async (original) => ({
 
 const { WatchView, PLAYER_SANDBOX } = await import("./WatchView");
 const { allowOrigin, forgetOrigin } = await import("../embed/allowedOrigins");
+const { WatchCameraSlotProvider } = await import("./watchCameraSlot");
+const { useAppStore } = await import("../../core/store/appStore");
 
 const ID = "dQw4w9WgXcQ";
 const NOW = 1_000_000;
@@ -54,6 +56,25 @@ const settle = () => act(async () => {
 });
 
 describe("watch together", () => {
+  test("while in a call the cameras float over the video and dock under it", async () => {
+    allowOrigin(YOUTUBE_PLAYER_ORIGIN);
+    serve({ videoId: ID, playing: false, positionMs: 0 });
+    const Tiles = (p: { part: string; fullscreen: boolean }) => <div data-testid={`cameras-${p.part}`}>{String(p.fullscreen)}</div>;
+    const view = () => (
+      <WatchCameraSlotProvider value={Tiles}>
+        <WatchView serverUrl="http://s" channelId="w1" channelName="movies" />
+      </WatchCameraSlotProvider>
+    );
+    const { rerender } = render(view());
+    await settle();
+    expect(screen.queryByTestId("cameras-row")).toBeNull();
+    act(() => useAppStore.getState().setVoiceConnection({ serverUrl: "http://other", channelId: "v9" }));
+    rerender(view());
+    expect(screen.getByTestId("watch-stage").contains(screen.getByTestId("cameras-float"))).toBe(true);
+    expect(screen.getByTestId("watch-stage").contains(screen.getByTestId("cameras-row"))).toBe(false);
+    act(() => useAppStore.getState().setVoiceConnection(null));
+  });
+
   test("the player is asked for once, and a viewer without control is told so", async () => {
     serve({ videoId: null, playing: false, positionMs: 0, canControl: false });
     show();

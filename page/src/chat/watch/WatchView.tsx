@@ -8,6 +8,7 @@ import { useAppStore, type Channel } from "../../core/store/appStore";
 import { openExternalAddress } from "../../core/widgets";
 import { DANGER } from "../../core/widgets/formParts";
 import { canJoinVoice, sameId } from "../../core/channelRules";
+import { useWatchCameraSlot } from "./watchCameraSlot";
 import { allowOrigin, forgetOrigin, useOriginAllowed } from "../embed/allowedOrigins";
 import { ConsentPanel, plainButton, primaryButton, StatusPanel } from "../embed/ConsentPanel";
 import { checkEmbedAddress, isAccepted } from "../embed/embedAddress";
@@ -97,6 +98,7 @@ export function WatchView({ serverUrl, channelId, channelName }: { serverUrl: st
   const voiceChannels = channels.filter((c) => c.type === "voice");
   const paired = ready?.voiceChannelId ? (channels.find((c) => sameId(c.id, ready.voiceChannelId)) ?? null) : null;
   const inCall = voiceConnection !== null && voiceConnection.serverUrl === serverUrl;
+  const CameraTiles = useWatchCameraSlot();
   const inPairedCall = inCall && paired !== null && sameId(voiceConnection.channelId, paired.id);
 
   useEffect(() => {
@@ -286,7 +288,9 @@ export function WatchView({ serverUrl, channelId, channelName }: { serverUrl: st
               onToggleFullscreen={toggleFullscreen}
             />
           )}
+          {CameraTiles && voiceConnection && <CameraTiles stage={stage} fullscreen={fullscreen} part="float" />}
         </div>
+        {CameraTiles && voiceConnection && <CameraTiles stage={stage} fullscreen={fullscreen} part="row" />}
         {loadRow && load.canControl && (
           <VideoInput
             buttonLabel="Play this instead"
