@@ -45,6 +45,33 @@ wait_for_line() {
   return 1
 }
 
+# A throw-away Secret Service and runtime directory, for tests whose host stores an identity.
+# Started before the host, so the bus never activates a keyring daemon of its own.
+e2e_private_keyring() {
+  for tool in keyctl unshare gnome-keyring-daemon dbus-send; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
+  done
+  export XDG_RUNTIME_DIR="$E2E_TMP/run"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  printf '%s' "throw-away-$RANDOM" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  for _ in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true' && return 0
+    sleep 0.1
+  done
+}
+
+# e2e_host_tests NAME FILE: a node test file of tests/e2e/host against the real host, in a user
+# namespace of its own with a throw-away session keyring, so the kernel's persistent keyring
+# (which outlives session keyrings) is a fresh one and no key reaches the user's own.
+e2e_host_tests() {
+  LUMETTA_BINARY="$E2E_BUILD/lumetta" unshare --user --map-current-user keyctl session - node --test --test-reporter=dot \
+    "$E2E_ROOT/tests/e2e/host/$2" > "$E2E_TMP/out.txt" 2>&1 ||
+    { grep -v dbus-daemon "$E2E_TMP/out.txt"; fail "$1 tests failed"; }
+  echo "$1 end-to-end: ok"
+}
+
 screenshot() {
   xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$E2E_ARTIFACTS/$1.png" 2>/dev/null || true
 }
