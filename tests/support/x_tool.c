@@ -25,13 +25,26 @@ static char* window_name(Display* d, Window w) {
     return XFetchName(d, w, &name) ? name : NULL;
 }
 
+/* A window may be destroyed while the tree is walked (a window closing as the test looks):
+ * that window is skipped instead of ending the tool. Other errors still end it. */
+static int ignore_gone_windows(Display* d, XErrorEvent* e) {
+    if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
+    char text[256];
+    XGetErrorText(d, e->error_code, text, sizeof text);
+    fprintf(stderr, "x_tool: X error: %s\n", text);
+    exit(3);
+}
+
 static void walk(Display* d, Window w, int depth, const char* close_name, int* closed) {
     Window root, parent, *children = NULL;
     unsigned int n = 0;
     char* name = window_name(d, w);
     if (name) {
         XWindowAttributes a;
-        XGetWindowAttributes(d, w, &a);
+        if (!XGetWindowAttributes(d, w, &a)) {
+            XFree(name);
+            return;
+        }
         int viewable = a.map_state == IsViewable;
         if (!close_name) {
             printf("%s\t%dx%d\t%s\n", name, a.width, a.height, viewable ? "viewable" : "hidden");
@@ -58,6 +71,7 @@ static void walk(Display* d, Window w, int depth, const char* close_name, int* c
 int main(int argc, char** argv) {
     Display* d = XOpenDisplay(NULL);
     if (!d) return 2;
+    XSetErrorHandler(ignore_gone_windows);
     int closed = 0;
     if (argc == 2 && strcmp(argv[1], "list") == 0) {
         walk(d, DefaultRootWindow(d), 0, NULL, &closed);
