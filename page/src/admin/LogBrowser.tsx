@@ -27,8 +27,8 @@ function pillStyle(selected: boolean) {
     padding: "5px 12px",
     borderRadius: 6,
     border: "1px solid var(--borderColor, #333)",
-    background: selected ? "var(--accentColor, #3b82f6)" : "transparent",
-    color: selected ? "#fff" : "var(--color, #eee)",
+    background: selected ? "var(--accentBackground, #5865f2)" : "transparent",
+    color: selected ? "var(--accentColor, #fff)" : "var(--color, #eee)",
     cursor: "pointer",
     fontSize: 13,
   } as const;

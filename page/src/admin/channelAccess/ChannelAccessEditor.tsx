@@ -36,7 +36,7 @@ const memberName = (member: Member | undefined) => member?.nickname || member?.u
 
 function choiceStyle(selected: boolean) {
   return {
-    border: selected ? "1px solid var(--accentColor, #3b82f6)" : "1px solid var(--borderColor, #333)",
+    border: selected ? "1px solid var(--accentBackground, #5865f2)" : "1px solid var(--borderColor, #333)",
     background: selected ? "rgba(59,130,246,0.15)" : "transparent",
     textAlign: "left",
   } as const;

@@ -23,8 +23,8 @@ export const primaryButton = {
   border: "none",
   borderRadius: 6,
   padding: "6px 14px",
-  background: "var(--accentColor, #3b82f6)",
-  color: "#fff",
+  background: "var(--accentBackground, #5865f2)",
+  color: "var(--accentColor, #fff)",
   cursor: "pointer",
   fontSize: 13,
 } as const;

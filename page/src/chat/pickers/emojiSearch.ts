@@ -63,14 +63,17 @@ export function searchStandard(query: string): EmojiEntry[] {
   }
   const phrase = words.join(" ");
   const code = words.join("_");
+  // An exact name or shortcode first ("fire" is 🔥, not the firefighter listed before it).
+  const exact: EmojiEntry[] = [];
   const first: EmojiEntry[] = [];
   const rest: EmojiEntry[] = [];
   for (const item of searchIndex()) {
     if (!words.every((w) => item.words.some((own) => own.startsWith(w)))) continue;
-    const strong = item.joinedName.startsWith(phrase) || item.shortcodes.some((s) => s.startsWith(code));
-    (strong ? first : rest).push(item.entry);
+    if (item.joinedName === phrase || item.shortcodes.includes(code)) exact.push(item.entry);
+    else if (item.joinedName.startsWith(phrase) || item.shortcodes.some((s) => s.startsWith(code))) first.push(item.entry);
+    else rest.push(item.entry);
   }
-  return [...first, ...rest];
+  return [...exact, ...first, ...rest];
 }
 
 /** The cells found for a trimmed, non-empty query: matching custom emoji, then the data set. */

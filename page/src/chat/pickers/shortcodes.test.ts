@@ -80,6 +80,9 @@ describe("emoji search", () => {
     ["😀", "😀"],
     ["lol", "😂"],
     ["mayotte", "🇾🇹"],
+    ["fire", "🔥"],
+    ["heart", "❤️"],
+    ["moon", "🌙"],
   ])("%s finds %s first", (query, emoji) => {
     expect(searchStandard(query)[0]!.emoji).toBe(emoji);
   });

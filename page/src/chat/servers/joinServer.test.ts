@@ -1,5 +1,8 @@
 // @vitest-environment node
 // The signed join against the local community server, and what each answer means.
+import { spawn } from "node:child_process";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { startCommunityServer, type CommunityServer } from "../../../../testing/community-server/server.mjs";
 import { sampleIdentity } from "../../identity/testing/identities";
@@ -99,5 +102,25 @@ describe("answers", () => {
     ["failed request", null, { error: JOIN_TEXTS.unreachableShort }],
   ])("checking approval: %s", (_name, given, expected) => {
     expect(approvalCheckOutcome(given)).toEqual(expected);
+  });
+});
+
+describe("the local server started from a terminal", () => {
+  it("prints the owner token the first join asks for, and it claims ownership", async () => {
+    const child = spawn(process.execPath, [join(__dirname, "../../../../testing/community-server/main.mjs")], { stdio: ["ignore", "pipe", "inherit"] });
+    try {
+      const printed: string[] = [];
+      for await (const line of createInterface({ input: child.stdout! })) {
+        printed.push(line);
+        if (printed.length === 2) break;
+      }
+      const url = /listening on (\S+)/.exec(printed[0]!)?.[1];
+      const token = /^owner token: (\S+)$/.exec(printed[1]!)?.[1];
+      expect(url).toBeDefined();
+      expect(token).toBeDefined();
+      expect(addServerOutcome(await postJoin(url!, identity(), token), true)).toEqual({ step: "added" });
+    } finally {
+      child.kill();
+    }
   });
 });

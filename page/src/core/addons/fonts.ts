@@ -12,9 +12,19 @@ export type FontKey = (typeof FONT_OPTIONS)[number]["key"];
 
 export const FONT_STYLE_ID = "app-font-override";
 
+/** The colour emoji face (Debian's fonts-noto-color-emoji). It follows the chosen font, so
+ *  digits and "#" keep that font's glyphs, and comes before the generic families, whose own
+ *  fallback would otherwise draw emoji as empty boxes or in black and white. */
+export const EMOJI_FONT_FAMILY = "Noto Color Emoji";
+
+export function withEmojiFace(stack: string): string {
+  const [named, ...generic] = stack.split(", ");
+  return [named, `"${EMOJI_FONT_FAMILY}"`, ...generic].join(", ");
+}
+
 export function fontFamilyFor(fontKey: string | null | undefined): string {
   const option = FONT_OPTIONS.find((candidate) => candidate.key === fontKey) ?? FONT_OPTIONS[0];
-  return `"${FLAG_FONT_FAMILY}", ${option.stack}`;
+  return `"${FLAG_FONT_FAMILY}", ${withEmojiFace(option.stack)}`;
 }
 
 export function applyFontStyle(fontKey: string | null | undefined) {

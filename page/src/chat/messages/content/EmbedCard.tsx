@@ -4,6 +4,7 @@ import { LINK_HOSTS } from "../../../core/outsideServices";
 import { EMBED_STATUS_COLORS, splitDescription, type MessageEmbed } from "./embed";
 import { proxiedPicture } from "../../../core/media/serverMedia";
 import { useOpenLink } from "./LinkActions";
+import { LINK_COLOR } from "./Markdown";
 
 function EmbedPicture({ serverUrl, address }: { serverUrl: string; address: string }) {
   const [failed, setFailed] = useState(false);
@@ -45,7 +46,7 @@ export function EmbedCard({ embed, serverUrl }: { embed: MessageEmbed; serverUrl
                 event.preventDefault();
                 openLink(embed.url!);
               }}
-              style={{ fontWeight: 600, color: "var(--accentColor, #7aa2ff)" }}
+              style={{ fontWeight: 600, color: LINK_COLOR }}
             >
               {embed.title}
             </a>

@@ -38,6 +38,10 @@ export interface MarkdownTextProps {
   renderPicture?: (address: string, alt: string) => ReactNode;
 }
 
+/** Links are accent-coloured text: the theme's text-weight accent, never `--accentColor`, which is
+ *  the colour of text drawn on an accent background (the page background in the dark theme). */
+export const LINK_COLOR = "var(--blue11, #9aa2f7)";
+
 const CODE_FONT = "ui-monospace, SFMono-Regular, Menlo, Consolas, monospace";
 
 export function MarkdownText({ text, onOpenLink, picturesAsText, renderPicture }: MarkdownTextProps) {
@@ -51,7 +55,7 @@ export function MarkdownText({ text, onOpenLink, picturesAsText, renderPicture }
             event.preventDefault();
             onOpenLink(href);
           }}
-          style={{ color: "var(--accentColor, #7aa2ff)", textDecoration: "underline" }}
+          style={{ color: LINK_COLOR, textDecoration: "underline" }}
         >
           {children}
         </a>

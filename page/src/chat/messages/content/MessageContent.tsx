@@ -7,7 +7,7 @@ import { emojiAddress, memberLabel, useMessageRender, type MessageRenderContextV
 import { isEmojiOnly } from "./emojiOnly";
 import { GithubCardView, SpotifyCard, YoutubeCard } from "./LinkCards";
 import { CopyLinkButton, useOpenLink } from "./LinkActions";
-import { MarkdownText } from "./Markdown";
+import { LINK_COLOR, MarkdownText } from "./Markdown";
 import { MessagePicture, MessageVideo } from "../../../core/media/Media";
 import { formatTimestampToken } from "../../../core/timestamp";
 import { tokenize, type Piece } from "./tokenize";
@@ -113,7 +113,7 @@ function InlinePiece({ piece, large, render }: { piece: Piece; large: boolean; r
             event.preventDefault();
             openLink(piece.url);
           }}
-          style={{ color: "var(--accentColor, #7aa2ff)", textDecoration: "underline", overflowWrap: "anywhere" }}
+          style={{ color: LINK_COLOR, textDecoration: "underline", overflowWrap: "anywhere" }}
         >
           {piece.kind === "labelledLink" ? piece.label : piece.url}
         </a>

@@ -37,7 +37,8 @@ export interface TokenizeContext {
 
 const CODE = /```[\s\S]*?```|`[^`\n]+`/g;
 const MARKDOWN_LINK = /\[([^\]\n]{1,200})\]\((https?:\/\/[^\s)]+)\)/g;
-const BARE_URL = /https?:\/\/[^\s<>"{}|\\^`[\]]+/g;
+// An address in angle brackets is an autolink: the brackets are markup, not text.
+const BARE_URL = /<(https?:\/\/[^\s<>"{}|\\^`[\]]+)>|https?:\/\/[^\s<>"{}|\\^`[\]]+/g;
 const CUSTOM_EMOJI = /:([a-z0-9_]{1,32}):/;
 const MARKDOWN_CHARS = /[*_`~#[>\\]/;
 
@@ -146,9 +147,10 @@ function urlPieces(text: string, directMessage: boolean): Piece[] {
     text,
     BARE_URL,
     (m) => {
-      const linkClass = classifyUrl(m[0]);
+      const url = m[1] ?? m[0];
+      const linkClass = classifyUrl(url);
       const plain = directMessage && linkClass !== "github";
-      return [{ kind: "link", url: m[0], linkClass: plain ? "link" : linkClass }];
+      return [{ kind: "link", url, linkClass: plain ? "link" : linkClass }];
     },
     tokenPieces,
   );
