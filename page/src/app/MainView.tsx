@@ -27,10 +27,9 @@ export function MainView({ active }: { active: boolean }) {
       <ServerAdminViewsProvider value={SERVER_ADMIN_VIEWS}>
         <VoiceRowCallProvider value={voiceRowCall}>
           <WatchCameraSlotProvider value={WatchCameraTiles}>
-            <MainScreen active={active} ChannelView={ChannelView}>
+            <MainScreen active={active} ChannelView={ChannelView} callPanel={<VoiceConnectedPanel />}>
               <AppDialogs />
               <IntegrationCards />
-              <VoiceConnectedPanel />
             </MainScreen>
           </WatchCameraSlotProvider>
         </VoiceRowCallProvider>

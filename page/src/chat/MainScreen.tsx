@@ -27,6 +27,7 @@ import { useLeaveServer } from "./servers/useLeaveServer";
 import { useServerLoader, useJoinedPermissions } from "./servers/useServerLoader";
 import { useGlobalBannerSync, useJoinRequestPolling } from "./servers/useServerSideEffects";
 import { InsecureConnectionWarning } from "./settings/InsecureConnectionWarning";
+import { SidebarColumn } from "./SidebarColumn";
 
 export interface ChannelViewProps {
   serverUrl: string;
@@ -37,11 +38,13 @@ export interface MainScreenProps {
   active: boolean;
   // What the selected channel shows; its kind decides.
   ChannelView: ComponentType<ChannelViewProps>;
+  // The call panel, above the user's own row at the foot of the sidebar while a call is chosen.
+  callPanel?: ReactNode;
   // The dialogs and panels the page mounts above the main screen.
   children?: ReactNode;
 }
 
-export function MainScreen({ active, ChannelView, children }: MainScreenProps) {
+export function MainScreen({ active, ChannelView, callPanel, children }: MainScreenProps) {
   const identityContext = useIdentity();
   const { identity, servers } = identityContext;
   const myKey = identity.publicKey;
@@ -92,17 +95,19 @@ export function MainScreen({ active, ChannelView, children }: MainScreenProps) {
       <DirectMessageServices />
       <div style={{ flex: 1, minHeight: 0, display: "flex" }}>
         <ServerRail onOpenServer={openServer} />
-        {entry ? (
-          <ServerSidebar
-            entry={entry}
-            myKey={myKey}
-            selectedId={selectedId}
-            onSelect={(channelId) => view.selectChannel(entry.url, channelId)}
-            onLeave={() => void leave(entry)}
-          />
-        ) : (
-          <DmListPane />
-        )}
+        <SidebarColumn callPanel={callPanel}>
+          {entry ? (
+            <ServerSidebar
+              entry={entry}
+              myKey={myKey}
+              selectedId={selectedId}
+              onSelect={(channelId) => view.selectChannel(entry.url, channelId)}
+              onLeave={() => void leave(entry)}
+            />
+          ) : (
+            <DmListPane />
+          )}
+        </SidebarColumn>
         <main style={{ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", background: "var(--background, #0a0a0a)" }}>
           {entry ? (
             <>

@@ -3,6 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startCommunityServer } from "../../../testing/community-server/server.mjs";
+import { call, channelNames, click, fill, present, step, waitUntil } from "./flow.mjs";
 import { startHostSession } from "./webdriver.mjs";
 
 let community;
@@ -12,55 +13,6 @@ before(async () => {
 after(async () => {
   await community?.close();
 });
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitUntil(what, check, timeoutMs = 20_000) {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    if (await check()) return;
-    await sleep(100);
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
-
-const call = (session, name, args) =>
-  session.executeAsync(
-    `const [name, args, done] = arguments;
-     window.__LUMETTA_HOST__.invoke(name, args).then((value) => done({ value }), (error) => done({ error }));`,
-    [name, args],
-  );
-const present = (session, selector) => session.execute("return !!document.querySelector(arguments[0])", [selector]);
-// A button by its text or its accessible name.
-const click = (session, name) =>
-  session.execute(
-    `const button = [...document.querySelectorAll("button")].find(
-       (b) => b.textContent.trim() === arguments[0] || b.getAttribute("aria-label") === arguments[0]);
-     if (!button || button.disabled) return false;
-     button.click();
-     return true;`,
-    [name],
-  );
-const fill = (session, placeholder, value) =>
-  session.execute(
-    `const input = document.querySelector('input[placeholder="' + arguments[0] + '"]');
-     if (!input) return false;
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, arguments[1]);
-     input.dispatchEvent(new Event("input", { bubbles: true }));
-     return true;`,
-    [placeholder, value],
-  );
-const channelNames = (session) =>
-  session.execute(`return [...document.querySelectorAll('[data-testid="channel-row"]')].map((row) => row.textContent.trim());`);
-
-async function step(session, what, action, timeoutMs) {
-  try {
-    await waitUntil(what, () => action(session), timeoutMs);
-  } catch (error) {
-    const page = await session.execute("return document.body.innerText.slice(0, 500)").catch(() => "?");
-    throw new Error(`${error.message}; the page shows: ${page}`);
-  }
-}
 
 test("a new identity joins the local server and sees its channels live", async () => {
   const session = await startHostSession(process.env.LUMETTA_BINARY);

@@ -26,6 +26,24 @@ async function request(base, method, path, body) {
   return json.value;
 }
 
+const MODIFIERS = { Control: "\uE009", Shift: "\uE008", Enter: "\uE007", Escape: "\uE00C", Backspace: "\uE003", Tab: "\uE004" };
+
+function keyActions(sequence) {
+  const held = [];
+  const actions = [];
+  for (const key of sequence) {
+    const value = MODIFIERS[key] ?? key;
+    if (key === "Control" || key === "Shift") {
+      actions.push({ type: "keyDown", value });
+      held.push(value);
+      continue;
+    }
+    actions.push({ type: "keyDown", value }, { type: "keyUp", value });
+  }
+  for (const value of held.reverse()) actions.push({ type: "keyUp", value });
+  return actions;
+}
+
 // Starts WebKitWebDriver and a session on the host binary; the host runs with automation on and
 // with `env` added to this process's environment.
 export async function startHostSession(binary, { env = {} } = {}) {
@@ -55,6 +73,10 @@ export async function startHostSession(binary, { env = {} } = {}) {
     executeAsync: (script, args = []) => request(base, "POST", `${s}/execute/async`, { script, args }),
     execute: (script, args = []) => request(base, "POST", `${s}/execute/sync`, { script, args }),
     url: () => request(base, "GET", `${s}/url`),
+    // The window's content as base64 PNG.
+    screenshot: () => request(base, "GET", `${s}/screenshot`),
+    // Real key presses: each item is a key value; "Control" is held while the keys after it go.
+    keys: (sequence) => request(base, "POST", `${s}/actions`, { actions: [{ type: "key", id: "keyboard", actions: keyActions(sequence) }] }),
     setScriptTimeout: (ms) => request(base, "POST", `${s}/timeouts`, { script: ms }),
     // The driver's process; the host it started is its child.
     driverPid: driver.pid,

@@ -62,11 +62,36 @@ describe("length", () => {
     expect(counter.textContent).toBe("0");
     expect(counter.style.color).toBe("rgb(229, 72, 77)");
     expect((screen.getByLabelText("Send message") as HTMLButtonElement).disabled).toBe(false);
-    expect(field.maxLength).toBe(1_024);
+    expect(screen.queryByTestId("composer-too-long")).toBeNull();
     type(field, "x".repeat(1_025));
     expect((screen.getByLabelText("Send message") as HTMLButtonElement).disabled).toBe(true);
     key(field, "Enter");
     expect(onSend).not.toHaveBeenCalled();
+    expect(screen.getByTestId("composer-counter").textContent).toBe("-1");
+  });
+
+  it.each([
+    ["typed or pasted into the field", (field: HTMLTextAreaElement, text: string) => type(field, text)],
+    ["pasted elsewhere in the window", (field: HTMLTextAreaElement, text: string) => {
+      field.blur();
+      fireEvent(document.body, dataEvent("paste", clipboard([], text)));
+    }],
+  ])("keeps a 3,002-character text %s whole, says why it cannot go and sends it once shortened", (_how, put) => {
+    const { field } = setup();
+    const long = "word ".repeat(599) + "endings";
+    put(field, long);
+    expect(field.value).toBe(long);
+    expect(field.maxLength).toBe(-1);
+    expect(screen.getByTestId("composer-counter").textContent).toBe("-1978");
+    expect(screen.getByTestId("composer-too-long").textContent).toBe(
+      "This message has 3,002 characters; at most 1,024 can be sent. Shorten it to send it.",
+    );
+    key(field, "Enter");
+    expect(onSend).not.toHaveBeenCalled();
+    type(field, long.slice(0, 1_024));
+    expect(screen.queryByTestId("composer-too-long")).toBeNull();
+    key(field, "Enter");
+    expect(onSend).toHaveBeenCalledWith(long.slice(0, 1_024).trim(), []);
   });
 });
 

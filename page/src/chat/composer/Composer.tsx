@@ -19,7 +19,7 @@ import {
 import { CompletionList } from "./CompletionList";
 import { guardEcho, NO_RECENT_SENDS, rememberSend } from "./echoGuard";
 import { defaultShortcodeSuggestions, emojiCandidates, withoutEmojiTokenBefore, type ShortcodeSuggest } from "./emojiCompletion";
-import { canSend, MAX_MESSAGE_LENGTH, remainingCount } from "./limits";
+import { canSend, overLimitNotice, remainingCount } from "./limits";
 import { convertMentions, mentionCandidates, withoutMentionBefore, type ComposerBot } from "./mentions";
 import { completionQuery, replaceTail } from "./queries";
 import { ReplyBar } from "./ReplyBar";
@@ -173,11 +173,9 @@ function ChannelComposer(props: ComposerProps) {
 
   const textNow = useRef(text);
   textNow.current = text;
-  // Redirected typing and pasting land at the end, within the length limit.
+  // Redirected typing and pasting land at the end, whole: past the limit the notice says so.
   const appendText = (addition: string) => {
-    const current = textNow.current;
-    const room = Math.max(0, MAX_MESSAGE_LENGTH - current.length);
-    const next = current + addition.slice(0, room);
+    const next = textNow.current + addition;
     textNow.current = next;
     changeText(next, next.length);
     field.focus();
@@ -313,6 +311,7 @@ function ChannelComposer(props: ComposerProps) {
 
   const remaining = remainingCount(text);
   const sendable = canSend(text, attachments.length);
+  const tooLong = overLimitNotice(text);
 
   return (
     <div data-testid="channel-composer" style={{ position: "relative", padding: "0 16px 16px" }}>
@@ -385,7 +384,6 @@ function ChannelComposer(props: ComposerProps) {
             aria-label="Message"
             placeholder={props.placeholder}
             value={text}
-            maxLength={MAX_MESSAGE_LENGTH}
             rows={1}
             onChange={onChange}
             onKeyDown={onKeyDown}
@@ -432,6 +430,11 @@ function ChannelComposer(props: ComposerProps) {
           </button>
         </div>
       </div>
+      {tooLong ? (
+        <div role="alert" data-testid="composer-too-long" style={{ marginTop: 6, fontSize: 12, color: "#e5484d" }}>
+          {tooLong}
+        </div>
+      ) : null}
       {rejection ? (
         <div role="status" data-testid="attachment-rejection" style={{ marginTop: 6, fontSize: 12, color: "#e5484d" }}>
           {rejection}

@@ -1,9 +1,7 @@
-// The sidebar panel that hosts the call: it joins when a voice connection is chosen, ends the
+// The panel at the foot of the sidebar that hosts the call: it joins when a voice connection is chosen, ends the
 // call when the connection goes away or changes, and offers the call's controls.
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
-import { isDesktopHost } from "../../core/hostBridge";
+import { useEffect, useState } from "react";
 import { useAppStore } from "../../core/store/appStore";
-import { AvatarImage, defaultAvatarFor, StatusPicker, useUiStore } from "../../chat";
 import { CallButton, ModalDialog } from "../../core/widgets";
 import { useIdentity } from "../../identity";
 import { NO_CALLS_TEXT, callsSupported, useCallView, voiceCall } from "../call/callSession";
@@ -16,8 +14,6 @@ import { VoiceTuningPanel } from "./VoiceTuningPanel";
 
 registerVoiceSettings();
 
-export const PANEL_LEFT = 60;
-export const PANEL_WIDTH = 250;
 export const INSECURE_TEXT = "Voice signaling isn't encrypted for this server.";
 export const NO_DENOISE_TEXT = "Denoise unavailable - using browser noise suppression";
 
@@ -66,35 +62,12 @@ export function VoiceConnectedPanel() {
   const displayName = useDisplayName(connection?.serverUrl ?? null);
   useCallLifecycle(connection?.serverUrl ?? null, connection?.channelId ?? null, displayName);
   useServerModeration(connection?.serverUrl ?? null);
-  const panel = useRef<HTMLDivElement>(null);
-  useLayoutEffect(() => {
-    const element = panel.current;
-    const setHeight = useAppStore.getState().setBottomPanelHeight;
-    if (!element) {
-      setHeight(0);
-      return;
-    }
-    setHeight(element.offsetHeight);
-    if (typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(() => setHeight(element.offsetHeight));
-    observer.observe(element);
-    return () => {
-      observer.disconnect();
-      setHeight(0);
-    };
-  }, [connection]);
   if (!connection) return null;
   return (
     <section
-      ref={panel}
       data-testid="voice-connected-panel"
       aria-label="VOICE CONNECTED"
       style={{
-        position: "fixed",
-        left: PANEL_LEFT,
-        bottom: 0,
-        width: PANEL_WIDTH,
-        zIndex: 10,
         padding: 8,
         boxSizing: "border-box",
         background: "var(--color3, #1b1b1b)",
@@ -127,7 +100,6 @@ function CallBody({ channelId }: { channelId: string }) {
   const [statsOpen, setStatsOpen] = useState(false);
   const [aboutOpen, setAboutOpen] = useState(false);
   const [tuningOpen, setTuningOpen] = useState(false);
-  const activeServerUrl = useAppStore((s) => s.activeServerUrl);
   const call = voiceCall();
   const connected = view.phase === "connected" && controls;
   const state = call.state();
@@ -192,40 +164,12 @@ function CallBody({ channelId }: { channelId: string }) {
           <VoiceTuningPanel denoiseOn={controls.denoiseOn} setDenoise={controls.setDenoise} onClose={() => setTuningOpen(false)} fill />
         </div>
       )}
-      <UserRow />
-      <StatusPicker serverUrl={activeServerUrl} />
       <ModalDialog open={aboutOpen} onClose={() => setAboutOpen(false)} title="About GPU noise cancellation">
         {ABOUT_DENOISE.map((text) => (
           <p key={text.slice(0, 20)}>{text}</p>
         ))}
       </ModalDialog>
     </>
-  );
-}
-
-// The user under the call: picture and name (opening the profile editor), then bug report and settings.
-function UserRow() {
-  const { identity } = useIdentity();
-  const ui = useUiStore();
-  return (
-    <div data-testid="voice-user-row" style={{ display: "flex", alignItems: "center", gap: 6, borderTop: "1px solid var(--borderColor, #2e2e2e)", paddingTop: 6 }}>
-      <button
-        type="button"
-        onClick={() => ui.openEditProfile(identity.username)}
-        style={{ ...smallButton, background: "transparent", display: "flex", alignItems: "center", gap: 6, flex: 1, minWidth: 0 }}
-      >
-        <AvatarImage src={identity.pfp} fallback={defaultAvatarFor(identity.publicKey)} size={24} />
-        <span style={{ overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>{identity.username}</span>
-      </button>
-      {isDesktopHost && (
-        <button type="button" style={smallButton} aria-label="Report a bug" onClick={ui.openReportBug}>
-          🐞
-        </button>
-      )}
-      <button type="button" style={smallButton} aria-label="Settings" onClick={ui.openSettings}>
-        ⚙
-      </button>
-    </div>
   );
 }
 

@@ -1,0 +1,83 @@
+// Helpers for flows driven through the real window: buttons by their text, fields by their
+// placeholder, waits with the page's text in the failure, and a fresh identity on a server.
+import assert from "node:assert/strict";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const ARTIFACTS = join(dirname(fileURLToPath(import.meta.url)), "../../../test-artifacts");
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export async function waitUntil(what, check, timeoutMs = 20_000) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    if (await check()) return;
+    await sleep(100);
+  }
+  assert.fail(`timed out waiting for ${what}`);
+}
+
+export const call = (session, name, args) =>
+  session.executeAsync(
+    `const [name, args, done] = arguments;
+     window.__LUMETTA_HOST__.invoke(name, args).then((value) => done({ value }), (error) => done({ error }));`,
+    [name, args],
+  );
+export const present = (session, selector) => session.execute("return !!document.querySelector(arguments[0])", [selector]);
+// A button by its text or its accessible name.
+export const click = (session, name) =>
+  session.execute(
+    `const button = [...document.querySelectorAll("button")].find(
+       (b) => b.textContent.trim() === arguments[0] || b.getAttribute("aria-label") === arguments[0]);
+     if (!button || button.disabled) return false;
+     button.click();
+     return true;`,
+    [name],
+  );
+export const fill = (session, placeholder, value) =>
+  session.execute(
+    `const input = document.querySelector('input[placeholder="' + arguments[0] + '"]');
+     if (!input) return false;
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, arguments[1]);
+     input.dispatchEvent(new Event("input", { bubbles: true }));
+     return true;`,
+    [placeholder, value],
+  );
+export const channelNames = (session) =>
+  session.execute(`return [...document.querySelectorAll('[data-testid="channel-row"]')].map((row) => row.textContent.trim());`);
+
+export async function step(session, what, action, timeoutMs) {
+  try {
+    await waitUntil(what, () => action(session), timeoutMs);
+  } catch (error) {
+    const page = await session.execute("return document.body.innerText.slice(0, 500)").catch(() => "?");
+    throw new Error(`${error.message}; the page shows: ${page}`);
+  }
+}
+
+/** Saves what the window shows under test-artifacts/<name>.png. */
+export async function saveScreenshot(session, name) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  writeFileSync(join(ARTIFACTS, `${name}.png`), Buffer.from(await session.screenshot(), "base64"));
+}
+
+/** Onboards a fresh identity and joins the community server as its owner. */
+export async function onboardAndJoin(session, community, username) {
+  assert.deepEqual(await call(session, "keychain_get", { account: "identity" }), { value: null });
+  await step(session, "the choose step", (s) => click(s, "Create New Identity"));
+  await step(session, "the name field", (s) => fill(s, "Username...", username));
+  await step(session, "Next", (s) => click(s, "Next"));
+  await step(session, "the passphrase", (s) => fill(s, "Passphrase...", "long passphrase"));
+  await step(session, "the confirmation", (s) => fill(s, "Confirm passphrase...", "long passphrase"));
+  await step(session, "Create Identity", (s) => click(s, "Create Identity"));
+  await step(session, "the main screen", (s) => present(s, '[data-testid="server-rail"]'), 30_000);
+
+  await step(session, "the add-server button", (s) => click(s, "Add new server"));
+  await step(session, "the server name", (s) => fill(s, "Server name...", "Local Test"));
+  await step(session, "the address", (s) => fill(s, "chat.example.org or 192.168.1.10:4000", community.url));
+  await step(session, "Add Server", (s) => click(s, "Add Server"));
+  await step(session, "the owner token", (s) => fill(s, "Owner token...", community.chat.ownerToken));
+  await step(session, "Claim Ownership", (s) => click(s, "Claim Ownership"));
+  await step(session, "the channels", async (s) => (await channelNames(s)).includes("general"));
+}
