@@ -1,4 +1,5 @@
 // The server's custom emoji: the list with delete buttons, and adding one from a cropped picture.
+import { layerProps } from "../../core/widgets/layers";
 import { useEffect, useRef, useState, type DragEvent } from "react";
 import { createPortal } from "react-dom";
 import { Trash2, X } from "lucide-react";
@@ -67,7 +68,7 @@ export function EmojiManager(props: { serverUrl: string; onClose: () => void }) 
   };
 
   return createPortal(
-    <div data-testid="emoji-manager" style={{ position: "fixed", inset: 0, zIndex: 105002, display: "flex", alignItems: "center", justifyContent: "center" }}>
+    <div {...layerProps} data-testid="emoji-manager" style={{ position: "fixed", inset: 0, zIndex: 105002, display: "flex", alignItems: "center", justifyContent: "center" }}>
       <div data-testid="emoji-manager-backdrop" onClick={onClose} style={{ position: "absolute", inset: 0, background: "rgba(0,0,0,0.6)" }} />
       <div
         role="dialog"

@@ -1,4 +1,5 @@
 // The people waiting to join a server, approved or denied one at a time.
+import { layerProps } from "../../core/widgets/layers";
 import { useEffect, useState } from "react";
 import { createPortal } from "react-dom";
 import { X } from "lucide-react";
@@ -47,7 +48,7 @@ export function JoinRequestsDialog(props: { open: boolean; onClose: () => void; 
 
   if (!open) return null;
   return createPortal(
-    <div style={{ position: "fixed", inset: 0, zIndex: 105002, display: "flex", alignItems: "flex-end", justifyContent: "center" }}>
+    <div {...layerProps} style={{ position: "fixed", inset: 0, zIndex: 105002, display: "flex", alignItems: "flex-end", justifyContent: "center" }}>
       <div onClick={props.onClose} style={{ position: "absolute", inset: 0, background: "rgba(0,0,0,0.55)" }} />
       <div
         role="dialog"

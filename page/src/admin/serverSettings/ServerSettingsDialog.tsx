@@ -1,8 +1,9 @@
 // The server settings: a full-window overlay with the tabs the viewer's permissions reach.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { X } from "lucide-react";
 import { useMyPermissions } from "../../core/permissions";
+import { layerProps, useDialogFocus } from "../../core/widgets/layers";
 import { MUTED } from "../adminUi";
 import { serverSettingsApi } from "./serverSettingsApi";
 import { pickSettingsTab, tabLabel, visibleSettingsTabs } from "../../core/permissions/settingsTabs";
@@ -26,6 +27,8 @@ function OpenDialog(props: ServerSettingsDialogProps) {
   const held = useMyPermissions(serverUrl);
   const [selected, setSelected] = useState<string>(props.initialTab ?? "integrations");
   const [version, setVersion] = useState<string | null>(null);
+  const panel = useRef<HTMLDivElement>(null);
+  useDialogFocus(panel, true);
 
   useEffect(() => {
     let live = true;
@@ -50,13 +53,16 @@ function OpenDialog(props: ServerSettingsDialogProps) {
   const View = shown ? SETTINGS_TAB_VIEWS[shown] : null;
 
   return (
-    <div data-testid="server-settings" style={{ position: "fixed", inset: 0, zIndex: 105000, display: "flex" }}>
+    <div data-testid="server-settings" {...layerProps} style={{ position: "fixed", inset: 0, zIndex: 105000, display: "flex" }}>
       <div data-testid="server-settings-backdrop" onClick={onClose} style={{ position: "absolute", inset: 0, background: "rgba(0,0,0,0.6)" }} />
       <div
+        ref={panel}
+        tabIndex={-1}
         role="dialog"
         aria-modal="true"
         aria-label="Server Settings"
         style={{
+          outline: "none",
           position: "relative",
           margin: "auto",
           width: "min(1000px, 94vw)",

@@ -261,6 +261,28 @@ describe("attachments", () => {
 });
 
 describe("keys and focus", () => {
+  it.each([
+    ["a dialog", { "aria-modal": "true", role: "dialog" }],
+    ["a dialog layer", { "data-modal-layer": "" }],
+    ["a menu", { role: "menu" }],
+  ])("takes no keys, pastes or focus while %s is open, whatever holds the focus", (_what, attributes) => {
+    const { field } = setup();
+    const open = document.createElement("div");
+    for (const [name, value] of Object.entries(attributes)) open.setAttribute(name, value);
+    const button = document.createElement("button");
+    open.append(button);
+    document.body.append(open);
+    button.focus();
+    fireEvent.keyDown(button, { key: "s" });
+    fireEvent(document.body, dataEvent("paste", clipboard([], "owner-token")));
+    fireEvent.focus(window);
+    expect(field.value).toBe("");
+    expect(document.activeElement).toBe(button);
+    open.remove();
+    fireEvent.keyDown(document.body, { key: "s" });
+    expect(field.value).toBe("s");
+  });
+
   it("types a letter pressed on a button into the composer, but not a space", () => {
     const { field } = setup();
     const button = document.createElement("button");

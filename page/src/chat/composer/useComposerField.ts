@@ -1,6 +1,7 @@
 // What both composers' text fields share: growing with the text between 40 and 120 pixels,
 // taking the focus when the window regains it or the conversation changes, and placing the
 // caret after programmatic changes.
+import { dialogOrMenuOpen } from "../../core/widgets/layers";
 import { useCallback, useEffect, useLayoutEffect, useRef } from "react";
 
 export const FIELD_MIN_PX = 40;
@@ -27,10 +28,14 @@ export function useComposerField(text: string, conversation: string) {
     }
   }, [text]);
 
+  // Never out of an open dialog or menu: what the user types there belongs there.
   useEffect(() => {
-    focus();
-    window.addEventListener("focus", focus);
-    return () => window.removeEventListener("focus", focus);
+    const take = () => {
+      if (!dialogOrMenuOpen()) focus();
+    };
+    take();
+    window.addEventListener("focus", take);
+    return () => window.removeEventListener("focus", take);
   }, [conversation, focus]);
 
   const remember = useCallback(() => {

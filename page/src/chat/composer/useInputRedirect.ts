@@ -1,5 +1,6 @@
 // Typing and pasting anywhere in the window go into the composer when nothing else took them.
 import { useEffect, useRef } from "react";
+import { dialogOrMenuOpen } from "../../core/widgets/layers";
 import { isButtonLike, isTextField } from "./textFields";
 
 export interface RedirectedPaste {
@@ -14,10 +15,11 @@ export interface InputRedirect {
 
 const isSingleCharacter = (key: string) => [...key].length === 1;
 
-/** The key press the composer takes, or null to leave it. */
+/** The key press the composer takes, or null to leave it: never while a dialog or a menu is
+ *  open, so a reason, a token or a passphrase typed there cannot reach a channel. */
 export function redirectedCharacter(event: KeyboardEvent, focused: Element | null): string | null {
   if (event.defaultPrevented || event.isComposing || event.ctrlKey || event.metaKey || event.altKey) return null;
-  if (!isSingleCharacter(event.key) || isTextField(focused)) return null;
+  if (!isSingleCharacter(event.key) || isTextField(focused) || dialogOrMenuOpen()) return null;
   if (event.key === " " && isButtonLike(focused)) return null;
   return event.key;
 }
@@ -48,7 +50,7 @@ export function useInputRedirect(redirect: InputRedirect, enabled = true): void 
       latest.current.onCharacter(character);
     };
     const onPaste = (event: ClipboardEvent) => {
-      if (event.defaultPrevented || isTextField(document.activeElement)) return;
+      if (event.defaultPrevented || isTextField(document.activeElement) || dialogOrMenuOpen()) return;
       const paste = clipboardContent(event.clipboardData);
       if (!paste.image && !paste.text) return;
       event.preventDefault();

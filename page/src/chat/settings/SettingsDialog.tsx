@@ -1,10 +1,11 @@
 // The settings dialog: the sections this device shows in a side column, the selected one's
 // content beside it, and the sub-dialogs its sections open.
-import { useEffect, useMemo, useState, useSyncExternalStore, type ComponentType } from "react";
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore, type ComponentType } from "react";
 import { createPortal } from "react-dom";
 import { X } from "lucide-react";
 import { isDesktopHost } from "../../core/hostBridge";
 import { ModalDialog } from "../../core/widgets";
+import { layerProps, useDialogFocus } from "../../core/widgets/layers";
 import { DeviceSyncDialog, LogoutDialog, useIdentity } from "../../identity";
 import { AboutSection } from "./sections/AboutSection";
 import { AccountSection } from "./sections/AccountSection";
@@ -81,6 +82,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
     [props.extraSections, environment, registry],
   );
   const [selectedId, setSelectedId] = useState<string | null>(null);
+  const panel = useRef<HTMLDivElement>(null);
   const [subDialog, setSubDialog] = useState<SubDialog | null>(null);
   const { open, onClose } = props;
 
@@ -99,19 +101,23 @@ export function SettingsDialog(props: SettingsDialogProps) {
     return () => window.removeEventListener("keydown", onKey);
   }, [open, subDialog, onClose]);
 
+  useDialogFocus(panel, open);
   if (!open || typeof document === "undefined") return null;
   const selected = sections.find((s) => s.id === selectedId) ?? sections[0];
   const marks = sideColumnMarks(sections);
   const Content = selected?.Content;
 
   return createPortal(
-    <div style={{ position: "fixed", inset: 0, zIndex: 105000, display: "flex", alignItems: "center", justifyContent: "center" }}>
+    <div {...layerProps} style={{ position: "fixed", inset: 0, zIndex: 105000, display: "flex", alignItems: "center", justifyContent: "center" }}>
       <div data-testid="settings-backdrop" onClick={onClose} style={{ position: "absolute", inset: 0, background: "rgba(0,0,0,0.55)" }} />
       <div
+        ref={panel}
+        tabIndex={-1}
         role="dialog"
         aria-modal="true"
         aria-label="Settings"
         style={{
+          outline: "none",
           position: "relative",
           width: "85vw",
           height: "80vh",

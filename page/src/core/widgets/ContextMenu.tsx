@@ -5,6 +5,7 @@ import type { MenuOption } from "./menuOption";
 import { MenuRow } from "./MenuRow";
 import { CONTEXT_MENU_WIDTH, contextMenuPosition, currentViewport } from "./placement";
 import { useSingleOpenPopover } from "./singleOpen";
+import { menuContainer } from "./layers";
 
 // About as tall as a slider with its label and note, for keeping the menu inside the window.
 const SLOT_ROWS = 3;
@@ -84,7 +85,7 @@ export function ContextMenu(props: { position: { x: number; y: number }; options
         </Fragment>
       ))}
     </div>,
-    document.body,
+    menuContainer(),
   );
 }
 

@@ -1,8 +1,9 @@
 // A centred dialog over the whole window. Only its backdrop and its close button close it:
 // Escape does not, so a half-filled form is not lost to a stray key.
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { X } from "lucide-react";
+import { layerProps, useDialogFocus } from "./layers";
 
 export interface ModalDialogProps {
   open: boolean;
@@ -15,11 +16,14 @@ export interface ModalDialogProps {
 
 function ModalDialogBase({ open, onClose, title, description, width = 420, children }: ModalDialogProps) {
   const [mounted, setMounted] = useState(false);
+  const panel = useRef<HTMLDivElement>(null);
   useEffect(() => setMounted(true), []);
+  useDialogFocus(panel, mounted && open);
   if (!mounted || !open) return null;
   return createPortal(
     <div
       data-testid="modal-layer"
+      {...layerProps}
       style={{
         position: "fixed",
         inset: 0,
@@ -35,10 +39,13 @@ function ModalDialogBase({ open, onClose, title, description, width = 420, child
         style={{ position: "absolute", inset: 0, background: "rgba(0,0,0,0.55)" }}
       />
       <div
+        ref={panel}
         role="dialog"
         aria-modal="true"
         aria-label={typeof title === "string" ? title : undefined}
+        tabIndex={-1}
         style={{
+          outline: "none",
           position: "relative",
           width,
           maxWidth: "90vw",

@@ -8,6 +8,7 @@ import { MenuRow } from "./MenuRow";
 import { currentViewport, ROLE_MENU_WIDTH, roleMenuPosition } from "./placement";
 import { badgeText, isOptionVisible } from "./roleGate";
 import { useSingleOpenPopover } from "./singleOpen";
+import { menuContainer } from "./layers";
 import { transitionStyle, useMotion, useTransitionPhase } from "./motionHooks";
 
 export interface MenuTriggerProps {
@@ -102,7 +103,7 @@ export function RoleGatedMenu(props: {
               />
             ))}
           </div>,
-          document.body,
+          menuContainer(),
         )}
     </>
   );

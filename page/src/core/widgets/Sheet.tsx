@@ -2,6 +2,7 @@
 // down far enough, or clicking beside it, dismisses it.
 import { useRef, useState, type PointerEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import { layerProps, useDialogFocus } from "./layers";
 import "./widgets.css";
 
 export const DISMISS_DRAG_PX = 120;
@@ -20,6 +21,8 @@ export interface SheetProps {
 export function Sheet(props: SheetProps) {
   const [offset, setOffset] = useState(0);
   const dragStart = useRef<number | null>(null);
+  const panel = useRef<HTMLDivElement>(null);
+  useDialogFocus(panel, props.open);
   if (!props.open || typeof document === "undefined") return null;
 
   const end = (event: PointerEvent<HTMLDivElement>) => {
@@ -31,9 +34,11 @@ export function Sheet(props: SheetProps) {
   };
 
   return createPortal(
-    <div className="sheet-layer">
+    <div className="sheet-layer" {...layerProps}>
       <div data-testid="sheet-backdrop" className="sheet-backdrop" onClick={props.onDismiss} />
       <div
+        ref={panel}
+        tabIndex={-1}
         role="dialog"
         aria-modal="true"
         aria-label={props.label ?? props.title}

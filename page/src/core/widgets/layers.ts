@@ -1,0 +1,58 @@
+// Dialog layers and their focus. Each dialog layer carries the attribute below; menus go into
+// the topmost one, so a menu opened from a dialog stacks above it, and typing meant for a
+// dialog never falls through to what lies beneath.
+import { useEffect, type RefObject } from "react";
+
+export const LAYER_ATTRIBUTE = "data-modal-layer";
+export const layerProps = { [LAYER_ATTRIBUTE]: "" } as const;
+
+/** Where a menu is portalled: the topmost open dialog layer, else the document body. */
+export function menuContainer(): HTMLElement {
+  const layers = document.querySelectorAll<HTMLElement>(`[${LAYER_ATTRIBUTE}]`);
+  return layers[layers.length - 1] ?? document.body;
+}
+
+/** Whether a dialog is open or a menu is showing: typing then belongs to them. */
+export function dialogOrMenuOpen(): boolean {
+  return document.querySelector(`[${LAYER_ATTRIBUTE}], [aria-modal="true"], [role="menu"]`) !== null;
+}
+
+const FIELDS = [
+  "input:not([type]):not([disabled]):not([readonly])",
+  ...["text", "search", "email", "url", "tel", "password", "number", "datetime-local", "date"].map(
+    (type) => `input[type="${type}"]:not([disabled]):not([readonly])`,
+  ),
+  "textarea:not([disabled]):not([readonly])",
+  "select:not([disabled])",
+].join(", ");
+
+/** Focuses the first field of a dialog, or the dialog itself when it has none. */
+export function focusFirstField(dialog: HTMLElement): void {
+  const field = [...dialog.querySelectorAll<HTMLElement>(FIELDS)].find((element) => !element.closest("[hidden]"));
+  (field ?? dialog).focus();
+}
+
+/**
+ * While open: the first field takes the focus, also when a step swaps the fields or a field
+ * appears later; on closing the focus goes back where it was. The dialog needs tabIndex -1.
+ */
+export function useDialogFocus(dialog: RefObject<HTMLElement | null>, open: boolean): void {
+  useEffect(() => {
+    const element = dialog.current;
+    if (!open || !element) return;
+    const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    focusFirstField(element);
+    const lost = () => {
+      const active = document.activeElement;
+      return !active || active === document.body || active === element;
+    };
+    const observer = new MutationObserver(() => {
+      if (lost()) focusFirstField(element);
+    });
+    observer.observe(element, { childList: true, subtree: true });
+    return () => {
+      observer.disconnect();
+      if (before?.isConnected && lost()) before.focus();
+    };
+  }, [dialog, open]);
+}
