@@ -3,9 +3,11 @@ import { useEffect, type ReactNode } from "react";
 import { applyAddons, applyFontStyle } from "../core/addons";
 import { useAppStore } from "../core/store/appStore";
 import "../core/styles/theme.css";
+import { useNativeMenuOnlyInFields } from "../core/widgets/nativeMenu";
 
 export function RootProvider({ children }: { children?: ReactNode }) {
   const appFont = useAppStore((state) => state.appFont);
+  useNativeMenuOnlyInFields();
 
   useEffect(() => {
     const root = document.documentElement;

@@ -81,3 +81,22 @@ export async function onboardAndJoin(session, community, username) {
   await step(session, "Claim Ownership", (s) => click(s, "Claim Ownership"));
   await step(session, "the channels", async (s) => (await channelNames(s)).includes("general"));
 }
+
+/** Clicks a button or menu row by its text with the real mouse, where the user would see it. */
+export async function clickShown(session, name) {
+  const box = await session.execute(
+    `const button = [...document.querySelectorAll("button")].find(
+       (b) => (b.textContent.trim() === arguments[0] || b.getAttribute("aria-label") === arguments[0]) && !b.disabled);
+     if (!button) return null;
+     const r = button.getBoundingClientRect();
+     return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`,
+    [name],
+  );
+  if (!box) return false;
+  await session.clickAt(box.x, box.y);
+  return true;
+}
+
+/** The placeholder of the focused field, or what else holds the focus. */
+export const focusedField = (session) =>
+  session.execute(`const a = document.activeElement; return a?.getAttribute("placeholder") ?? a?.getAttribute("aria-label") ?? a?.tagName ?? null;`);

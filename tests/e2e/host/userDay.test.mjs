@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startCommunityServer } from "../../../testing/community-server/server.mjs";
-import { call, click, onboardAndJoin, present, saveScreenshot, sleep, step } from "./flow.mjs";
+import { call, click, clickShown, focusedField, onboardAndJoin, present, saveScreenshot, sleep, step, waitUntil } from "./flow.mjs";
 import { startHostSession } from "./webdriver.mjs";
 
 let community;
@@ -149,4 +149,87 @@ test("a text past the length limit is kept whole, counted and refused with the r
   assert.equal(await session.execute(`return document.querySelector('[data-testid="channel-composer"] textarea').value.length;`), 3_002);
   await saveScreenshot(session, "user-day-too-long");
   await session.execute(`const field = document.querySelector('[data-testid="channel-composer"] textarea'); field.select(); document.execCommand("delete");`);
+});
+
+const composerText = (s) => s.execute(`return document.querySelector('[data-testid="channel-composer"] textarea')?.value ?? null;`);
+
+test("a dialog's first field takes the typing; nothing reaches the channel's composer", async () => {
+  await step(session, "the add-server button", (s) => click(s, "Add new server"));
+  await step(session, "the name field focused", async (s) => (await focusedField(s)) === "Server name...");
+  await session.keys([..."Second"]);
+  assert.equal(await session.execute(`return document.querySelector('input[placeholder="Server name..."]').value;`), "Second");
+  assert.equal(await composerText(session), "");
+  await step(session, "the dialog closed", (s) => click(s, "Close"));
+  await step(session, "the composer focused again", async (s) => (await focusedField(s)) !== "Server name...");
+});
+
+test("from Server Settings → Members & Roles the member's menu stacks above and kicks with a typed reason", async () => {
+  await step(session, "bob listed", async (s) => (await s.execute(`return document.body.innerText.includes("bob");`)));
+  await step(session, "the server menu", (s) => s.execute(`document.querySelector('[data-testid="server-menu"]').click(); return true;`));
+  await step(session, "Manage Roles", (s) => clickShown(s, "Manage Roles"));
+  await step(session, "the members tab", (s) => clickShown(s, "Members & Roles"));
+  await step(session, "bob's row", (s) =>
+    s.execute(`const row = [...document.querySelectorAll('[data-testid="member-role-row"]')].find((r) => r.textContent.includes("bob"));
+      if (!row) return false; row.querySelector('button[title="More actions"]').click(); return true;`),
+  );
+  await step(session, "the menu", (s) => present(s, '[data-testid="context-menu"]'));
+  // What the user sees at the row's place is the row, not the dialog over it.
+  const onTop = await session.execute(
+    `const row = [...document.querySelectorAll('[data-testid="context-menu"] button')].find((b) => b.textContent.trim() === "Kick from Server");
+     const r = row.getBoundingClientRect();
+     return row.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));`,
+  );
+  await saveScreenshot(session, "user-day-member-menu");
+  assert.equal(onTop, true, "the member's menu is behind the dialog");
+  await step(session, "Kick from Server", (s) => clickShown(s, "Kick from Server"));
+  await step(session, "the reason field focused", async (s) => (await focusedField(s)) === "Enter a reason…");
+  await session.keys([..."spam"]);
+  assert.equal(await session.execute(`return document.querySelector('input[placeholder="Enter a reason…"], textarea[placeholder="Enter a reason…"]').value;`), "spam");
+  await saveScreenshot(session, "user-day-kick");
+  await step(session, "Kick Member", (s) => clickShown(s, "Kick Member"));
+  await waitUntil("bob kicked", () => !community.chat.model.members.has(bob.publicKey));
+  await step(session, "the dialog closed", async (s) => !(await s.execute(`return document.body.innerText.includes("Kick bob");`)));
+  await step(session, "the settings closed", (s) => click(s, "Close"));
+  assert.equal(await composerText(session), "");
+});
+
+const menuLabels = (s) => s.execute(`return [...document.querySelectorAll('[data-testid="context-menu"] [role="menuitem"]')].map((b) => b.textContent.trim());`);
+const lastRowBox = (s, text) =>
+  s.execute(
+    `const row = [...document.querySelectorAll(".message-row")].filter((r) => r.textContent.includes(arguments[0])).at(-1);
+     if (!row) return null;
+     const r = row.querySelector(".message-content").getBoundingClientRect();
+     return { x: r.left + 20, y: r.top + r.height / 2 };`,
+    [text],
+  );
+
+test("a right click on a message opens the app's own menu; deleting one's own message asks first", async () => {
+  // Reopen the channel with a message from bob and one of the user's own.
+  await bobSays("Right-click me");
+  await step(session, "bob's message", async (s) => (await lastRowBox(s, "Right-click me")) !== null);
+  await session.execute(`document.querySelector('[data-testid="channel-composer"] textarea').focus();`);
+  await session.keys([..."my own words", "Enter"]);
+  await waitUntil("my message stored", async () =>
+    (await bob.call("GET", `/chat-history?channel=${general}`)).body.some((m) => m.content === "my own words" && !m.deletedAt),
+  );
+  await step(session, "my message shown", async (s) => (await lastRowBox(s, "my own words")) !== null);
+
+  const theirs = await lastRowBox(session, "Right-click me");
+  await session.clickAt(theirs.x, theirs.y, 2);
+  await step(session, "the message menu", async (s) => (await menuLabels(s)).length > 0);
+  assert.deepEqual(await menuLabels(session), ["Add Reaction", "Reply", "Copy Text", "Delete Message"]);
+  await saveScreenshot(session, "user-day-message-menu");
+  await session.keys(["Escape"]);
+  await step(session, "the menu closed", async (s) => (await menuLabels(s)).length === 0);
+
+  const mine = await lastRowBox(session, "my own words");
+  await session.clickAt(mine.x, mine.y, 2);
+  await step(session, "my message's menu", async (s) => (await menuLabels(s)).includes("Edit Message"));
+  await step(session, "Delete Message", (s) => clickShown(s, "Delete Message"));
+  await step(session, "the confirmation", (s) => present(s, '[role="dialog"][aria-label="Delete Message"]'));
+  await saveScreenshot(session, "user-day-delete-confirm");
+  await step(session, "Delete", (s) => clickShown(s, "Delete"));
+  await waitUntil("my message deleted", async () =>
+    (await bob.call("GET", `/chat-history?channel=${general}`)).body.some((m) => m.content === "my own words" && m.deletedAt),
+  );
 });

@@ -77,6 +77,22 @@ export async function startHostSession(binary, { env = {} } = {}) {
     screenshot: () => request(base, "GET", `${s}/screenshot`),
     // Real key presses: each item is a key value; "Control" is held while the keys after it go.
     keys: (sequence) => request(base, "POST", `${s}/actions`, { actions: [{ type: "key", id: "keyboard", actions: keyActions(sequence) }] }),
+    // A real mouse click at a point of the viewport (the browser hit-tests it).
+    clickAt: (x, y, button = 0) =>
+      request(base, "POST", `${s}/actions`, {
+        actions: [
+          {
+            type: "pointer",
+            id: "mouse",
+            parameters: { pointerType: "mouse" },
+            actions: [
+              { type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport", duration: 0 },
+              { type: "pointerDown", button },
+              { type: "pointerUp", button },
+            ],
+          },
+        ],
+      }),
     setScriptTimeout: (ms) => request(base, "POST", `${s}/timeouts`, { script: ms }),
     // The driver's process; the host it started is its child.
     driverPid: driver.pid,

@@ -63,7 +63,7 @@ describe("ChannelMessages", () => {
     expect(await screen.findByText("You can read this channel but not post in it.")).toBeTruthy();
   });
 
-  test("editing: Enter sends the trimmed text, an emptied text deletes", async () => {
+  test("editing: Enter sends the trimmed text, an emptied text deletes once confirmed", async () => {
     const calls = mount([msg(1, { senderId: ME, content: "first" }), msg(2, { senderId: ME, content: "second" })]);
     await waitFor(() => expect(rows()).toHaveLength(2));
     fireEvent.mouseEnter(rows()[0]!);
@@ -80,7 +80,64 @@ describe("ChannelMessages", () => {
     const second = screen.getByDisplayValue("second");
     fireEvent.change(second, { target: { value: "   " } });
     fireEvent.keyDown(second, { key: "Enter" });
+    const confirm = await screen.findByRole("dialog", { name: "Delete Message" });
+    expect(calls.some((c) => c.method === "DELETE")).toBe(false);
+    fireEvent.click(within(confirm).getByText("Delete"));
     await waitFor(() => expect(calls.some((c) => c.method === "DELETE" && c.path === "/messages/2")).toBe(true));
+  });
+
+  describe("the message's own menu", () => {
+    const menuLabels = () => [...document.querySelectorAll('[data-testid="context-menu"] [role="menuitem"]')].map((b) => b.textContent);
+    const openMenu = (row: Element, target: Element = row) => {
+      const event = new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 30, clientY: 40 });
+      act(() => void target.dispatchEvent(event));
+      return event.defaultPrevented;
+    };
+
+    test.each([
+      ["an own message", { senderId: ME, content: "mine" }, [], ["Add Reaction", "Reply", "Edit Message", "Copy Text", "Delete Message"]],
+      ["someone else's", { content: "theirs" }, [], ["Add Reaction", "Reply", "Copy Text"]],
+      ["someone else's, holding delete_any_message", { content: "theirs" }, ["delete_any_message"], ["Add Reaction", "Reply", "Copy Text", "Delete Message"]],
+      ["a deleted one", { content: "gone", deletedAt: at(5) }, [], []],
+    ])("on %s offers what may be done", async (_what, fields, permissions, labels) => {
+      useAppStore.getState().setMyPermissions(SERVER, permissions);
+      mount([msg(1, fields)]);
+      await waitFor(() => expect(rows()).toHaveLength(1));
+      expect(openMenu(rows()[0]!)).toBe(true);
+      expect(menuLabels()).toEqual(labels);
+    });
+
+    test("deleting asks first; Cancel keeps the message, Delete removes it", async () => {
+      const calls = mount([msg(1, { senderId: ME, content: "mine" })]);
+      await waitFor(() => expect(rows()).toHaveLength(1));
+      openMenu(rows()[0]!);
+      fireEvent.click(screen.getByText("Delete Message"));
+      const confirm = await screen.findByRole("dialog", { name: "Delete Message" });
+      fireEvent.click(within(confirm).getByText("Cancel"));
+      expect(screen.queryByRole("dialog", { name: "Delete Message" })).toBeNull();
+      openMenu(rows()[0]!);
+      fireEvent.click(screen.getByText("Delete Message"));
+      fireEvent.click(within(await screen.findByRole("dialog", { name: "Delete Message" })).getByText("Delete"));
+      await waitFor(() => expect(calls.some((c) => c.method === "DELETE" && c.path === "/messages/1")).toBe(true));
+    });
+
+    test("copies the text, and the link under the pointer; Reply and Edit act", async () => {
+      const copied: string[] = [];
+      vi.stubGlobal("navigator", { ...navigator, clipboard: { writeText: async (text: string) => void copied.push(text) } });
+      mount([msg(1, { senderId: ME, content: "see https://example.org/a now" })]);
+      await waitFor(() => expect(rows()).toHaveLength(1));
+      openMenu(rows()[0]!, rows()[0]!.querySelector("a")!);
+      expect(menuLabels()).toContain("Copy Link");
+      fireEvent.click(screen.getByText("Copy Link"));
+      openMenu(rows()[0]!);
+      expect(menuLabels()).not.toContain("Copy Link");
+      fireEvent.click(screen.getByText("Copy Text"));
+      expect(copied).toEqual(["https://example.org/a", "see https://example.org/a now"]);
+      openMenu(rows()[0]!);
+      fireEvent.click(screen.getByText("Edit Message"));
+      expect(screen.getByDisplayValue("see https://example.org/a now")).toBeTruthy();
+      vi.unstubAllGlobals();
+    });
   });
 
   test("Escape cancels an edit; others' messages offer no edit", async () => {

@@ -1,7 +1,8 @@
 // One message in the list: header or continuation, reply preview, content, state, reactions,
 // and the actions offered on hover.
-import { memo, useMemo, useState } from "react";
+import { memo, useMemo, useRef, useState, type MouseEvent } from "react";
 import type { ChatMessage } from "../../../core/store/appStore";
+import { ContextMenu } from "../../../core/widgets/ContextMenu";
 import type { GifResult } from "../../../core/gif";
 import { normalizeEmbed } from "../content/embed";
 import { EmbedCard } from "../content/EmbedCard";
@@ -15,6 +16,7 @@ import { EditedMark } from "./EditHistory";
 import { GifView } from "./GifView";
 import { HoverBar } from "./HoverBar";
 import { InlineEditor } from "./InlineEditor";
+import { ConfirmDelete, messageMenuOptions } from "./MessageMenu";
 import { ReactionChips, ReactionPicker } from "./Reactions";
 import { ReplyPreview } from "./ReplyPreview";
 import { LocalAttachments, SendStatus } from "./SendStatus";
@@ -80,6 +82,10 @@ function MessageRowBase(props: MessageRowProps) {
   const render = useMessageRender();
   const [hovered, setHovered] = useState(false);
   const [pickerAnchor, setPickerAnchor] = useState<HTMLElement | null>(null);
+  const [menuAt, setMenuAt] = useState<{ x: number; y: number; link: string | null } | null>(null);
+  // What runs once the user confirms a delete (from the menu, or an emptied edit).
+  const [confirming, setConfirming] = useState<(() => void) | null>(null);
+  const rowElement = useRef<HTMLDivElement>(null);
   const pieces = usePieces(message.content ?? "");
   const kind = senderKind(message.senderId ?? "");
   const now = props.now ?? Date.now();
@@ -112,12 +118,41 @@ function MessageRowBase(props: MessageRowProps) {
   const actions = render.rowActions;
   const toggleReaction = (emoji: string) =>
     actions ? actions.react(message, emoji) : void reactToMessage(render.serverUrl, message.id, emoji);
+  const remove = () => (actions ? actions.remove(message) : void deleteMessage(render.serverUrl, message.id));
   const save = (text: string) => {
+    // Emptying the text deletes the message: ask first.
+    if (text === "") {
+      setConfirming(() => () => {
+        if (actions) return actions.save(message, text, () => props.onEdit(null));
+        props.onEdit(null);
+        remove();
+      });
+      return;
+    }
     if (actions) return actions.save(message, text, () => props.onEdit(null));
     props.onEdit(null);
-    if (text === "") void deleteMessage(render.serverUrl, message.id);
-    else if (text !== message.content) void editMessage(render.serverUrl, message.id, text);
+    if (text !== message.content) void editMessage(render.serverUrl, message.id, text);
   };
+  const canDelete = own || (permissions.canDeleteAny && !render.directMessage);
+  // The app's own menu in place of the web view's; deleted and unsent messages offer only copying.
+  const onContextMenu = (event: MouseEvent) => {
+    event.preventDefault();
+    if (props.editing) return;
+    const link = event.target instanceof Element ? (event.target.closest("a[href]")?.getAttribute("href") ?? null) : null;
+    setMenuAt({ x: event.clientX, y: event.clientY, link });
+  };
+  const menuOptions = messageMenuOptions({
+    canReact: actionable && permissions.canReact,
+    canReply: actionable && permissions.canPost,
+    canEdit: actionable && own && permissions.canPost && !isGif,
+    canDelete: actionable && canDelete,
+    text: deleted ? "" : (message.content ?? ""),
+    link: menuAt?.link ?? null,
+    onReact: () => rowElement.current && setPickerAnchor(rowElement.current),
+    onReply: () => props.onReply(message.id),
+    onEdit: () => props.onEdit(message.id),
+    onDelete: () => setConfirming(() => remove),
+  });
 
   let body;
   if (props.editing) body = <InlineEditor initial={message.content ?? ""} onSave={save} onCancel={() => props.onEdit(null)} />;
@@ -140,6 +175,8 @@ function MessageRowBase(props: MessageRowProps) {
     <div
       className={`message-row${showHeader ? " with-header" : ""}${mentionsMe ? " mentions-me" : ""}${props.highlighted ? " highlighted" : ""}`}
       data-message-id={message.id}
+      ref={rowElement}
+      onContextMenu={onContextMenu}
       onMouseEnter={() => setHovered(true)}
       onMouseLeave={() => setHovered(false)}
       style={{ position: "relative", display: "flex", gap: 16, padding: showHeader ? "8px 16px 2px" : "1px 16px", transition: "background 0.3s", ...background }}
@@ -173,13 +210,23 @@ function MessageRowBase(props: MessageRowProps) {
           canReact={permissions.canReact}
           canReply={permissions.canPost}
           canEdit={own && permissions.canPost}
-          canDelete={props.shiftHeld && (own || (permissions.canDeleteAny && !render.directMessage))}
+          canDelete={props.shiftHeld && canDelete}
           onReact={setPickerAnchor}
           onReply={() => props.onReply(message.id)}
           onEdit={() => props.onEdit(message.id)}
-          onDelete={() => (actions ? actions.remove(message) : void deleteMessage(render.serverUrl, message.id))}
+          onDelete={remove}
         />
       )}
+      {menuAt && menuOptions.length > 0 && <ContextMenu position={menuAt} options={menuOptions} onClose={() => setMenuAt(null)} />}
+      <ConfirmDelete
+        open={confirming !== null}
+        onCancel={() => setConfirming(null)}
+        onConfirm={() => {
+          const run = confirming;
+          setConfirming(null);
+          run?.();
+        }}
+      />
       {pickerAnchor && (
         <ReactionPicker
           anchor={pickerAnchor}

@@ -1,0 +1,52 @@
+// The message's own right-click menu: what the hover bar offers, plus copying the text or the
+// link under the pointer; deleting asks first.
+import { Copy, Link, Pencil, Reply, SmilePlus, Trash2 } from "lucide-react";
+import { ModalDialog } from "../../../core/widgets";
+import type { MenuOption } from "../../../core/widgets/menuOption";
+
+export const DELETE_TITLE = "Delete Message";
+export const DELETE_TEXT = "Are you sure you want to delete this message? This cannot be undone.";
+
+export interface MessageMenuChoices {
+  canReact: boolean;
+  canReply: boolean;
+  canEdit: boolean;
+  canDelete: boolean;
+  text: string;
+  /** The address of the link that was right-clicked, if any. */
+  link: string | null;
+  onReact: () => void;
+  onReply: () => void;
+  onEdit: () => void;
+  onDelete: () => void;
+}
+
+const copy = (text: string) => void navigator.clipboard?.writeText(text).catch(() => {});
+
+export function messageMenuOptions(c: MessageMenuChoices): MenuOption[] {
+  const options: MenuOption[] = [];
+  if (c.canReact) options.push({ label: "Add Reaction", icon: <SmilePlus size={16} />, action: c.onReact });
+  if (c.canReply) options.push({ label: "Reply", icon: <Reply size={16} />, action: c.onReply });
+  if (c.canEdit) options.push({ label: "Edit Message", icon: <Pencil size={16} />, action: c.onEdit });
+  if (c.text.trim() !== "") options.push({ label: "Copy Text", icon: <Copy size={16} />, action: () => copy(c.text) });
+  if (c.link) options.push({ label: "Copy Link", icon: <Link size={16} />, action: () => copy(c.link!) });
+  if (c.canDelete) options.push({ label: DELETE_TITLE, icon: <Trash2 size={16} />, destructive: true, action: c.onDelete });
+  return options;
+}
+
+export function ConfirmDelete(props: { open: boolean; onCancel: () => void; onConfirm: () => void }) {
+  return (
+    <ModalDialog open={props.open} onClose={props.onCancel} title={DELETE_TITLE} description={DELETE_TEXT}>
+      <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+        <ModalDialog.Cancel onPress={props.onCancel} />
+        <button
+          type="button"
+          onClick={props.onConfirm}
+          style={{ padding: "8px 16px", borderRadius: 8, border: "none", background: "var(--red9, #e5484d)", color: "#fff", cursor: "pointer" }}
+        >
+          Delete
+        </button>
+      </div>
+    </ModalDialog>
+  );
+}
