@@ -163,36 +163,6 @@ test("a dialog's first field takes the typing; nothing reaches the channel's com
   await step(session, "the composer focused again", async (s) => (await focusedField(s)) !== "Server name...");
 });
 
-test("from Server Settings → Members & Roles the member's menu stacks above and kicks with a typed reason", async () => {
-  await step(session, "bob listed", async (s) => (await s.execute(`return document.body.innerText.includes("bob");`)));
-  await step(session, "the server menu", (s) => s.execute(`document.querySelector('[data-testid="server-menu"]').click(); return true;`));
-  await step(session, "Manage Roles", (s) => clickShown(s, "Manage Roles"));
-  await step(session, "the members tab", (s) => clickShown(s, "Members & Roles"));
-  await step(session, "bob's row", (s) =>
-    s.execute(`const row = [...document.querySelectorAll('[data-testid="member-role-row"]')].find((r) => r.textContent.includes("bob"));
-      if (!row) return false; row.querySelector('button[title="More actions"]').click(); return true;`),
-  );
-  await step(session, "the menu", (s) => present(s, '[data-testid="context-menu"]'));
-  // What the user sees at the row's place is the row, not the dialog over it.
-  const onTop = await session.execute(
-    `const row = [...document.querySelectorAll('[data-testid="context-menu"] button')].find((b) => b.textContent.trim() === "Kick from Server");
-     const r = row.getBoundingClientRect();
-     return row.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));`,
-  );
-  await saveScreenshot(session, "user-day-member-menu");
-  assert.equal(onTop, true, "the member's menu is behind the dialog");
-  await step(session, "Kick from Server", (s) => clickShown(s, "Kick from Server"));
-  await step(session, "the reason field focused", async (s) => (await focusedField(s)) === "Enter a reason…");
-  await session.keys([..."spam"]);
-  assert.equal(await session.execute(`return document.querySelector('input[placeholder="Enter a reason…"], textarea[placeholder="Enter a reason…"]').value;`), "spam");
-  await saveScreenshot(session, "user-day-kick");
-  await step(session, "Kick Member", (s) => clickShown(s, "Kick Member"));
-  await waitUntil("bob kicked", () => !community.chat.model.members.has(bob.publicKey));
-  await step(session, "the dialog closed", async (s) => !(await s.execute(`return document.body.innerText.includes("Kick bob");`)));
-  await step(session, "the settings closed", (s) => click(s, "Close"));
-  assert.equal(await composerText(session), "");
-});
-
 const menuLabels = (s) => s.execute(`return [...document.querySelectorAll('[data-testid="context-menu"] [role="menuitem"]')].map((b) => b.textContent.trim());`);
 const lastRowBox = (s, text) =>
   s.execute(
@@ -232,4 +202,34 @@ test("a right click on a message opens the app's own menu; deleting one's own me
   await waitUntil("my message deleted", async () =>
     (await bob.call("GET", `/chat-history?channel=${general}`)).body.some((m) => m.content === "my own words" && m.deletedAt),
   );
+});
+
+test("from Server Settings → Members & Roles the member's menu stacks above and kicks with a typed reason", async () => {
+  await step(session, "bob listed", async (s) => (await s.execute(`return document.body.innerText.includes("bob");`)));
+  await step(session, "the server menu", (s) => s.execute(`document.querySelector('[data-testid="server-menu"]').click(); return true;`));
+  await step(session, "Manage Roles", (s) => clickShown(s, "Manage Roles"));
+  await step(session, "the members tab", (s) => clickShown(s, "Members & Roles"));
+  await step(session, "bob's row", (s) =>
+    s.execute(`const row = [...document.querySelectorAll('[data-testid="member-role-row"]')].find((r) => r.textContent.includes("bob"));
+      if (!row) return false; row.querySelector('button[title="More actions"]').click(); return true;`),
+  );
+  await step(session, "the menu", (s) => present(s, '[data-testid="context-menu"]'));
+  // What the user sees at the row's place is the row, not the dialog over it.
+  const onTop = await session.execute(
+    `const row = [...document.querySelectorAll('[data-testid="context-menu"] button')].find((b) => b.textContent.trim() === "Kick from Server");
+     const r = row.getBoundingClientRect();
+     return row.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));`,
+  );
+  await saveScreenshot(session, "user-day-member-menu");
+  assert.equal(onTop, true, "the member's menu is behind the dialog");
+  await step(session, "Kick from Server", (s) => clickShown(s, "Kick from Server"));
+  await step(session, "the reason field focused", async (s) => (await focusedField(s)) === "Enter a reason…");
+  await session.keys([..."spam"]);
+  assert.equal(await session.execute(`return document.querySelector('input[placeholder="Enter a reason…"], textarea[placeholder="Enter a reason…"]').value;`), "spam");
+  await saveScreenshot(session, "user-day-kick");
+  await step(session, "Kick Member", (s) => clickShown(s, "Kick Member"));
+  await waitUntil("bob kicked", () => !community.chat.model.members.has(bob.publicKey));
+  await step(session, "the dialog closed", async (s) => !(await s.execute(`return document.body.innerText.includes("Kick bob");`)));
+  await step(session, "the settings closed", (s) => click(s, "Close"));
+  assert.equal(await composerText(session), "");
 });

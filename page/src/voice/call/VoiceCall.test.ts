@@ -169,6 +169,7 @@ function fakeWorld(
   return {
     call: new VoiceCall(deps),
     target,
+    room,
     log,
     posts,
     toasts,
@@ -238,6 +239,27 @@ describe("joining", () => {
     expect(world.call.view().phase).toBe("connected");
     expect(world.sounds).not.toContain("selfLeave");
     expect(world.sounds).not.toContain("participantJoin");
+  });
+
+  it.each<[string, TokenResult, string]>([
+    ["500", { ok: false, status: 500, code: null }, "The server did not let you join (HTTP 500). Try again in a moment."],
+    ["403 without a code", { ok: false, status: 403, code: null }, "The server did not let you join (HTTP 403). Try again in a moment."],
+  ])("a refused token (%s) leaves the call failed with its reason until the next join", async (_name, token, reason) => {
+    const world = fakeWorld({ token });
+    await world.call.join(world.target);
+    expect(world.call.view()).toMatchObject({ phase: "idle", failure: reason });
+  });
+
+  it("a forwarding unit that cannot be reached fails the join with a reason; a new join clears it", async () => {
+    let failures = 1;
+    const world = fakeWorld({
+      connect: () => (failures-- > 0 ? Promise.reject(new Error("could not establish signal connection: wss://sfu.example/rtc?access_token=secret")) : Promise.resolve()),
+    });
+    await world.call.join(world.target);
+    expect(world.call.view()).toMatchObject({ phase: "idle", failure: "The voice server could not be reached. Check your connection and try again." });
+    expect(world.call.view().failure).not.toContain("secret");
+    await world.call.join(world.target);
+    expect(world.call.view()).toMatchObject({ phase: "connected", failure: null });
   });
 
   it("connects, publishes, reports and posts the self status", async () => {

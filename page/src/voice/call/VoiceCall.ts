@@ -75,10 +75,20 @@ export interface CallView {
   phase: CallPhase;
   insecureSignalling: boolean;
   quality: ConnectionQuality | null;
+  /** Why the last join failed, until the next one starts. */
+  failure: string | null;
+}
+
+/** The reason a failed join shows: what the user can act on, never an internal detail. */
+export function joinFailureText(stage: "token" | "connect" | "microphone", status?: number): string {
+  if (stage === "token") return `The server did not let you join (HTTP ${status}). Try again in a moment.`;
+  if (stage === "microphone") return "Your microphone could not be opened. Check that one is connected and that Lumetta may use it.";
+  return "The voice server could not be reached. Check your connection and try again.";
 }
 
 export class VoiceCall {
   private phase: CallPhase = "idle";
+  private failure: string | null = null;
   // Each join and each reset takes a new number, so a join overtaken by a reset stops.
   private attempt = 0;
   private target: CallTarget | null = null;
@@ -112,7 +122,7 @@ export class VoiceCall {
   constructor(private readonly deps: VoiceCallDeps) {}
 
   view(): CallView {
-    return { phase: this.phase, insecureSignalling: this.insecure, quality: this.quality };
+    return { phase: this.phase, insecureSignalling: this.insecure, quality: this.quality, failure: this.failure };
   }
 
   subscribe(listener: () => void): () => void {
@@ -159,8 +169,10 @@ export class VoiceCall {
     const attempt = ++this.attempt;
     const stale = () => attempt !== this.attempt;
     this.phase = "joining";
+    this.failure = null;
     this.target = target;
     this.changed();
+    let stage: "token" | "microphone" | "connect" = "token";
     deps.journal("info", "voice.join_start", { channel: target.channelId });
     try {
       const token = await deps.api.getToken(target.serverUrl, target.channelId, target.displayName);
@@ -170,6 +182,7 @@ export class VoiceCall {
         deps.journal("warn", "voice.token_failed", { status: token.status });
         this.phase = "idle";
         this.target = null;
+        this.failure = joinFailureText("token", token.status);
         this.changed();
         if (token.status === 404 || (token.status === 403 && token.code === "view_only")) {
           deps.showToast(token.code === "view_only" ? VIEW_ONLY_TEXT : GONE_TEXT);
@@ -182,6 +195,7 @@ export class VoiceCall {
       this.serverMuted = answer.serverMuted === true;
       this.serverDeafened = answer.serverDeafened === true;
 
+      stage = "microphone";
       this.audio ??= deps.createAudio();
       const pipeline = await deps.openPipeline(deps.prefs.micDeviceId(), {
         settings: deps.settings.get(),
@@ -197,6 +211,7 @@ export class VoiceCall {
       this.denoiseOn = this.denoiseAvailable && this.pipeline.getSettings().noiseCancellation;
       deps.journal("info", "voice.audio_ready", { denoise: this.denoiseAvailable, ms: ms() });
 
+      stage = "connect";
       const room = deps.createRoom(this.roomEvents(attempt));
       this.room = room;
       await room.connect(answer.livekitUrl, answer.token);
@@ -234,6 +249,8 @@ export class VoiceCall {
       const room = this.room;
       this.reset();
       void room?.disconnect().catch(() => undefined);
+      this.failure = joinFailureText(stage);
+      this.changed();
     }
   }
 

@@ -75,7 +75,7 @@ let lastView: CallView | null = null;
 let lastKey = "";
 function snapshot(): CallView {
   const view = voiceCall().view();
-  const key = `${view.phase}|${view.insecureSignalling}|${view.quality}`;
+  const key = `${view.phase}|${view.insecureSignalling}|${view.quality}|${view.failure}`;
   if (!lastView || key !== lastKey) {
     lastView = view;
     lastKey = key;

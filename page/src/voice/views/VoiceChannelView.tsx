@@ -6,7 +6,7 @@ import { isShareAudioMuted, setShareAudioMuted, subscribeShareAudioMutes } from 
 import { isDesktopHost, setWindowFullscreen } from "../../core/hostBridge";
 import { useAppStore, type Member } from "../../core/store/appStore";
 import { canJoinVoice, sameId } from "../../core/channelRules";
-import { voiceCall } from "../call/callSession";
+import { useCallView, voiceCall } from "../call/callSession";
 import { NO_CALLS_TEXT, callsSupported } from "../../core/callSupport";
 import { useVoiceControls, useVoiceRoomState } from "../call/voiceStores";
 import { CallButton } from "../../core/widgets/CallButton";
@@ -17,7 +17,8 @@ import { VoiceTuningPanel } from "./VoiceTuningPanel";
 
 export const VIEW_ONLY_HEADER = "View only: you can see who is connected, but you can't join.";
 const NOBODY_VIEW_ONLY = "No one is connected right now";
-const NOBODY = "No one is here yet — join from the sidebar";
+const NOBODY = "No one is here yet";
+export const JOIN_LABEL = "Join Voice";
 const NO_MEMBERS: Member[] = [];
 const NO_PARTICIPANTS: string[] = [];
 
@@ -223,6 +224,15 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
 
   const viewOnly = channel !== null && !canJoinVoice(channel);
   const inThisCall = connection !== null && connection.serverUrl === serverUrl && sameId(connection.channelId, channelId);
+  const callView = useCallView();
+  const failed = inThisCall && callView.phase === "idle" ? callView.failure : null;
+  const canOfferJoin = !viewOnly && callsSupported() && (!inThisCall || failed !== null);
+  const join = () => {
+    const store = useAppStore.getState();
+    // Choosing the same channel again after a failure starts a fresh attempt.
+    if (inThisCall) store.setVoiceConnection(null);
+    queueMicrotask(() => useAppStore.getState().setVoiceConnection({ serverUrl, channelId }));
+  };
   const byName = new Map(members.map((m) => [nameOf(m), m]));
   const myIdentity = voiceCall().identity();
   const shareTiles = [
@@ -322,6 +332,16 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
         <div style={{ fontWeight: 700 }}>{props.channelName || channelId}</div>
         {viewOnly && <div style={{ fontSize: 12, color: "var(--color10, #999)" }}>{VIEW_ONLY_HEADER}</div>}
         {!callsSupported() && <div data-testid="no-webrtc" style={{ fontSize: 12, color: "#f59e0b" }}>{NO_CALLS_TEXT}</div>}
+        {failed && (
+          <div role="alert" data-testid="join-failure" style={{ fontSize: 12, color: "#ef4444" }}>
+            {failed}
+          </div>
+        )}
+        {canOfferJoin && (
+          <button type="button" onClick={join} style={{ ...smallButton, marginTop: 6, background: "#15803d", color: "#fff", fontWeight: 600, padding: "6px 14px" }}>
+            {failed ? "Try Again" : JOIN_LABEL}
+          </button>
+        )}
       </header>
       <div style={{ flex: 1, minHeight: 0, display: "flex" }}>
         {showing ? (

@@ -62,10 +62,49 @@ describe("the voice channel view", () => {
   it("shows the empty-room text and one tile per participant with the member's name", () => {
     withWebRtc(true);
     const { rerender } = render(<VoiceChannelView serverUrl={server} channelId="5" channelName="Lounge" />);
-    expect(screen.getByText("No one is here yet — join from the sidebar")).toBeTruthy();
+    expect(screen.getByText("No one is here yet")).toBeTruthy();
     useAppStore.getState().setVoiceParticipants(server, "5", ["Ann", "bob"]);
     rerender(<VoiceChannelView serverUrl={server} channelId="5" channelName="Lounge" />);
     expect(screen.getAllByTestId("voice-tile").map((t) => t.getAttribute("title"))).toEqual(["Ann", "bob"]);
+  });
+});
+
+describe("joining from the channel view", () => {
+  it("offers Join Voice where a call can be placed, and none in a web view without WebRTC", async () => {
+    useAppStore.getState().setVoiceConnection(null);
+    withWebRtc(false);
+    const { rerender } = render(<VoiceChannelView serverUrl={server} channelId="5" channelName="Lounge" />);
+    expect(screen.queryByText("Join Voice")).toBeNull();
+    expect(screen.queryByText(/join from the sidebar/)).toBeNull();
+    withWebRtc(true);
+    rerender(<VoiceChannelView serverUrl={server} channelId="5" channelName="Lounge" />);
+    fireEvent.click(screen.getByText("Join Voice"));
+    await Promise.resolve();
+    expect(useAppStore.getState().voiceConnection).toEqual({ serverUrl: server, channelId: "5" });
+  });
+
+  it("a failed join shows as failed with its reason in the panel and the view, under the channel's name", async () => {
+    withWebRtc(true);
+    useAppStore.getState().setChannels(server, [{ id: "5", name: "Lounge", type: "voice", position: 0 }]);
+    join.mockImplementationOnce(async () => {
+      throw new Error("unreachable");
+    });
+    const { voiceCall } = await import("../call/callSession");
+    const call = voiceCall();
+    const view = vi.spyOn(call, "view").mockReturnValue({ phase: "idle", insecureSignalling: false, quality: null, failure: "The voice server could not be reached. Check your connection and try again." });
+    render(
+      <>
+        <VoiceConnectedPanel />
+        <VoiceChannelView serverUrl={server} channelId="5" channelName="Lounge" />
+      </>,
+    );
+    expect(screen.getByTestId("call-heading").textContent).toBe("COULD NOT JOIN VOICE");
+    expect(screen.queryByText("VOICE CONNECTED")).toBeNull();
+    expect(screen.getByTestId("call-header").textContent).toBe("# Lounge");
+    expect(screen.getByTestId("call-failure").textContent).toBe("The voice server could not be reached. Check your connection and try again.");
+    expect(screen.getByTestId("join-failure").textContent).toBe("The voice server could not be reached. Check your connection and try again.");
+    expect(screen.getByText("Try Again")).toBeTruthy();
+    view.mockRestore();
   });
 });
 

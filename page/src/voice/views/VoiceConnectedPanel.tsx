@@ -79,11 +79,11 @@ export function VoiceConnectedPanel() {
       }}
     >
       <FloatingSpeakerTile />
-      <div style={{ fontSize: 11, fontWeight: 700, letterSpacing: 0.5, color: "var(--color10, #999)" }}>VOICE CONNECTED</div>
       {callsSupported() ? (
-        <CallBody channelId={connection.channelId} />
+        <CallBody serverUrl={connection.serverUrl} channelId={connection.channelId} />
       ) : (
         <>
+          <PanelHeading text={FAILED_HEADING} />
           <div data-testid="no-webrtc">{NO_CALLS_TEXT}</div>
           <button type="button" style={smallButton} onClick={() => useAppStore.getState().setVoiceConnection(null)}>
             Leave
@@ -94,8 +94,22 @@ export function VoiceConnectedPanel() {
   );
 }
 
-function CallBody({ channelId }: { channelId: string }) {
+export const CONNECTED_HEADING = "VOICE CONNECTED";
+export const JOINING_HEADING = "JOINING VOICE…";
+export const FAILED_HEADING = "COULD NOT JOIN VOICE";
+export const DISCONNECTED_HEADING = "VOICE DISCONNECTED";
+
+function PanelHeading({ text }: { text: string }) {
+  return (
+    <div data-testid="call-heading" style={{ fontSize: 11, fontWeight: 700, letterSpacing: 0.5, color: text === FAILED_HEADING ? "#ef4444" : "var(--color10, #999)" }}>
+      {text}
+    </div>
+  );
+}
+
+function CallBody({ serverUrl, channelId }: { serverUrl: string; channelId: string }) {
   const view = useCallView();
+  const channelName = useAppStore((s) => s.cache[serverUrl]?.channels?.find((c) => String(c.id) === channelId)?.name ?? channelId);
   const controls = useVoiceControls((s) => s.controls);
   const [statsOpen, setStatsOpen] = useState(false);
   const [aboutOpen, setAboutOpen] = useState(false);
@@ -103,11 +117,24 @@ function CallBody({ channelId }: { channelId: string }) {
   const call = voiceCall();
   const connected = view.phase === "connected" && controls;
   const state = call.state();
+  const heading = connected
+    ? CONNECTED_HEADING
+    : view.failure
+      ? FAILED_HEADING
+      : view.phase === "joining"
+        ? JOINING_HEADING
+        : DISCONNECTED_HEADING;
   return (
     <>
+      <PanelHeading text={heading} />
       <div data-testid="call-header" style={{ color: connected ? "#22c55e" : undefined }}>
-        {connected ? `● Connected · #${channelId}` : `# ${channelId}`}
+        {connected ? `● Connected · #${channelName}` : `# ${channelName}`}
       </div>
+      {view.failure && !connected && (
+        <div role="alert" data-testid="call-failure" style={{ color: "#ef4444" }}>
+          {view.failure}
+        </div>
+      )}
       {view.insecureSignalling && <div style={{ color: "#ef4444" }}>{INSECURE_TEXT}</div>}
       <MicPicker onChoose={(deviceId) => void call.switchDevice(deviceId)} />
       {connected ? (
