@@ -25,15 +25,15 @@ export const call = (session, name, args) =>
     [name, args],
   );
 export const present = (session, selector) => session.execute("return !!document.querySelector(arguments[0])", [selector]);
-// A button by its text or its accessible name.
-export const click = (session, name) =>
+// A button by its text or its accessible name, within `scope` when given.
+export const click = (session, name, scope = "body") =>
   session.execute(
-    `const button = [...document.querySelectorAll("button")].find(
+    `const button = [...document.querySelectorAll(arguments[1] + " button")].find(
        (b) => b.textContent.trim() === arguments[0] || b.getAttribute("aria-label") === arguments[0]);
      if (!button || button.disabled) return false;
      button.click();
      return true;`,
-    [name],
+    [name, scope],
   );
 export const fill = (session, placeholder, value) =>
   session.execute(
@@ -89,7 +89,12 @@ export async function clickShown(session, name) {
        (b) => (b.textContent.trim() === arguments[0] || b.getAttribute("aria-label") === arguments[0]) && !b.disabled);
      if (!button) return null;
      const r = button.getBoundingClientRect();
-     return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`,
+     const x = r.left + r.width / 2, y = r.top + r.height / 2;
+     // Only once the user could hit it: not covered, not fading in.
+     const hit = document.elementFromPoint(x, y);
+     if (!hit || !button.contains(hit) || getComputedStyle(hit).pointerEvents === "none") return null;
+     for (let e = button; e; e = e.parentElement) if (getComputedStyle(e).opacity !== "1") return null;
+     return { x, y };`,
     [name],
   );
   if (!box) return false;

@@ -159,10 +159,20 @@ test("a dialog's first field takes the typing; nothing reaches the channel's com
   await session.keys([..."Second"]);
   assert.equal(await session.execute(`return document.querySelector('input[placeholder="Server name..."]').value;`), "Second");
   assert.equal(await composerText(session), "");
-  await step(session, "the dialog closed", (s) => click(s, "Close"));
+  await step(session, "the dialog closed", (s) => click(s, "Close", '[role="dialog"]'));
   await step(session, "the composer focused again", async (s) => (await focusedField(s)) !== "Server name...");
 });
 
+// A right click where the user points: the event the web view's menu would follow, and
+// whether the page took it over.
+const rightClickAt = (s, { x, y }) =>
+  s.execute(
+    `const target = document.elementFromPoint(arguments[0], arguments[1]);
+     const event = new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: arguments[0], clientY: arguments[1], button: 2 });
+     target.dispatchEvent(event);
+     return event.defaultPrevented;`,
+    [x, y],
+  );
 const menuLabels = (s) => s.execute(`return [...document.querySelectorAll('[data-testid="context-menu"] [role="menuitem"]')].map((b) => b.textContent.trim());`);
 const lastRowBox = (s, text) =>
   s.execute(
@@ -179,28 +189,33 @@ test("a right click on a message opens the app's own menu; deleting one's own me
   await step(session, "bob's message", async (s) => (await lastRowBox(s, "Right-click me")) !== null);
   await session.execute(`document.querySelector('[data-testid="channel-composer"] textarea').focus();`);
   await session.keys([..."my own words", "Enter"]);
-  await waitUntil("my message stored", async () =>
-    (await bob.call("GET", `/chat-history?channel=${general}`)).body.some((m) => m.content === "my own words" && !m.deletedAt),
-  );
+  let mineId;
+  await waitUntil("my message stored", async () => {
+    mineId = (await bob.call("GET", `/chat-history?channel=${general}`)).body.find((m) => m.content === "my own words")?.id;
+    return mineId !== undefined;
+  });
   await step(session, "my message shown", async (s) => (await lastRowBox(s, "my own words")) !== null);
 
   const theirs = await lastRowBox(session, "Right-click me");
-  await session.clickAt(theirs.x, theirs.y, 2);
+  assert.equal(await rightClickAt(session, theirs), true);
   await step(session, "the message menu", async (s) => (await menuLabels(s)).length > 0);
   assert.deepEqual(await menuLabels(session), ["Add Reaction", "Reply", "Copy Text", "Delete Message"]);
   await saveScreenshot(session, "user-day-message-menu");
   await session.keys(["Escape"]);
   await step(session, "the menu closed", async (s) => (await menuLabels(s)).length === 0);
+  // Elsewhere the web view's own menu (Back, Forward, Reload) is suppressed too.
+  assert.equal(await rightClickAt(session, { x: 180, y: 400 }), true);
+  await step(session, "no menu", async (s) => (await menuLabels(s)).length === 0);
 
   const mine = await lastRowBox(session, "my own words");
-  await session.clickAt(mine.x, mine.y, 2);
+  assert.equal(await rightClickAt(session, mine), true);
   await step(session, "my message's menu", async (s) => (await menuLabels(s)).includes("Edit Message"));
   await step(session, "Delete Message", (s) => clickShown(s, "Delete Message"));
   await step(session, "the confirmation", (s) => present(s, '[role="dialog"][aria-label="Delete Message"]'));
   await saveScreenshot(session, "user-day-delete-confirm");
   await step(session, "Delete", (s) => clickShown(s, "Delete"));
   await waitUntil("my message deleted", async () =>
-    (await bob.call("GET", `/chat-history?channel=${general}`)).body.some((m) => m.content === "my own words" && m.deletedAt),
+    Boolean((await bob.call("GET", `/chat-history?channel=${general}`)).body.find((m) => m.id === mineId)?.deletedAt),
   );
 });
 
@@ -230,6 +245,6 @@ test("from Server Settings → Members & Roles the member's menu stacks above an
   await step(session, "Kick Member", (s) => clickShown(s, "Kick Member"));
   await waitUntil("bob kicked", () => !community.chat.model.members.has(bob.publicKey));
   await step(session, "the dialog closed", async (s) => !(await s.execute(`return document.body.innerText.includes("Kick bob");`)));
-  await step(session, "the settings closed", (s) => click(s, "Close"));
+  await step(session, "the settings closed", (s) => click(s, "Close", '[role="dialog"][aria-label="Server Settings"]'));
   assert.equal(await composerText(session), "");
 });
