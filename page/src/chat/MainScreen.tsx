@@ -26,6 +26,7 @@ import { ServerSidebar } from "./servers/ServerSidebar";
 import { useLeaveServer } from "./servers/useLeaveServer";
 import { useServerLoader, useJoinedPermissions } from "./servers/useServerLoader";
 import { useGlobalBannerSync, useJoinRequestPolling } from "./servers/useServerSideEffects";
+import { useAppVersion } from "./settings";
 import { InsecureConnectionWarning } from "./settings/InsecureConnectionWarning";
 import { SidebarColumn } from "./SidebarColumn";
 
@@ -74,6 +75,7 @@ export function MainScreen({ active, ChannelView, callPanel, children }: MainScr
   const channel = serverShown ? (channels?.find((c) => sameId(c.id, selectedId)) ?? null) : null;
   const entry = serverShown ? servers.find((s) => s.url === activeUrl) : undefined;
   const ui = useUiStore();
+  const appVersion = useAppVersion();
   const { leave, dialog: leaveDialog } = useLeaveServer();
 
   const openServer = (server: ServerEntry) => useAppStore.getState().setActiveServerUrl(server.url);
@@ -133,7 +135,7 @@ export function MainScreen({ active, ChannelView, callPanel, children }: MainScr
         {entry && (searchOpen ? <ServerSearchPanel onClose={() => view.setSearchOpen(false)} /> : memberListOpen && <MemberPane serverUrl={entry.url} />)}
       </div>
       {children}
-      <BugReportDialog showReportBug={ui.showReportBug} setShowReportBug={ui.setShowReportBug} identity={identity} />
+      <BugReportDialog showReportBug={ui.showReportBug} setShowReportBug={ui.setShowReportBug} identity={identity} appVersion={appVersion || undefined} />
       {leaveDialog}
     </div>
   );

@@ -114,6 +114,12 @@ test("the user's row sits at the foot of the sidebar with name, status, bug repo
   await session.keys(["Escape"]);
   await step(session, "the settings closed again", async (s) => !(await settingsOpen(s)));
 
+  // The bug report knows the program's version and starts in its title.
+  await step(session, "the bug report", (s) => click(s, "Report a bug", '[data-testid="user-row"]'));
+  await step(session, "the title focused", async (s) => (await focusedField(s)) === "Short summary of the bug");
+  assert.equal(await session.execute(`return document.querySelector('[data-testid="bug-report-version"]').textContent;`), "4.12.0");
+  await step(session, "the bug report closed", (s) => click(s, "Cancel", '[role="dialog"]'));
+
   // The row stays in the direct messages.
   await step(session, "the direct messages", (s) => click(s, "Direct Messages"));
   await step(session, "the row under the direct messages", async (s) => (await s.execute(userRow))?.bottom === row.height);

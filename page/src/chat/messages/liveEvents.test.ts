@@ -108,4 +108,14 @@ describe("TYPING", () => {
     vi.advanceTimersByTime(1);
     expect(viewOf(KEY).typingName).toBeNull();
   });
+
+  test("the typist's message ends the line at once; another sender's leaves it", async () => {
+    vi.useFakeTimers();
+    const { live } = await setup();
+    live.handle({ type: "TYPING", channelId: CHANNEL, username: "ann" });
+    live.handle({ type: "NEW_MESSAGE", ...msg(7, { senderId: "B".repeat(43), senderName: "bob" }), channelId: CHANNEL });
+    expect(viewOf(KEY).typingName).toBe("ann");
+    live.handle({ type: "NEW_MESSAGE", ...msg(8, { senderId: OTHER, senderName: "ann" }), channelId: CHANNEL });
+    expect(viewOf(KEY).typingName).toBeNull();
+  });
 });

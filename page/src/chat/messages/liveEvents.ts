@@ -66,6 +66,12 @@ export function createLiveEventHandler(deps: LiveEventDeps) {
       app().appendMessage(key, message);
       quietly(() => local.saveCachedMessages(identity, serverUrl, channelId, [message as unknown as CacheableMessage]));
     }
+    // The message the typing line announced has arrived: the line goes with it.
+    if (!own && message.senderName && viewOf(key).typingName === message.senderName) {
+      if (typingTimer) clearTimeout(typingTimer);
+      typingTimer = null;
+      useViewStore.getState().patchView(key, { typingName: null });
+    }
     if (!own && typeof message.content === "string" && message.content.includes(`@${identity}`)) {
       deps.onMention?.(`${message.senderName ?? "Someone"} mentioned you`, message.content, message);
     }

@@ -85,7 +85,7 @@ it("asks for the owner token when the server has no owner, then claims it", asyn
   expect(withToken).toBe("wrong");
   expect(screen.getByRole("alert").textContent).toBe("Invalid token.");
   fireEvent.change(screen.getByPlaceholderText("Owner token..."), { target: { value: "secret" } });
-  fireEvent.click(screen.getByRole("button", { name: "Claim Ownership" }));
+  fireEvent.keyDown(screen.getByPlaceholderText("Owner token..."), { key: "Enter" });
   await settle();
   expect(probe.calls).toEqual([`add ${S}`]);
 });

@@ -100,6 +100,9 @@ export function AddServerDialog(props: { open: boolean; onClose: () => void; onA
           placeholder="Owner token..."
           value={token}
           onChange={(event) => setToken(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key === "Enter" && token.trim() && !busy) void claim(step.entry);
+          }}
           autoFocus
         />
         <ErrorLine text={error} />

@@ -28,6 +28,9 @@ export function CreateInfoStep({ username, pfp, onUsername, onPicture, onNext, o
         autoCorrect="off"
         spellCheck={false}
         onChange={(event) => onUsername(event.target.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Enter" && username.trim() !== "") onNext();
+        }}
       />
       <button
         type="button"

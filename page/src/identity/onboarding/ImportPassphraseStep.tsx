@@ -17,7 +17,14 @@ export function ImportPassphraseStep(props: ImportPassphraseStepProps) {
       <p style={{ margin: 0 }}>
         Identity: <strong>{username}</strong>
       </p>
-      <PassphraseField placeholder="Passphrase..." value={passphrase} onChange={(event) => onPassphrase(event.target.value)} />
+      <PassphraseField
+        placeholder="Passphrase..."
+        value={passphrase}
+        onChange={(event) => onPassphrase(event.target.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Enter" && !busy) onUnlock();
+        }}
+      />
       <button type="button" style={primaryButtonStyle} disabled={busy} onClick={onUnlock}>
         {busy ? "Unlocking..." : "Unlock"}
       </button>

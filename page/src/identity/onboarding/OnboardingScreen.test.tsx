@@ -50,10 +50,11 @@ describe("onboarding in a browser", () => {
     expect(screen.getByText("Set up your identity")).toBeTruthy();
     const next = screen.getByText("Next") as HTMLButtonElement;
     expect(next.disabled).toBe(true);
-    await user.type(screen.getByPlaceholderText("Username..."), "   ");
+    await user.type(screen.getByPlaceholderText("Username..."), "   {Enter}");
     expect(next.disabled).toBe(true);
-    await user.type(screen.getByPlaceholderText("Username..."), "ana ");
-    await user.click(next);
+    expect(screen.getByText("Set up your identity")).toBeTruthy();
+    // Enter advances like the button.
+    await user.type(screen.getByPlaceholderText("Username..."), "ana {Enter}");
 
     expect(screen.getByText("Protect your identity")).toBeTruthy();
     const create = screen.getByText("Create Identity") as HTMLButtonElement;
@@ -112,8 +113,7 @@ describe("onboarding in a browser", () => {
     await user.click(screen.getByText("Unlock"));
     expect(await screen.findByText("Wrong passphrase or corrupted identity file", undefined, { timeout: 5000 })).toBeTruthy();
     await user.clear(screen.getByPlaceholderText("Passphrase..."));
-    await user.type(screen.getByPlaceholderText("Passphrase..."), "right one");
-    await user.click(screen.getByText("Unlock"));
+    await user.type(screen.getByPlaceholderText("Passphrase..."), "right one{Enter}");
     await screen.findByTestId("app", undefined, { timeout: 5000 });
     expect(screen.getByTestId("app").textContent).toBe("signed in as bea");
   });
