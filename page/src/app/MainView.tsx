@@ -6,6 +6,7 @@ import { MainScreen, ServerAdminViewsProvider, VoiceRowCallProvider, WatchCamera
 import { provideCallControls } from "../core/callControls";
 import { UserInteractionProvider } from "../core/UserInteractionProvider";
 import { VoiceConnectedPanel, VoiceMenuVolume, voiceCallControls, voiceRowCall, WatchCameraTiles } from "../voice";
+import { registerProfileCardControls } from "../admin/profileCardControls";
 import { AppDialogs } from "./AppDialogs";
 import { ChannelView } from "./ChannelViews";
 
@@ -20,6 +21,8 @@ const SERVER_ADMIN_VIEWS: ServerAdminViews = {
 
 // The key bindings reach the call in progress.
 provideCallControls(voiceCallControls);
+// The profile card shows the member's role chips and, to those who may, Kick and Ban.
+registerProfileCardControls();
 
 export function MainView({ active }: { active: boolean }) {
   return (

@@ -29,6 +29,8 @@ import { useGlobalBannerSync, useJoinRequestPolling } from "./servers/useServerS
 import { useAppVersion } from "./settings";
 import { InsecureConnectionWarning } from "./settings/InsecureConnectionWarning";
 import { SidebarColumn } from "./SidebarColumn";
+import { UpdateBanner } from "../core/update";
+import { SidebarChatLayout } from "../core/layout";
 
 export interface ChannelViewProps {
   serverUrl: string;
@@ -92,46 +94,53 @@ export function MainScreen({ active, ChannelView, callPanel, children }: MainScr
         onOpenReportBug={ui.openReportBug}
       />
       <ToastView />
+      <UpdateBanner />
       <InsecureConnectionWarning serverUrl={activeUrl} />
       <OutboxFlusher />
       <DirectMessageServices />
       <div style={{ flex: 1, minHeight: 0, display: "flex" }}>
         <ServerRail onOpenServer={openServer} />
-        <SidebarColumn callPanel={callPanel}>
-          {entry ? (
-            <ServerSidebar
-              entry={entry}
-              myKey={myKey}
-              selectedId={selectedId}
-              onSelect={(channelId) => view.selectChannel(entry.url, channelId)}
-              onLeave={() => void leave(entry)}
-            />
-          ) : (
-            <DmListPane />
-          )}
-        </SidebarColumn>
-        <main style={{ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", background: "var(--background, #0a0a0a)" }}>
-          {entry ? (
-            <>
-              <ChannelHeader
-                serverUrl={entry.url}
-                channel={channel}
-                searchOpen={searchOpen}
-                memberListOpen={memberListOpen}
-                onToggleSearch={() => view.setSearchOpen(!useChatViewStore.getState().searchOpen)}
-                onToggleMembers={view.toggleMemberList}
+        <SidebarChatLayout
+          sidebar={
+          <SidebarColumn callPanel={callPanel}>
+            {entry ? (
+              <ServerSidebar
+                entry={entry}
+                myKey={myKey}
+                selectedId={selectedId}
+                onSelect={(channelId) => view.selectChannel(entry.url, channelId)}
+                onLeave={() => void leave(entry)}
               />
-              <div style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
-                {channel && <ChannelView serverUrl={entry.url} channel={channel} />}
-              </div>
-            </>
-          ) : (
-            <>
-              <DmHeader />
-              <DmConversationView />
-            </>
-          )}
-        </main>
+            ) : (
+              <DmListPane />
+            )}
+          </SidebarColumn>
+          }
+          chat={
+          <main style={{ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", background: "var(--background, #0a0a0a)" }}>
+            {entry ? (
+              <>
+                <ChannelHeader
+                  serverUrl={entry.url}
+                  channel={channel}
+                  searchOpen={searchOpen}
+                  memberListOpen={memberListOpen}
+                  onToggleSearch={() => view.setSearchOpen(!useChatViewStore.getState().searchOpen)}
+                  onToggleMembers={view.toggleMemberList}
+                />
+                <div style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
+                  {channel && <ChannelView serverUrl={entry.url} channel={channel} />}
+                </div>
+              </>
+            ) : (
+              <>
+                <DmHeader />
+                <DmConversationView />
+              </>
+            )}
+          </main>
+          }
+        />
         {entry && (searchOpen ? <ServerSearchPanel onClose={() => view.setSearchOpen(false)} /> : memberListOpen && <MemberPane serverUrl={entry.url} />)}
       </div>
       {children}

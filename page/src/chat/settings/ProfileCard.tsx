@@ -10,7 +10,7 @@ import { friendActions, useFriendState } from "../friends/friendActions";
 import { activityText } from "../presence/activities";
 import { useActivityStore } from "../presence/activityStore";
 import { AvatarImage, defaultAvatarFor } from "./avatar";
-import { useProfileCardActions } from "./cardActions";
+import { useProfileCardActions, useProfileCardRoles } from "./cardActions";
 import { bannerAddress, cardPosition, CARD_WIDTH, memberSince, rememberBanner, rememberedBanner, type AnchorRect } from "../../core/cardPlacement";
 import { fetchMemberBanner, removeMemberBanner } from "./serverCalls";
 
@@ -108,6 +108,7 @@ export function ProfileCard(props: ProfileCardProps) {
   close.current = props.onClose;
   const { phase } = useTransitionPhase(true, MOTION_MS.cardOut);
   const extraActions = useProfileCardActions();
+  const RoleChips = useProfileCardRoles();
 
   useLayoutEffect(() => {
     if (card.current) setHeight(card.current.offsetHeight || null);
@@ -204,11 +205,15 @@ export function ProfileCard(props: ProfileCardProps) {
           <div style={{ fontSize: 11, fontWeight: 700, textTransform: "uppercase", color: "var(--placeholderColor, #999)" }}>Roles</div>
           <div style={{ display: "flex", gap: 4, flexWrap: "wrap", marginTop: 4 }}>
             {user.role && user.role !== "admin" && <span style={chipStyle()}>{user.role}</span>}
-            {(user.customRoles ?? []).map((role) => (
-              <span key={role.id} style={chipStyle(role.color)}>
-                {role.name}
-              </span>
-            ))}
+            {RoleChips && serverUrl ? (
+              <RoleChips serverUrl={serverUrl} publicKey={publicKey} user={user} />
+            ) : (
+              (user.customRoles ?? []).map((role) => (
+                <span key={role.id} style={chipStyle(role.color)}>
+                  {role.name}
+                </span>
+              ))
+            )}
           </div>
         </div>
         {since && (

@@ -29,3 +29,24 @@ const subscribe = (listener: () => void) => {
 const current = () => actions;
 
 export const useProfileCardActions = () => useSyncExternalStore(subscribe, current, current);
+
+// The custom roles on the card, drawn by the roles work (with adding and removing for those
+// who may manage roles); without it the card lists the role names itself.
+export interface CardRolesProps {
+  serverUrl: string;
+  publicKey: string;
+  user: Member;
+}
+let roleChips: ComponentType<CardRolesProps> | null = null;
+
+export function provideProfileCardRoles(Chips: ComponentType<CardRolesProps>): () => void {
+  roleChips = Chips;
+  listeners.forEach((l) => l());
+  return () => {
+    if (roleChips === Chips) roleChips = null;
+    listeners.forEach((l) => l());
+  };
+}
+
+const currentChips = () => roleChips;
+export const useProfileCardRoles = () => useSyncExternalStore(subscribe, currentChips, currentChips);

@@ -21,4 +21,4 @@ export { BannerEditor } from "./BannerEditor";
 export { NicknameRow } from "./NicknameRow";
 export { ProfileCard, type ProfileCardProps } from "./ProfileCard";
 export { InsecureConnectionWarning, INSECURE_TEXT } from "./InsecureConnectionWarning";
-export { provideProfileCardAction, type CardActionProps } from "./cardActions";
+export { provideProfileCardAction, provideProfileCardRoles, type CardActionProps, type CardRolesProps } from "./cardActions";

@@ -49,31 +49,6 @@ describe("a dialog takes the focus", () => {
     act(() => getByText("shut").click());
     expect(dialogOrMenuOpen()).toBe(false);
   });
-
-  it("follows a step that swaps the fields (the owner token after the address)", async () => {
-    function Steps() {
-      const [step, setStep] = useState<"details" | "token">("details");
-      return (
-        <ModalDialog open onClose={() => {}} title="Add a Server">
-          {step === "details" ? (
-            <>
-              <input placeholder="Server name..." />
-              <button type="button" onClick={() => setStep("token")}>
-                Add Server
-              </button>
-            </>
-          ) : (
-            <input placeholder="Owner token..." />
-          )}
-        </ModalDialog>
-      );
-    }
-    render(<Steps />);
-    const add = screen.getByText("Add Server");
-    add.focus();
-    await act(async () => add.click());
-    expect(document.activeElement).toBe(screen.getByPlaceholderText("Owner token..."));
-  });
 });
 
 describe("menus opened from a dialog", () => {

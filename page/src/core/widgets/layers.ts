@@ -33,8 +33,9 @@ export function focusFirstField(dialog: HTMLElement): void {
 }
 
 /**
- * While open: the first field takes the focus, also when a step swaps the fields or a field
- * appears later; on closing the focus goes back where it was. The dialog needs tabIndex -1.
+ * On opening the first field takes the focus (a dialog without one takes it itself, so typing
+ * leaves whatever was focused beneath); on closing the focus goes back where it was. The
+ * dialog needs tabIndex -1. A step that brings new fields focuses them with autoFocus.
  */
 export function useDialogFocus(dialog: RefObject<HTMLElement | null>, open: boolean): void {
   useEffect(() => {
@@ -42,17 +43,9 @@ export function useDialogFocus(dialog: RefObject<HTMLElement | null>, open: bool
     if (!open || !element) return;
     const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     focusFirstField(element);
-    const lost = () => {
-      const active = document.activeElement;
-      return !active || active === document.body || active === element;
-    };
-    const observer = new MutationObserver(() => {
-      if (lost()) focusFirstField(element);
-    });
-    observer.observe(element, { childList: true, subtree: true });
     return () => {
-      observer.disconnect();
-      if (before?.isConnected && lost()) before.focus();
+      const active = document.activeElement;
+      if (before?.isConnected && (!active || active === document.body || !active.isConnected)) before.focus();
     };
   }, [dialog, open]);
 }
