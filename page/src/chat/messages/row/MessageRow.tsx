@@ -120,16 +120,15 @@ function MessageRowBase(props: MessageRowProps) {
     actions ? actions.react(message, emoji) : void reactToMessage(render.serverUrl, message.id, emoji);
   const remove = () => (actions ? actions.remove(message) : void deleteMessage(render.serverUrl, message.id));
   const save = (text: string) => {
-    // Emptying the text deletes the message: ask first.
+    // A conversation's own actions ask before an emptied text deletes; here the row asks.
+    if (actions) return actions.save(message, text, () => props.onEdit(null));
     if (text === "") {
       setConfirming(() => () => {
-        if (actions) return actions.save(message, text, () => props.onEdit(null));
         props.onEdit(null);
         remove();
       });
       return;
     }
-    if (actions) return actions.save(message, text, () => props.onEdit(null));
     props.onEdit(null);
     if (text !== message.content) void editMessage(render.serverUrl, message.id, text);
   };
