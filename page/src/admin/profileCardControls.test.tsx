@@ -3,9 +3,8 @@ import { afterEach, beforeAll, expect, test, vi } from "vitest";
 import { configureApiClient } from "../core/api";
 import { useAppStore } from "../core/store/appStore";
 import { IdentityContext } from "../identity";
-import { OTHER, SERVER } from "../chat/messages/testing/fixtures";
-import { identityValue, serveApi } from "../chat/messages/testing/viewHarness";
-import { ProfileCard } from "../chat/settings/ProfileCard";
+import { ProfileCard } from "../chat";
+import { OTHER, SERVER, identityValue, serveApi } from "../chat/testing";
 import { registerProfileCardControls } from "./profileCardControls";
 
 beforeAll(() => registerProfileCardControls());

@@ -20,6 +20,7 @@ export { StatusPicker } from "./presence";
 export {
   AvatarImage,
   defaultAvatarFor,
+  ProfileCard,
   provideSettingsAddition,
   provideSettingsSubDialog,
   SettingsDialogs,
