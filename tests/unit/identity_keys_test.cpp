@@ -217,7 +217,8 @@ TEST(IdentityKeys, BadInputsAnswerTheirExactErrors) {
         {"box key as signing key",
          host,
          "load_signing_key",
-         {{"pkcs8B64", b64(own.secret_key)}},
+         // A random key starting with the DER sequence tag (1 in 256) would fail on its length instead.
+         {{"pkcs8B64", b64([&] { auto key = own.secret_key; key[0] = 0x01; return key; }())}},
          "invalid PKCS#8 Ed25519 key: not a DER sequence"},
     };
     for (auto const& c : cases) EXPECT_EQ(error_of(c.host.call(c.command, c.args)), c.error) << c.name;
