@@ -36,8 +36,9 @@ test("a new identity joins the local server and sees its channels live", async (
       const names = await channelNames(s);
       return names.includes("general") && names.includes("Lounge");
     });
-    // The voice rows say that this web view cannot place calls.
-    assert.equal(await present(session, '[data-testid="no-calls-note"]'), true);
+    // The voice rows say that this web view cannot place calls, unless the host's own engine can.
+    const engine = await call(session, "voice_engine_available", {});
+    assert.equal(await present(session, '[data-testid="no-calls-note"]'), engine.value?.available !== true);
 
     const bob = community.chat.createUser({ username: "bob", role: "admin" });
     await waitUntil("the page's socket", () => community.sockets() >= 1);

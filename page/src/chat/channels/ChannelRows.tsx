@@ -5,7 +5,7 @@ import type { Channel, ChannelGroup, Member, VoiceMuteState } from "../../core/s
 import { RoleGatedMenu, showToast } from "../../core/widgets";
 import { useUserInteraction } from "../../core/UserInteractionProvider";
 import { displayName } from "../../core/memberRecords";
-import { callsSupported, NO_CALLS_TEXT } from "../../core/callSupport";
+import { NO_CALLS_TEXT, useCallsSupported } from "../../core/callSupport";
 import { countText } from "../servers/railBadges";
 import { accessLabel, canJoinVoice, CHANNEL_KIND_LABELS, type ChannelKind } from "../../core/channelRules";
 import { orderVoicePeople, useVoiceRowCall, volumeLabel } from "./voiceRowCall";
@@ -264,6 +264,7 @@ export function VoiceChannelRow(props: VoiceRowProps) {
   const call = useVoiceRowCall();
   const marks = call.useMarks(props.serverUrl, String(props.channel.id));
   const people = orderVoicePeople(props.participants, marks.sharing);
+  const canCall = useCallsSupported();
 
   const press = () => {
     const at = now();
@@ -272,7 +273,7 @@ export function VoiceChannelRow(props: VoiceRowProps) {
     props.onSelect();
     if (!second) return;
     if (!canJoinVoice(props.channel)) showToast(VIEW_ONLY_VOICE);
-    else if (!callsSupported()) showToast(NO_CALLS_TEXT);
+    else if (!canCall) showToast(NO_CALLS_TEXT);
     else props.onJoin();
   };
 
@@ -301,7 +302,7 @@ export function VoiceChannelRow(props: VoiceRowProps) {
           </span>
         )}
       </button>
-      {!callsSupported() && (
+      {!canCall && (
         <div data-testid="no-calls-note" style={{ padding: "0 8px 2px 28px", fontSize: 11, color: "var(--color9, #7a7a7a)" }}>
           Calls cannot be placed from this window (no WebRTC).
         </div>

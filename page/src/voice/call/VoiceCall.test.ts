@@ -101,16 +101,19 @@ function fakeWorld(
       postVoiceState: (_s, body) => void posts.push({ path: "/voice-state", body }),
       postSelfStatus: (_s, body) => void posts.push({ path: "/voice-state/self-status", body }),
     },
-    createRoom: (e) => {
-      events = e;
-      roomEvents.push(e);
-      return room;
-    },
-    openPipeline: async (_device, opened) => {
-      pipelineOptions.push(opened);
-      return pipeline;
-    },
-    createAudio: () => audio,
+    engine: async () => ({
+      createRoom: (e) => {
+        events = e;
+        roomEvents.push(e);
+        return room;
+      },
+      openPipeline: async (_device, opened) => {
+        pipelineOptions.push(opened);
+        return pipeline;
+      },
+      createAudio: () => audio,
+      video: true,
+    }),
     playSound: (cue) => void sounds.push(cue),
     showToast: (text) => void toasts.push(text),
     journal: (level, event, data) => void journal.push([level, event, data]),
@@ -300,6 +303,13 @@ describe("joining", () => {
     expect(chain.gain).toBe(0);
     expect(world.micTrack.muted).toBe(true);
     expect(world.posts.find((p) => p.path === "/voice-state/self-status")!.body).toMatchObject({ muted: true, deafened: true });
+  });
+
+  it("with the stored deafen flag the voices already in the room start at 0 too", async () => {
+    let chain: { gain: number } | null = null;
+    const world = fakeWorld({ deafened: true, connect: async () => void (chain = world.addRemote("ann")) });
+    await world.call.join(world.target);
+    expect(chain!.gain).toBe(0);
   });
 
   it("marks signalling over plain ws as insecure", async () => {

@@ -23,11 +23,22 @@ const SCREEN_SUFFIX = "#screen";
 
 export const isScreenPublisher = (identity: string) => identity.endsWith(SCREEN_SUFFIX);
 
-export interface VoiceCallDeps {
-  api: VoiceApi;
+/**
+ * What places the call: the room, the microphone and the remote voices. The call client library
+ * in a web view with WebRTC; the desktop host's own engine in one without.
+ */
+export interface CallEngine {
   createRoom: RoomFactory;
   openPipeline(deviceId: string | null, options: MicPipelineOptions): Promise<MicPipeline>;
   createAudio(): CallAudio;
+  /** Whether cameras and screen shares go through this engine. */
+  video: boolean;
+}
+
+export interface VoiceCallDeps {
+  api: VoiceApi;
+  /** Loaded on the first join; only the engine this window uses is ever fetched. */
+  engine(): Promise<CallEngine>;
   playSound(cue: string): void;
   showToast(text: string, ms?: number): void;
   journal(level: JournalLevel, event: string, data?: Record<string, unknown>): void;
@@ -92,6 +103,7 @@ export class VoiceCall {
   // Each join and each reset takes a new number, so a join overtaken by a reset stops.
   private attempt = 0;
   private target: CallTarget | null = null;
+  private engine: CallEngine | null = null;
   private room: VoiceRoomPort | null = null;
   private pipeline: MicPipeline | null = null;
   private micTrack: PublishedTrack | null = null;
@@ -195,9 +207,13 @@ export class VoiceCall {
       this.serverMuted = answer.serverMuted === true;
       this.serverDeafened = answer.serverDeafened === true;
 
+      stage = "connect";
+      const engine = await deps.engine();
+      if (stale()) return;
+      this.engine = engine;
       stage = "microphone";
-      this.audio ??= deps.createAudio();
-      const pipeline = await deps.openPipeline(deps.prefs.micDeviceId(), {
+      this.audio ??= engine.createAudio();
+      const pipeline = await engine.openPipeline(deps.prefs.micDeviceId(), {
         settings: deps.settings.get(),
         referenceStream: this.audio.referenceStream,
         onEvent: this.onChainEvent,
@@ -211,9 +227,15 @@ export class VoiceCall {
       this.denoiseOn = this.denoiseAvailable && this.pipeline.getSettings().noiseCancellation;
       deps.journal("info", "voice.audio_ready", { denoise: this.denoiseAvailable, ms: ms() });
 
+      // Known before the room connects, so the voices already there start at the right gain.
+      this.deafened = this.serverDeafened || deps.prefs.deafened();
+      // A deafened call never sends: the microphone starts off as well.
+      this.micOn = !this.deafened && !this.serverMuted && deps.prefs.micEnabled();
+
       stage = "connect";
-      const room = deps.createRoom(this.roomEvents(attempt));
+      const room = engine.createRoom(this.roomEvents(attempt));
       this.room = room;
+      room.setDeafened?.(this.deafened);
       await room.connect(answer.livekitUrl, answer.token);
       if (stale()) {
         void room.disconnect().catch(() => undefined);
@@ -226,10 +248,6 @@ export class VoiceCall {
         return;
       }
       this.micTrack = micTrack;
-
-      this.deafened = this.serverDeafened || deps.prefs.deafened();
-      // A deafened call never sends: the microphone starts off as well.
-      this.micOn = !this.deafened && !this.serverMuted && deps.prefs.micEnabled();
       if (this.deafened || !this.micOn) await this.micTrack.mute();
       this.pipeline.setDeviceMuted(!this.micOn);
 
@@ -305,6 +323,10 @@ export class VoiceCall {
         this.deps.playSound("selfLeave");
       },
       journal: (level: JournalLevel, event: string, data?: Record<string, unknown>) => this.deps.journal(level, event, data),
+      error: (message: string) => {
+        console.warn("[VoiceRoom]", message);
+        this.deps.showToast(message);
+      },
       qualityChanged: (quality: ConnectionQuality) => {
         this.quality = quality;
         this.changed();
@@ -318,6 +340,7 @@ export class VoiceCall {
   private onTrackSubscribed(track: RemoteTrackInfo): void {
     const me = this.target?.displayName;
     if (track.kind === "video") {
+      if (!track.mediaStreamTrack) return;
       const stream = new MediaStream([track.mediaStreamTrack]);
       if (track.source === "screen_share") this.deps.room.setRemoteScreenShare(track.identity, stream);
       else {
@@ -490,6 +513,7 @@ export class VoiceCall {
       this.deafened = false;
       this.deps.prefs.setDeafened(false);
       this.applyGains();
+      this.room?.setDeafened?.(false);
     }
     this.micOn = on;
     void (on ? track.unmute() : track.mute());
@@ -505,6 +529,7 @@ export class VoiceCall {
     if (this.serverDeafened && this.deafened) return;
     this.deafened = !this.deafened;
     this.applyGains();
+    this.room?.setDeafened?.(this.deafened);
     if (this.deafened && this.micOn) {
       this.micOn = false;
       void this.micTrack?.mute();
@@ -534,6 +559,7 @@ export class VoiceCall {
     if (deafened && !this.deafened) {
       this.deafened = true;
       this.applyGains();
+      this.room?.setDeafened?.(true);
     }
     if ((muted || deafened) && this.micOn) {
       this.micOn = false;
@@ -545,9 +571,10 @@ export class VoiceCall {
 
   async switchDevice(deviceId: string | null): Promise<void> {
     const old = this.pipeline;
-    if (!old || !this.micTrack || this.phase !== "connected") return;
+    const engine = this.engine;
+    if (!old || !engine || !this.micTrack || this.phase !== "connected") return;
     try {
-      const next = await this.deps.openPipeline(deviceId, {
+      const next = await engine.openPipeline(deviceId, {
         settings: old.getSettings(),
         referenceStream: this.audio?.referenceStream ?? null,
         onEvent: this.onChainEvent,
@@ -611,6 +638,7 @@ export class VoiceCall {
     this.audio?.close();
     this.audio = null;
     this.room = null;
+    this.engine = null;
     this.micTrack = null;
     this.target = null;
     this.phase = "idle";
@@ -637,8 +665,10 @@ export class VoiceCall {
       this.deps.setControls(null);
       return;
     }
-    const hasDisplay = typeof navigator !== "undefined" && typeof navigator.mediaDevices?.getDisplayMedia === "function";
-    const hasCamera = typeof navigator !== "undefined" && typeof navigator.mediaDevices?.getUserMedia === "function";
+    // The host's engine carries voice only, even where the web view could capture a camera.
+    const video = this.engine?.video === true;
+    const hasDisplay = video && typeof navigator !== "undefined" && typeof navigator.mediaDevices?.getDisplayMedia === "function";
+    const hasCamera = video && typeof navigator !== "undefined" && typeof navigator.mediaDevices?.getUserMedia === "function";
     this.deps.setControls({
       isMicEnabled: this.micOn,
       isDeafened: this.deafened,

@@ -1,24 +1,34 @@
 // The page's one call, wired to the real room, microphone, sounds, toasts, journal and stores.
 import { useSyncExternalStore } from "react";
 import { isSecureOrLocal } from "../../core/api";
+import { callEngine } from "../../core/callSupport";
 import { journal } from "../../core/journal";
 import { useAppStore } from "../../core/store/appStore";
 import { showToast } from "../../core/widgets";
 import { playSound } from "../../core/sounds";
-import { createMicPipeline } from "../mic/micPipeline";
 import { getMicSettings, subscribeMicSettings, updateMicSettings } from "../mic/micSettingsStore";
 import { CallMedia } from "./callMedia";
 import { getClientId } from "../../core/clientId";
-import { createLivekitRoom } from "./livekitRoom";
 import { participantVolume, subscribeVolumes } from "./participantVolume";
 import { pushToTalkKey, watchPushToTalk } from "./pushToTalk";
-import { createCallAudio } from "./remoteAudio";
 import { isShareAudioMuted, subscribeShareAudioMutes } from "./shareAudioMutes";
-import { VoiceCall, type CallView } from "./VoiceCall";
+import { VoiceCall, type CallEngine, type CallView } from "./VoiceCall";
 import { voiceApi } from "./voiceApi";
 import { useVoiceControls, useVoiceRoomState } from "./voiceStores";
 
-export { callsSupported, NO_CALLS_TEXT } from "../../core/callSupport";
+export { callsSupported, NO_CALLS_TEXT, useCallsSupported } from "../../core/callSupport";
+
+// Only the engine this window uses is loaded, on the first join; a failed load is tried again.
+let engine: Promise<CallEngine> | null = null;
+function loadEngine(): Promise<CallEngine> {
+  engine ??= (callEngine() === "host" ? import("./hostEngine").then((m) => m.createHostEngine()) : import("./clientEngine").then((m) => m.clientEngine)).catch(
+    (error: unknown) => {
+      engine = null;
+      throw error;
+    },
+  );
+  return engine;
+}
 
 let call: VoiceCall | null = null;
 
@@ -27,9 +37,7 @@ export function voiceCall(): VoiceCall {
   const roomState = () => useVoiceRoomState.getState();
   call = new VoiceCall({
     api: voiceApi,
-    createRoom: createLivekitRoom,
-    openPipeline: createMicPipeline,
-    createAudio: createCallAudio,
+    engine: loadEngine,
     playSound,
     showToast,
     journal: (level, event, data) => journal.log(level, event, data),

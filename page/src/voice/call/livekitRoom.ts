@@ -62,7 +62,7 @@ function published(publication: LocalTrackPublication): PublishedTrack {
       await publication.unmute();
     },
     replaceTrack: async (track) => {
-      await publication.audioTrack?.replaceTrack(track);
+      if (track) await publication.audioTrack?.replaceTrack(track);
     },
   };
 }
@@ -192,6 +192,7 @@ export function createLivekitRoom(events: RoomEvents): VoiceRoomPort {
     remoteIdentities: () => [...room.remoteParticipants.values()].map((p) => p.identity),
     localQuality: () => (room.localParticipant ? qualityOf(room.localParticipant.connectionQuality) : null),
     async publishMicrophone(track) {
+      if (!track) throw new Error("the client library publishes a microphone track of the page's own");
       const publication = await room.localParticipant.publishTrack(track, {
         name: "microphone",
         source: Track.Source.Microphone,

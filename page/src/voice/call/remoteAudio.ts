@@ -25,13 +25,15 @@ export function createCallAudio(): CallAudio {
   return {
     referenceStream: mix.stream,
     addChain(track, screenAudio) {
+      const media = track.mediaStreamTrack;
       const element = track.attach();
+      if (!media || !element) throw new Error("a remote voice without its media track");
       element.muted = true;
       void Promise.resolve()
         .then(() => element.play())
         .catch((error) => console.warn("Autoplay blocked:", error));
       if (context.state === "suspended") void context.resume();
-      const source = context.createMediaStreamSource(new MediaStream([track.mediaStreamTrack]));
+      const source = context.createMediaStreamSource(new MediaStream([media]));
       const splitter = context.createChannelSplitter(2);
       const merger = context.createChannelMerger(2);
       const gain = context.createGain();

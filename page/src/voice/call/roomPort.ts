@@ -7,9 +7,10 @@ export interface RemoteTrackInfo {
   kind: "audio" | "video";
   source: TrackSource;
   identity: string;
-  mediaStreamTrack: MediaStreamTrack;
-  /** A muted media element playing the track, so the browser delivers its audio. */
-  attach(): HTMLMediaElement;
+  /** Null where the host's call engine plays the track itself. */
+  mediaStreamTrack: MediaStreamTrack | null;
+  /** A muted media element playing the track, so the browser delivers its audio (null as above). */
+  attach(): HTMLMediaElement | null;
   detach(): void;
   /** Asks the forwarding unit for this video size (remote cameras). */
   setVideoSize?(width: number, height: number): void;
@@ -19,7 +20,7 @@ export interface PublishedTrack {
   readonly isMuted: boolean;
   mute(): Promise<void>;
   unmute(): Promise<void>;
-  replaceTrack(track: MediaStreamTrack): Promise<void>;
+  replaceTrack(track: MediaStreamTrack | null): Promise<void>;
 }
 
 export interface VideoPublishOptions {
@@ -42,6 +43,8 @@ export interface RoomEvents {
   journal(level: "debug" | "info" | "warn" | "error", event: string, data?: Record<string, unknown>): void;
   qualityChanged(quality: ConnectionQuality): void;
   reconnected(): void;
+  /** A failure inside the room that does not end the call, in the room's own words. */
+  error(message: string): void;
 }
 
 export interface VoiceRoomPort {
@@ -49,12 +52,15 @@ export interface VoiceRoomPort {
   disconnect(): Promise<void>;
   remoteIdentities(): string[];
   localQuality(): ConnectionQuality | null;
-  publishMicrophone(track: MediaStreamTrack): Promise<PublishedTrack>;
+  /** Publishes the pipeline's track; an engine that captures the microphone itself takes null. */
+  publishMicrophone(track: MediaStreamTrack | null): Promise<PublishedTrack>;
   publishVideo(track: MediaStreamTrack, options: VideoPublishOptions): Promise<PublishedTrack>;
   publishScreenAudio(track: MediaStreamTrack): Promise<PublishedTrack>;
   unpublish(track: MediaStreamTrack): Promise<void>;
   /** Both peer connections' statistics reports (subscriber first), or empty before they exist. */
   peerStats(): Promise<{ pc: "subscriber" | "publisher"; report: RTCStatsReport }[]>;
+  /** Silences every remote voice at once, where the engine plays them itself. */
+  setDeafened?(deafened: boolean): void;
 }
 
 export type RoomFactory = (events: RoomEvents) => VoiceRoomPort;

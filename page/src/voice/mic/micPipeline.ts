@@ -29,7 +29,8 @@ export interface MicPipelineOptions {
 }
 
 export interface MicPipeline {
-  track: MediaStreamTrack;
+  /** The track to publish; null where the host's call engine captures and sends the microphone. */
+  track: MediaStreamTrack | null;
   cleanup(): void;
   enableMonitor(): void;
   disableMonitor(): void;
@@ -43,6 +44,11 @@ export interface MicPipeline {
   getCaptureSettings(): MediaTrackSettings | null;
   setDenoise(on: boolean): void;
   denoiseApplied(): boolean;
+}
+
+/** The page's own pipeline always has a track to publish. */
+export interface BrowserMicPipeline extends MicPipeline {
+  track: MediaStreamTrack;
 }
 
 interface ChainAssets {
@@ -88,7 +94,7 @@ async function openDevice(p: CaptureProcessing, deviceId: string | null): Promis
   }
 }
 
-export async function createMicPipeline(deviceId: string | null, options: MicPipelineOptions = {}): Promise<MicPipeline> {
+export async function createMicPipeline(deviceId: string | null, options: MicPipelineOptions = {}): Promise<BrowserMicPipeline> {
   let settings = normaliseMicSettings(options.settings ?? getMicSettings());
   let assets: ChainAssets | null = null;
   let chainError: string | null = null;

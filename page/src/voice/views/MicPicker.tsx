@@ -1,30 +1,12 @@
-// The microphone picker of the call panel: "Default" and every audio input the browser lists.
-import { useEffect, useState } from "react";
+// The microphone picker of the call panel: "Default" and every audio input the engine offers.
+import { useState } from "react";
 import { useAppStore } from "../../core/store/appStore";
 import { switchMicProfile } from "../mic/micProfiles";
+import { useAudioInputs, type AudioInput } from "../call/audioInputs";
 
-export const deviceLabel = (device: Pick<MediaDeviceInfo, "label" | "deviceId">) => device.label || device.deviceId.slice(0, 12);
+export { useAudioInputs } from "../call/audioInputs";
 
-export function useAudioInputs(): MediaDeviceInfo[] {
-  const [inputs, setInputs] = useState<MediaDeviceInfo[]>([]);
-  useEffect(() => {
-    const devices = typeof navigator !== "undefined" ? navigator.mediaDevices : undefined;
-    if (!devices?.enumerateDevices) return;
-    let live = true;
-    const load = () =>
-      void devices
-        .enumerateDevices()
-        .then((all) => live && setInputs(all.filter((d) => d.kind === "audioinput")))
-        .catch(() => undefined);
-    load();
-    devices.addEventListener?.("devicechange", load);
-    return () => {
-      live = false;
-      devices.removeEventListener?.("devicechange", load);
-    };
-  }, []);
-  return inputs;
-}
+export const deviceLabel = (device: AudioInput) => device.label || device.deviceId.slice(0, 12);
 
 export function MicPicker(props: { onChoose?: (deviceId: string | null) => void }) {
   const inputs = useAudioInputs();

@@ -7,7 +7,7 @@ import { isDesktopHost, setWindowFullscreen } from "../../core/hostBridge";
 import { useAppStore, type Member } from "../../core/store/appStore";
 import { canJoinVoice, sameId } from "../../core/channelRules";
 import { useCallView, voiceCall } from "../call/callSession";
-import { NO_CALLS_TEXT, callsSupported } from "../../core/callSupport";
+import { NO_CALLS_TEXT, useCallsSupported } from "../../core/callSupport";
 import { useVoiceControls, useVoiceRoomState } from "../call/voiceStores";
 import { CallButton } from "../../core/widgets/CallButton";
 import { smallButton } from "./MicPicker";
@@ -226,7 +226,8 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
   const inThisCall = connection !== null && connection.serverUrl === serverUrl && sameId(connection.channelId, channelId);
   const callView = useCallView();
   const failed = inThisCall && callView.phase === "idle" ? callView.failure : null;
-  const canOfferJoin = !viewOnly && callsSupported() && (!inThisCall || failed !== null);
+  const canCall = useCallsSupported();
+  const canOfferJoin = !viewOnly && canCall && (!inThisCall || failed !== null);
   const join = () => {
     const store = useAppStore.getState();
     // Choosing the same channel again after a failure starts a fresh attempt.
@@ -331,7 +332,7 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
       <header style={{ padding: "8px 12px" }}>
         <div style={{ fontWeight: 700 }}>{props.channelName || channelId}</div>
         {viewOnly && <div style={{ fontSize: 12, color: "var(--color10, #999)" }}>{VIEW_ONLY_HEADER}</div>}
-        {!callsSupported() && <div data-testid="no-webrtc" style={{ fontSize: 12, color: "#f59e0b" }}>{NO_CALLS_TEXT}</div>}
+        {!canCall && <div data-testid="no-webrtc" style={{ fontSize: 12, color: "#f59e0b" }}>{NO_CALLS_TEXT}</div>}
         {failed && (
           <div role="alert" data-testid="join-failure" style={{ fontSize: 12, color: "#ef4444" }}>
             {failed}

@@ -3,6 +3,19 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 vi.mock("../../identity", async (original) => ({ ...(await original<typeof import("../../identity")>()), useIdentity: () => ({ identity: { publicKey: "me-key", username: "meg" } }) }));
 const join = vi.hoisted(() => vi.fn(async () => undefined));
+const host = vi.hoisted(() => ({ present: false, commands: [] as string[] }));
+vi.mock("../../core/hostBridge", async (original) => ({
+  ...(await original<typeof import("../../core/hostBridge")>()),
+  get isDesktopHost() {
+    return host.present;
+  },
+  invokeHost: async (command: string) => {
+    host.commands.push(command);
+    if (command === "voice_engine_available") return { available: true, reason: null };
+    if (command === "voice_list_devices") return { inputs: [{ id: "alsa_input.usb", label: "USB microphone" }], outputs: [], input: null, output: null };
+    return null;
+  },
+}));
 vi.mock("../call/callSession", async (original) => {
   const actual = await original<typeof import("../call/callSession")>();
   const call = actual.voiceCall();
@@ -128,5 +141,25 @@ describe("shares in the voice channel view", () => {
     expect(screen.getByText("Unmute share audio")).toBeTruthy();
     expect(screen.getByText("Its sound plays only while you have the share open. Only affects your device.")).toBeTruthy();
     useVoiceRoomState.getState().setRemoteScreenShare("ann", null);
+  });
+});
+
+describe("a desktop window without WebRTC whose host has its own call engine", () => {
+  it("joins from the panel, lists the host's microphones, and says nothing of WebRTC", async () => {
+    withWebRtc(false);
+    host.present = true;
+    render(
+      <>
+        <VoiceConnectedPanel />
+        <VoiceChannelView serverUrl={server} channelId="5" channelName="Lounge" />
+      </>,
+    );
+    await screen.findByTestId("call-header");
+    expect(screen.queryByTestId("no-webrtc")).toBeNull();
+    expect(join).toHaveBeenCalledWith(expect.objectContaining({ channelId: "5", displayName: "meg", serverUrl: server }));
+    expect(host.commands).toContain("voice_engine_available");
+    fireEvent.click(await screen.findByText("Default"));
+    expect(screen.getAllByRole("menuitemcheckbox").map((item) => item.textContent)).toEqual(["✓ Default", "USB microphone"]);
+    host.present = false;
   });
 });

@@ -4,7 +4,7 @@ import { useEffect, useState } from "react";
 import { useAppStore } from "../../core/store/appStore";
 import { CallButton, ModalDialog } from "../../core/widgets";
 import { useIdentity } from "../../identity";
-import { NO_CALLS_TEXT, callsSupported, useCallView, voiceCall } from "../call/callSession";
+import { NO_CALLS_TEXT, useCallView, useCallsSupported, voiceCall } from "../call/callSession";
 import { useVoiceControls } from "../call/voiceStores";
 import { CallStats } from "./CallStats";
 import { FloatingSpeakerTile } from "./FloatingSpeakerTile";
@@ -32,9 +32,9 @@ export function useDisplayName(serverUrl: string | null): string {
   return nickname || identity.username;
 }
 
-function useCallLifecycle(serverUrl: string | null, channelId: string | null, displayName: string) {
+function useCallLifecycle(serverUrl: string | null, channelId: string | null, displayName: string, canCall: boolean) {
   useEffect(() => {
-    if (!serverUrl || !channelId || !callsSupported()) return;
+    if (!serverUrl || !channelId || !canCall) return;
     const call = voiceCall();
     void call.join({
       channelId,
@@ -44,7 +44,7 @@ function useCallLifecycle(serverUrl: string | null, channelId: string | null, di
       onDisconnect: () => useAppStore.getState().setVoiceConnection(null),
     });
     return () => void call.end();
-  }, [serverUrl, channelId, displayName]);
+  }, [serverUrl, channelId, displayName, canCall]);
 }
 
 function useServerModeration(serverUrl: string | null) {
@@ -60,7 +60,8 @@ function useServerModeration(serverUrl: string | null) {
 export function VoiceConnectedPanel() {
   const connection = useAppStore((s) => s.voiceConnection);
   const displayName = useDisplayName(connection?.serverUrl ?? null);
-  useCallLifecycle(connection?.serverUrl ?? null, connection?.channelId ?? null, displayName);
+  const canCall = useCallsSupported();
+  useCallLifecycle(connection?.serverUrl ?? null, connection?.channelId ?? null, displayName, canCall);
   useServerModeration(connection?.serverUrl ?? null);
   if (!connection) return null;
   return (
@@ -79,7 +80,7 @@ export function VoiceConnectedPanel() {
       }}
     >
       <FloatingSpeakerTile />
-      {callsSupported() ? (
+      {canCall ? (
         <CallBody serverUrl={connection.serverUrl} channelId={connection.channelId} />
       ) : (
         <>
