@@ -6,6 +6,7 @@ import { HttpError } from "./http.mjs";
 import { PERMISSIONS } from "./structure/model.mjs";
 import { requireMember, requirePermission } from "./structure/guards.mjs";
 import { auditLog, person as personOf } from "./admin-extra/audit.mjs";
+import { newestFirstPage } from "./admin-extra/paging.mjs";
 
 const AUDIT_PAGE = 50;
 const TIMEOUT_MAX_MS = 28 * 86_400_000;
@@ -20,15 +21,15 @@ const SWITCHES = {
 };
 const CHANNEL_SETTINGS = { serverMessagesChannelId: "server_messages_channel", eventsChannelId: "events_channel" };
 
-// Timed restrictions: the member field each sets and the permission it needs.
+// Timed restrictions: the member fields each sets (the flag and its end) and the permission it needs.
 const TIMED = {
-  "voice-ban": { field: "voiceBanned", permission: "moderate_voice", activity: "voice_ban" },
-  "chat-ban": { field: "chatBanned", permission: "moderate_chat", activity: "chat_ban" },
-  timeout: { field: "timedOut", permission: "moderate_timeout", activity: "timeout" },
+  "voice-ban": { field: "voiceBanned", until: "voiceBanUntil", permission: "moderate_voice", activity: "voice_ban" },
+  "chat-ban": { field: "chatBanned", until: "chatBanUntil", permission: "moderate_chat", activity: "chat_ban" },
+  timeout: { field: "timedOut", until: "timeoutUntil", permission: "moderate_timeout", activity: "timeout" },
 };
 const DIRECT = {
-  "voice-unban": { permission: "moderate_voice", fields: { voiceBanned: false }, activity: "voice_unban" },
-  "chat-unban": { permission: "moderate_chat", fields: { chatBanned: false }, activity: "chat_unban" },
+  "voice-unban": { permission: "moderate_voice", fields: { voiceBanned: false, voiceBanUntil: null }, activity: "voice_unban" },
+  "chat-unban": { permission: "moderate_chat", fields: { chatBanned: false, chatBanUntil: null }, activity: "chat_unban" },
   "timeout-remove": { permission: "moderate_timeout", fields: { timedOut: false, timeoutUntil: null }, activity: "timeout_remove" },
   "server-mute": { permission: "moderate_voice", fields: { serverMuted: true }, activity: "server_mute" },
   "server-unmute": { permission: "moderate_voice", fields: { serverMuted: false }, activity: "server_unmute" },
@@ -40,24 +41,17 @@ const reasonOf = (body) => (typeof body.reason === "string" && body.reason.trim(
 
 defineFamily("admin", ({ router, now, shared }) => {
   const { model, broadcast, removeMember } = shared.structure;
-  const values = {
-    notifyAllMessagesDefault: false,
-    activityEnabled: false,
-    retainRolesOnRejoin: false,
-    dmsDisabled: false,
-    serverMessagesChannelId: null,
-    eventsChannelId: null,
-    botsEnabled: false,
-  };
   let gifApiKey = "";
-  let defaultRoleIds = [];
   const history = []; // { id, key, to, actorUsername, actorPublicKey, timestamp }
   const audit = auditLog(shared, now); // shared with every family that acts; newest last
-  const bans = new Map(); // key → { publicKey, username, banReason, banExpiresAt }
   let nextId = 1;
 
   // The key itself never leaves the server: only whether one is set.
-  model.adminSettingsView = () => ({ ...values, showDeletedMessages: model.settings.showDeletedMessages, gifApiKeySet: gifApiKey !== "" });
+  model.adminSettingsView = () => {
+    const view = { gifApiKeySet: gifApiKey !== "" };
+    for (const key of [...Object.keys(SWITCHES), ...Object.keys(CHANNEL_SETTINGS)]) view[key] = model.settings[key];
+    return view;
+  };
 
   const person = (key) => personOf(model, key);
 
@@ -113,6 +107,8 @@ defineFamily("admin", ({ router, now, shared }) => {
     a.id === b.id && a.name === b.name && a.color === b.color && a.display === b.display &&
     [...a.permissions].sort().join() === [...b.permissions].sort().join();
 
+  const liveBans = () => [...model.banned.keys()].map(model.liveBan).filter(Boolean).map((ban) => ({ ...ban }));
+
   const memberChanged = (member) =>
     broadcast.all({ type: "MEMBER_UPDATED", publicKey: member.publicKey, member: model.memberView(member) });
 
@@ -131,8 +127,7 @@ defineFamily("admin", ({ router, now, shared }) => {
     }
     if (key in SWITCHES) {
       if (typeof value !== "boolean") throw new HttpError(400, `${key} must be true or false`);
-      if (key === "showDeletedMessages") model.settings.showDeletedMessages = value;
-      else values[key] = value;
+      model.settings[key] = value;
       if (SWITCHES[key]) noteHistory(publicKey, SWITCHES[key], String(value));
       record("server_setting_changed", publicKey, { metadata: { key, to: value } });
       return [200, { ok: true }];
@@ -142,7 +137,7 @@ defineFamily("admin", ({ router, now, shared }) => {
         const channel = model.liveChannel(String(value));
         if (!channel || channel.type !== "text") throw new HttpError(400, "Choose a text channel");
       }
-      values[key] = value === null ? null : String(value);
+      model.settings[key] = value === null ? null : String(value);
       noteHistory(publicKey, CHANNEL_SETTINGS[key], value === null ? "none" : String(value));
       return [200, { ok: true }];
     }
@@ -159,7 +154,7 @@ defineFamily("admin", ({ router, now, shared }) => {
 
   router.add("GET", "/server-settings/default-roles", async ({ publicKey }) => {
     requireMember(model, publicKey);
-    return [200, { roleIds: [...defaultRoleIds] }];
+    return [200, { roleIds: [...model.defaultRoleIds] }];
   });
 
   router.add("PUT", "/server-settings/default-roles", async ({ publicKey, body }) => {
@@ -167,9 +162,10 @@ defineFamily("admin", ({ router, now, shared }) => {
     if (!Array.isArray(body.roleIds) || body.roleIds.some((id) => typeof id !== "string")) throw new HttpError(400, "roleIds must be a list");
     const unknown = body.roleIds.find((id) => !model.roles.some((role) => role.id === id));
     if (unknown) throw new HttpError(400, "Unknown role");
-    const from = defaultRoleIds.join(",");
-    defaultRoleIds = [...new Set(body.roleIds)];
-    record("server_setting_changed", publicKey, { metadata: { key: "default_join_role_ids", from: from || undefined, to: defaultRoleIds.join(",") || undefined } });
+    const from = model.defaultRoleIds.join(",");
+    model.defaultRoleIds.splice(0, model.defaultRoleIds.length, ...new Set(body.roleIds));
+    const to = model.defaultRoleIds.join(",");
+    record("server_setting_changed", publicKey, { metadata: { key: "default_join_role_ids", from: from || undefined, to: to || undefined } });
     return [200, { ok: true }];
   });
 
@@ -227,7 +223,7 @@ defineFamily("admin", ({ router, now, shared }) => {
     }
     const kept = new Set(next.map((role) => role.id));
     for (const member of model.members.values()) member.customRoles = member.customRoles.filter((id) => kept.has(id));
-    defaultRoleIds = defaultRoleIds.filter((id) => kept.has(id));
+    model.defaultRoleIds.splice(0, model.defaultRoleIds.length, ...model.defaultRoleIds.filter((id) => kept.has(id)));
     model.roles.splice(0, model.roles.length, ...next);
     broadcast.all({ type: "ROLES_UPDATED", roles: model.roles.map(model.roleView) });
     return [200, { ok: true }];
@@ -274,13 +270,12 @@ defineFamily("admin", ({ router, now, shared }) => {
     const member = requireTarget(publicKey, body);
     const until = untilOf(body);
     const reason = reasonOf(body);
-    bans.set(member.publicKey, {
+    model.banned.set(member.publicKey, {
       publicKey: member.publicKey,
       username: member.username,
       ...(reason ? { banReason: reason } : {}),
       ...(until ? { banExpiresAt: until } : {}),
     });
-    model.banned.set(member.publicKey, reason ?? "");
     record("ban", publicKey, { target: member.publicKey, reason });
     broadcast.to(member.publicKey, { type: "BANNED" });
     removeMember(member.publicKey);
@@ -289,14 +284,13 @@ defineFamily("admin", ({ router, now, shared }) => {
 
   router.add("GET", "/admin/bans", async ({ publicKey }) => {
     requirePermission(model, publicKey, "ban_members");
-    return [200, [...bans.values()].map((ban) => ({ ...ban }))];
+    return [200, liveBans()];
   });
 
   router.add("POST", "/admin/unban", async ({ publicKey, body }) => {
     requirePermission(model, publicKey, "ban_members");
-    const ban = bans.get(body.targetPublicKey);
+    const ban = model.liveBan(body.targetPublicKey);
     if (!ban) throw new HttpError(404, "Not banned");
-    bans.delete(ban.publicKey);
     model.banned.delete(ban.publicKey);
     audit.record({ activityName: "unban", actor: person(publicKey), target: { publicKey: ban.publicKey, username: ban.username } });
     return [200, { ok: true }];
@@ -321,7 +315,7 @@ defineFamily("admin", ({ router, now, shared }) => {
       const member = requireTarget(publicKey, body);
       const until = untilOf(body, path === "timeout" ? TIMEOUT_MAX_MS : null);
       member[action.field] = true;
-      if (path === "timeout") member.timeoutUntil = until;
+      member[action.until] = until;
       record(action.activity, publicKey, { target: member.publicKey, reason: reasonOf(body) });
       memberChanged(member);
       return [200, { ok: true }];
@@ -339,15 +333,10 @@ defineFamily("admin", ({ router, now, shared }) => {
     });
   }
 
-  // The audit log, newest first, 50 a page; `before` continues after a row's time.
+  // The audit log, newest first, 50 a page from the cursor on.
   router.add("GET", "/history", async ({ publicKey, url }) => {
     requirePermission(model, publicKey, "view_audit_log");
-    const before = url.searchParams.get("before");
-    const limit = before ? Date.parse(before) : Infinity;
-    const page = [...audit.entries]
-      .reverse()
-      .filter((entry) => Date.parse(entry.timestamp) < limit)
-      .slice(0, AUDIT_PAGE);
+    const page = newestFirstPage(audit.entries, (entry) => entry.timestamp, url, AUDIT_PAGE);
     return [200, page.map((entry) => structuredClone(entry))];
   });
 
@@ -356,7 +345,7 @@ defineFamily("admin", ({ router, now, shared }) => {
     record,
     auditLog: () => audit.entries.map((entry) => structuredClone(entry)),
     settings: () => ({ ...model.adminSettingsView(), gifApiKeyLength: gifApiKey.length }),
-    defaultRoleIds: () => [...defaultRoleIds],
-    bans: () => [...bans.values()].map((ban) => ({ ...ban })),
+    defaultRoleIds: () => [...model.defaultRoleIds],
+    bans: liveBans,
   };
 });

@@ -8,13 +8,15 @@ import { createBroadcast, viewersOf } from "./structure/events.mjs";
 import { registerChannelRoutes } from "./structure/channelRoutes.mjs";
 import { registerMemberRoutes } from "./structure/memberRoutes.mjs";
 import { createJoinRoutes } from "./structure/joinRoutes.mjs";
+import { auditLog } from "./admin-extra/audit.mjs";
 
 defineFamily("chat", ({ router, users, auth, realtime, now, shared, baseUrl, onSocketOpen, onSocketClose }) => {
   const model = createModel({ now });
   const broadcast = createBroadcast(model, realtime);
-  const joins = createJoinRoutes({ model, broadcast, users, now });
+  const audit = auditLog(shared, now);
+  const joins = createJoinRoutes({ model, broadcast, users, now, audit });
   joins.register(router);
-  registerChannelRoutes(router, { model, broadcast, now });
+  registerChannelRoutes(router, { model, broadcast, now, audit });
   const { statusChanged } = registerMemberRoutes(router, { model, broadcast, users });
 
   onSocketOpen((key) => {
@@ -117,7 +119,7 @@ defineFamily("chat", ({ router, users, auth, realtime, now, shared, baseUrl, onS
       if (joins.removeMember(key)) broadcast.to(key, { type: "KICKED" });
     },
     ban(key, reason = "") {
-      model.banned.set(key, reason);
+      model.banned.set(key, { publicKey: key, username: model.members.get(key)?.username, ...(reason ? { banReason: reason } : {}) });
       if (joins.removeMember(key)) broadcast.to(key, { type: "BANNED" });
     },
     setPermissions(role, permissions) {

@@ -227,6 +227,7 @@ defineFamily("friends", ({ router, users, realtime, now, shared, onClientFrame }
     // A resend of an envelope already relayed (its first answer was lost) is the same message.
     const repeat = dms.find((held) => held.senderId === senderId && held.signature === signature);
     if (repeat) return [200, { ...repeat }];
+    if (shared.structure?.model.settings.dmsDisabled) return [403, { error: "Direct messages are disabled on this server" }];
     const entry = { id: nextDmId++, senderId, recipientId, timestamp, signature, content };
     dms.push(entry);
     const frame = { type: "DIRECT_MESSAGE", ...entry };

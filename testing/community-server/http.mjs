@@ -9,17 +9,18 @@ export class HttpError extends Error {
   }
 }
 
-/** An answer that is not JSON (stored media): its bytes and content type. */
+/** An answer that is not JSON (stored media): its bytes, content type and any further headers. */
 export class RawBody {
-  constructor(data, type) {
+  constructor(data, type, headers = {}) {
     this.data = data;
     this.type = type;
+    this.headers = headers;
   }
 }
 
 export function sendJson(res, status, value, headers = {}) {
   if (value instanceof RawBody) {
-    res.writeHead(status, { ...headers, "Content-Type": value.type, "Content-Length": value.data.length });
+    res.writeHead(status, { ...headers, ...value.headers, "Content-Type": value.type, "Content-Length": value.data.length });
     res.end(value.data);
     return;
   }

@@ -41,7 +41,8 @@ export interface ChatControls {
   setOwner(publicKey: string, profile?: { username?: string; pfp?: string | null }): void;
   setRequireApproval(flag: boolean): void;
   setSettings(fields: Record<string, unknown>): void;
-  approve(publicKey: string): boolean;
+  /** With the approver's key the approval and the default roles it gave are in the audit log. */
+  approve(publicKey: string, approverKey?: string): boolean;
   deny(publicKey: string): boolean;
   kick(publicKey: string): void;
   ban(publicKey: string, reason?: string): void;

@@ -45,6 +45,7 @@ defineFamily("voice", ({ router, now, shared }) => {
     }
     const member = s.member(publicKey);
     if (member?.voiceBanned) return [403, { error: "Banned from voice", code: "voice_banned" }];
+    if (member?.timedOut) return [403, { error: "Timed out", code: "timed_out" }];
     if (s.accessOf(publicKey, room) !== "full") return [403, { error: "View only", code: "view_only" }];
     const screen = url.searchParams.get("purpose") === "screen";
     const identity = screen ? `${displayName(member)}#screen` : url.searchParams.get("identity") || displayName(member);

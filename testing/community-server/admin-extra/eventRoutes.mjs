@@ -6,7 +6,17 @@ import { person } from "./audit.mjs";
 
 const EMOJI_NAME = /^[a-z0-9_]{1,32}$/;
 const MAX_EMOJI_BYTES = 8 << 20;
-const EMOJI_TYPES = ["image/webp", "image/png", "image/jpeg", "image/gif"];
+
+// The picture's type is read from its first bytes, never taken from what the upload claims.
+const startsWith = (data, bytes, at = 0) => bytes.every((byte, i) => data[at + i] === byte);
+const ascii = (text) => [...text].map((c) => c.charCodeAt(0));
+const PICTURE_TYPES = [
+  ["image/png", (d) => startsWith(d, [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])],
+  ["image/jpeg", (d) => startsWith(d, [0xff, 0xd8, 0xff])],
+  ["image/gif", (d) => startsWith(d, ascii("GIF87a")) || startsWith(d, ascii("GIF89a"))],
+  ["image/webp", (d) => startsWith(d, ascii("RIFF")) && startsWith(d, ascii("WEBP"), 8)],
+];
+const pictureTypeOf = (data) => PICTURE_TYPES.find(([, test]) => test(data))?.[0] ?? null;
 
 export function registerEventRoutes(router, { model, broadcast, audit, now }) {
   const events = []; // { id, title, description, startsAt, channelId, createdBy }
@@ -65,10 +75,12 @@ export function registerEventRoutes(router, { model, broadcast, audit, now }) {
       const file = parts.find((p) => p.name === "file" && p.filename !== null);
       if (!EMOJI_NAME.test(name)) return [400, { error: "Use 1–32 lower-case letters, digits or underscores" }];
       if (model.emoji.list.some((e) => e.name === name)) return [400, { error: "An emoji with that name exists" }];
-      if (!file || !EMOJI_TYPES.includes(file.type)) return [400, { error: "The picture must be WebP, PNG, JPEG or GIF" }];
+      if (!file) return [400, { error: "Add a picture" }];
       if (file.data.length > MAX_EMOJI_BYTES) return [413, { error: "The picture is larger than 8 MB" }];
+      const type = pictureTypeOf(file.data);
+      if (!type) return [400, { error: "The file is not a WebP, PNG, JPEG or GIF picture" }];
       const id = model.newId("e");
-      pictures.set(id, { type: file.type, data: Buffer.from(file.data) });
+      pictures.set(id, { type, data: Buffer.from(file.data) });
       model.emoji.list.push({ id, name, url: `/emoji-files/${id}` });
       model.emoji.version += 1;
       broadcast.all({ type: "EMOJIS_UPDATED" });
@@ -96,7 +108,8 @@ export function registerEventRoutes(router, { model, broadcast, audit, now }) {
     "/emoji-files/:id",
     async ({ params }) => {
       const picture = pictures.get(params.id);
-      return picture ? [200, new RawBody(picture.data, picture.type)] : [404, { error: "Not found" }];
+      if (!picture) return [404, { error: "Not found" }];
+      return [200, new RawBody(picture.data, picture.type, { "X-Content-Type-Options": "nosniff" })];
     },
     { auth: false },
   );

@@ -2,6 +2,7 @@
 // messages (deleted and edited ones included) and uploaded files, newest first, 50 a page.
 import { HttpError } from "../http.mjs";
 import { parseFilter } from "./filter.mjs";
+import { newestFirstPage } from "./paging.mjs";
 
 export const LOG_PAGE = 50;
 
@@ -13,16 +14,10 @@ export function registerLogRoutes(router, { model, shared, audit, media }) {
     }
   };
 
-  // Newest first, narrowed by the given tests and the filter, then cut at the cursor.
+  // Narrowed by the given tests and the filter, then newest first from the cursor on.
   function page(list, timeOf, tests, url) {
     const matches = parseFilter(url.searchParams.get("filter"));
-    const before = url.searchParams.get("before");
-    const limit = before === null ? Infinity : Date.parse(before);
-    if (Number.isNaN(limit)) throw new HttpError(400, "The paging cursor is not a time");
-    return list
-      .filter((row) => tests.every((test) => test(row)) && matches(row) && Date.parse(timeOf(row)) < limit)
-      .sort((a, b) => Date.parse(timeOf(b)) - Date.parse(timeOf(a)))
-      .slice(0, LOG_PAGE);
+    return newestFirstPage(list.filter((row) => tests.every((test) => test(row)) && matches(row)), timeOf, url, LOG_PAGE);
   }
 
   const param = (url, name) => url.searchParams.get(name) || null;

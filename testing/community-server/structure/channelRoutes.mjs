@@ -3,9 +3,18 @@ import { HttpError } from "../http.mjs";
 import { viewersOf } from "./events.mjs";
 import { requireChannel, requireMember, requirePermission, requireText } from "./guards.mjs";
 
-export function registerChannelRoutes(router, { model, broadcast, now }) {
+export function registerChannelRoutes(router, { model, broadcast, now, audit }) {
   const created = (channel) => (key) => ({ type: "CHANNEL_CREATED", channel: model.channelView(key, channel) });
   const updated = (channel) => (key) => ({ type: "CHANNEL_UPDATED", channel: model.channelView(key, channel) });
+  const actor = (key) => ({ username: model.members.get(key)?.username, publicKey: key });
+
+  // A soft delete: the channel and its messages stay until purged; its viewers are told it went.
+  function softDelete(channel, key) {
+    const viewers = viewersOf(model, channel);
+    channel.deletedAt = now();
+    channel.deletedBy = key;
+    broadcast.channel(channel, () => ({ type: "CHANNEL_DELETED", channelId: channel.id }), viewers);
+  }
 
   router.add("GET", "/channels", async ({ publicKey }) => {
     requireMember(model, publicKey);
@@ -47,9 +56,8 @@ export function registerChannelRoutes(router, { model, broadcast, now }) {
   router.add("DELETE", "/channels/:id", async ({ publicKey, params }) => {
     requirePermission(model, publicKey, "delete_channel");
     const channel = requireChannel(model, publicKey, params.id);
-    const viewers = viewersOf(model, channel);
-    channel.deletedAt = now();
-    broadcast.channel(channel, () => ({ type: "CHANNEL_DELETED", channelId: channel.id }), viewers);
+    softDelete(channel, publicKey);
+    audit.record({ activityName: "channel_delete", actor: actor(publicKey), metadata: { name: channel.name } });
     return [200, { ok: true }];
   });
 
@@ -57,8 +65,17 @@ export function registerChannelRoutes(router, { model, broadcast, now }) {
     requirePermission(model, publicKey, "delete_channel");
     const channel = model.channels.find((c) => c.id === params.id && c.deletedAt);
     if (!channel) throw new HttpError(404, "Channel not found");
+    // A channel of a deleted group brings its group back with it.
+    const group = channel.groupId === null ? null : model.groups.find((g) => g.id === channel.groupId && g.deletedAt);
+    if (group) {
+      group.deletedAt = null;
+      group.deletedBy = null;
+      broadcast.all({ type: "CHANNEL_GROUP_RESTORED", group: model.groupView(group) });
+    }
     channel.deletedAt = null;
+    channel.deletedBy = null;
     broadcast.channel(channel, (key) => ({ type: "CHANNEL_RESTORED", channel: model.channelView(key, channel) }));
+    audit.record({ activityName: "channel_restore", actor: actor(publicKey), metadata: { name: channel.name } });
     return [200, model.channelView(publicKey, channel)];
   });
 
@@ -118,8 +135,12 @@ export function registerChannelRoutes(router, { model, broadcast, now }) {
     requirePermission(model, publicKey, "manage_channel_groups");
     const group = model.liveGroup(params.id);
     if (!group) throw new HttpError(404, "Channel group not found");
+    // Deleting a group takes its channels with it; restoring the group brings it back empty.
+    for (const channel of model.channels.filter((c) => c.groupId === group.id && !c.deletedAt)) softDelete(channel, publicKey);
     group.deletedAt = now();
+    group.deletedBy = publicKey;
     broadcast.all({ type: "CHANNEL_GROUP_DELETED", groupId: group.id });
+    audit.record({ activityName: "channel_group_delete", actor: actor(publicKey), metadata: { name: group.name } });
     return [200, { ok: true }];
   });
 }

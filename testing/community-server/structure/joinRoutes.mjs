@@ -14,7 +14,7 @@ function sameText(a, b) {
   return left.length === right.length && timingSafeEqual(left, right);
 }
 
-export function createJoinRoutes({ model, broadcast, users, now }) {
+export function createJoinRoutes({ model, broadcast, users, now, audit }) {
   const ownerToken = randomBytes(18).toString("base64url");
   // Signatures already used, so a captured join cannot be replayed within the skew window.
   const usedSignatures = new Map(); // signature → expiry
@@ -39,8 +39,16 @@ export function createJoinRoutes({ model, broadcast, users, now }) {
     encryptionPublicKey: typeof body.encryptionPublicKey === "string" ? body.encryptionPublicKey : null,
   });
 
+  // A newcomer gets the default roles; with roles kept on rejoin, one who left gets back what
+  // they had (of the roles that still exist).
   function admit(key, profile, role) {
-    const member = model.addMember(key, profile, role);
+    const kept = model.settings.retainRolesOnRejoin ? model.retained.get(key) : undefined;
+    model.retained.delete(key);
+    const member = model.addMember(key, profile, role === "member" && kept ? kept.role : role);
+    if (member.role !== "owner") {
+      const exists = (id) => model.roles.some((r) => r.id === id);
+      member.customRoles = [...new Set([...(kept?.customRoles ?? []), ...model.defaultRoleIds])].filter(exists);
+    }
     users.set(key, { ...users.ensure(key), username: member.username, pfp: member.pfp });
     broadcast.all(
       {
@@ -56,7 +64,8 @@ export function createJoinRoutes({ model, broadcast, users, now }) {
     checkSignature(body);
     const key = body.publicKey;
     const profile = profileOf(body);
-    if (model.banned.has(key)) return { status: "banned", reason: model.banned.get(key) || undefined };
+    const ban = model.liveBan(key);
+    if (ban) return { status: "banned", reason: ban.banReason || undefined };
     if (model.denied.has(key)) return { status: "denied" };
     if (model.members.has(key)) return { status: "active" };
     if (model.ownerKey === null) {
@@ -80,16 +89,27 @@ export function createJoinRoutes({ model, broadcast, users, now }) {
   function removeMember(key) {
     const member = model.members.get(key);
     if (!member || !model.members.delete(key)) return false;
+    if (model.settings.retainRolesOnRejoin) model.retained.set(key, { role: member.role, customRoles: [...member.customRoles] });
+    else model.retained.delete(key);
     for (const entry of model.voice.values()) entry.participants.delete(member.nickname || member.username);
     broadcast.all({ type: "MEMBER_REMOVED", publicKey: key });
     return true;
   }
 
-  function approve(key) {
+  function approve(key, actorKey = null) {
     const request = model.pending.get(key);
     if (!request) return false;
-    admit(key, request, "member");
+    const member = admit(key, request, "member");
     broadcast.permission("view_join_requests", { type: "JOIN_REQUESTS_CHANGED" });
+    if (actorKey) {
+      const actor = { username: model.members.get(actorKey)?.username, publicKey: actorKey };
+      const target = { username: member.username, publicKey: key };
+      audit.record({ activityName: "approve", actor, target });
+      for (const id of member.customRoles.filter((r) => model.defaultRoleIds.includes(r))) {
+        const roleName = model.roles.find((role) => role.id === id)?.name;
+        audit.record({ activityName: "role_assign", actor, target, metadata: { roleName, viaDefault: true } });
+      }
+    }
     return true;
   }
 
@@ -117,7 +137,7 @@ export function createJoinRoutes({ model, broadcast, users, now }) {
 
     router.add("POST", "/members/:key/approve", async ({ publicKey, params }) => {
       requirePermission(model, publicKey, "approve_members");
-      if (!approve(params.key)) throw new HttpError(404, "No such request");
+      if (!approve(params.key, publicKey)) throw new HttpError(404, "No such request");
       return [200, { ok: true }];
     });
 

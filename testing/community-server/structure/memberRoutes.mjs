@@ -134,10 +134,12 @@ export function registerMemberRoutes(router, { model, broadcast, users }) {
     return [200, { version: model.emoji.version, emojis: model.emoji.list.map((e) => ({ ...e })) }];
   });
 
+  // A member's own choices; the server's default is read at each answer, so a change of the
+  // setting reaches everyone who has not chosen.
   const prefsOf = (key) => {
     let prefs = model.notificationPrefs.get(key);
     if (!prefs) {
-      prefs = { serverDefaultAll: false, allMessages: null, channels: {} };
+      prefs = { allMessages: null, channels: {} };
       model.notificationPrefs.set(key, prefs);
     }
     return prefs;
@@ -146,7 +148,7 @@ export function registerMemberRoutes(router, { model, broadcast, users }) {
   router.add("GET", "/me/notification-prefs", async ({ publicKey }) => {
     requireMember(model, publicKey);
     const prefs = prefsOf(publicKey);
-    return [200, { ...prefs, channels: { ...prefs.channels } }];
+    return [200, { serverDefaultAll: model.settings.notifyAllMessagesDefault === true, allMessages: prefs.allMessages, channels: { ...prefs.channels } }];
   });
 
   router.add("PUT", "/me/notification-prefs", async ({ publicKey, body }) => {

@@ -39,7 +39,19 @@ export function createModel({ now }) {
   let nextId = 1;
   const newId = (prefix) => `${prefix}${nextId++}`;
 
-  const settings = { name: "Test Server", gifEnabled: false, showDeletedMessages: false, requireApproval: false };
+  const settings = {
+    name: "Test Server",
+    gifEnabled: false,
+    showDeletedMessages: false,
+    requireApproval: false,
+    notifyAllMessagesDefault: false,
+    activityEnabled: false,
+    retainRolesOnRejoin: false,
+    dmsDisabled: false,
+    serverMessagesChannelId: null,
+    eventsChannelId: null,
+    botsEnabled: false,
+  };
   const builtIn = {
     owner: [...PERMISSIONS],
     admin: PERMISSIONS.filter((id) => id !== "update_server"),
@@ -48,9 +60,11 @@ export function createModel({ now }) {
   let ownerKey = null;
   const members = new Map(); // key → member record
   const pending = new Map(); // key → request record
-  const banned = new Map(); // key → reason
+  const banned = new Map(); // key → { publicKey, username, banReason?, banExpiresAt? }
   const denied = new Set();
   const roles = []; // custom roles: { id, name, color, display, permissions }
+  const defaultRoleIds = []; // the custom roles every newly admitted member gets
+  const retained = new Map(); // key → { role, customRoles } of a member who left, kept for a rejoin
   const groups = []; // { id, name, position, deletedAt }
   const channels = []; // { id, name, type, position, groupId, visibility, description, createdBy, deletedAt, allowed, access }
   const presence = new Map(); // key → chosen status
@@ -58,7 +72,7 @@ export function createModel({ now }) {
   const voice = new Map(); // channel id → { participants: Set, muted: Set, deafened: Set }
   const readState = new Map(); // key → Map(channel id → { unread, mentionCount })
   const emoji = { version: 1, list: [] };
-  const notificationPrefs = new Map(); // key → { serverDefaultAll, allMessages, channels }
+  const notificationPrefs = new Map(); // key → { allMessages, channels }: the member's own choices
 
   const isStaff = (key) => {
     const role = members.get(key)?.role;
@@ -76,6 +90,20 @@ export function createModel({ now }) {
   }
 
   const hasPermission = (key, permission) => permissionsOf(key).includes(permission);
+
+  // A timed restriction holds until its time; a permanent one (no time) until it is lifted.
+  const holds = (flag, until) => flag === true && (until === null || until === undefined || Date.parse(until) > now());
+
+  /** The ban of `key` while it lasts; an expired one is dropped. */
+  function liveBan(key) {
+    const ban = banned.get(key);
+    if (!ban) return null;
+    if (ban.banExpiresAt && Date.parse(ban.banExpiresAt) <= now()) {
+      banned.delete(key);
+      return null;
+    }
+    return ban;
+  }
 
   const liveChannel = (id) => channels.find((channel) => channel.id === id && !channel.deletedAt) ?? null;
   const liveGroup = (id) => groups.find((group) => group.id === id && !group.deletedAt) ?? null;
@@ -109,6 +137,7 @@ export function createModel({ now }) {
   const groupView = (group) => ({ id: group.id, name: group.name, position: group.position });
 
   function memberView(member) {
+    const timedOut = holds(member.timedOut, member.timeoutUntil);
     return {
       publicKey: member.publicKey,
       username: member.username,
@@ -120,10 +149,10 @@ export function createModel({ now }) {
         .map((id) => roles.find((role) => role.id === id))
         .filter(Boolean)
         .map((role) => ({ id: role.id, name: role.name, color: role.color })),
-      voiceBanned: member.voiceBanned,
-      chatBanned: member.chatBanned,
-      timedOut: member.timedOut,
-      timeoutUntil: member.timeoutUntil,
+      voiceBanned: holds(member.voiceBanned, member.voiceBanUntil),
+      chatBanned: holds(member.chatBanned, member.chatBanUntil),
+      timedOut,
+      timeoutUntil: timedOut ? member.timeoutUntil : null,
       serverMuted: member.serverMuted,
       serverDeafened: member.serverDeafened,
     };
@@ -155,7 +184,9 @@ export function createModel({ now }) {
       nickname: null,
       customRoles: [],
       voiceBanned: false,
+      voiceBanUntil: null,
       chatBanned: false,
+      chatBanUntil: null,
       timedOut: false,
       timeoutUntil: null,
       serverMuted: false,
@@ -231,8 +262,11 @@ export function createModel({ now }) {
     members,
     pending,
     banned,
+    liveBan,
     denied,
     roles,
+    defaultRoleIds,
+    retained,
     groups,
     channels,
     presence,

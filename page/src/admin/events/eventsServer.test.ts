@@ -34,7 +34,8 @@ describe("custom emoji", () => {
   async function upload(user: TestUser, name: string, type = "image/webp") {
     const form = new FormData();
     form.append("name", name);
-    form.append("file", new Blob([new Uint8Array([1, 2, 3])], { type }), `${name}.webp`);
+    const webp = new Uint8Array([...new TextEncoder().encode("RIFF"), 4, 0, 0, 0, ...new TextEncoder().encode("WEBPVP8 ")]);
+    form.append("file", new Blob([webp], { type }), `${name}.webp`);
     const response = await fetch(`${server.url}/emojis`, { method: "POST", headers: { Authorization: `Bearer ${user.token}` }, body: form });
     return { status: response.status, body: await response.json() };
   }
