@@ -20,10 +20,11 @@ beforeEach(() => resetFakeApi());
 afterEach(cleanup);
 
 describe("audit log tab", () => {
-  test("Load more pages on from the last row and goes away after a short page", async () => {
-    const first = entries(50);
+  test("Load more pages on from the last row's time and id and goes away after a short page", async () => {
+    // The last four rows of the page share their time with the first rows of the next one.
+    const first = entries(50).map((entry, i) => (i >= 46 ? { ...entry, timestamp: entries(1, 46)[0].timestamp } : entry));
     answer("GET /history", { body: first });
-    answer(`GET /history?before=${encodeURIComponent(first[49].timestamp)}`, { body: entries(3, 50) });
+    answer(`GET /history?before=${encodeURIComponent(first[49].timestamp)}&beforeId=49`, { body: entries(3, 50) });
     render(<AuditLogTab serverUrl={URL} desktopHost={false} />);
     await flush();
     expect(screen.getByText("u0 left the server")).toBeTruthy();

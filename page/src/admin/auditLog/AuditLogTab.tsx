@@ -4,6 +4,7 @@ import { useEffect, useState } from "react";
 import { invokeHost, isDesktopHost } from "../../core/hostBridge";
 import { useHasPermission } from "../../core/permissions";
 import { AdminButton, MUTED, TabHeading } from "../adminUi";
+import { pageCursor } from "../pageCursor";
 import { AUDIT_PAGE_SIZE, auditLogApi } from "./auditLogApi";
 import { auditLogText, type AuditEntry } from "./auditLogText";
 
@@ -35,7 +36,7 @@ export function AuditLogTab(props: { serverUrl: string; desktopHost?: boolean })
     const last = entries[entries.length - 1];
     if (!last) return;
     setLoading(true);
-    const page = await auditLogApi.page(serverUrl, last.timestamp);
+    const page = await auditLogApi.page(serverUrl, pageCursor(last.timestamp, last.id));
     setLoading(false);
     if (page.ok) {
       setEntries((old) => [...old, ...page.entries]);

@@ -51,8 +51,8 @@ describe("formatByteSize and queries", () => {
 
   test("only set values reach the query", () => {
     expect(logQuery({ actorPublicKey: "", filter: "" })).toBe("");
-    expect(logQuery({ channelId: "c1", senderId: "", filter: "a = 'b'" }, "2026-01-01T00:00:00Z")).toBe(
-      "?channelId=c1&filter=a+%3D+%27b%27&before=2026-01-01T00%3A00%3A00Z",
+    expect(logQuery({ channelId: "c1", senderId: "", filter: "a = 'b'" }, { before: "2026-01-01T00:00:00Z", beforeId: "m7" })).toBe(
+      "?channelId=c1&filter=a+%3D+%27b%27&before=2026-01-01T00%3A00%3A00Z&beforeId=m7",
     );
   });
 
@@ -131,7 +131,7 @@ describe("LogBrowser", () => {
     }
   });
 
-  test("Load more asks with the last row's time and appends; a short page ends paging", async () => {
+  test("Load more asks with the last row's time and id and appends; a short page ends paging", async () => {
     api.on("GET /me/permissions", { body: { role: "owner", permissions: [] } });
     answerEmptyLogs();
     const first = Array.from({ length: 50 }, (_, i) => entry(`e${i}`, new Date(Date.UTC(2026, 0, 2, 0, 0, 59 - i)).toISOString()));
@@ -142,7 +142,7 @@ describe("LogBrowser", () => {
     await user.click(await screen.findByRole("button", { name: "Timeline" }));
     await user.click(await screen.findByText("Load more"));
     expect(await screen.findAllByText("ann kicked bob")).toHaveLength(51);
-    expect(api.calls("GET /log-browser/history").at(-1)!.path).toBe(`/log-browser/history?before=${encodeURIComponent(last)}`);
+    expect(api.calls("GET /log-browser/history").at(-1)!.path).toBe(`/log-browser/history?before=${encodeURIComponent(last)}&beforeId=e49`);
     expect(screen.queryByText("Load more")).toBeNull();
   });
 

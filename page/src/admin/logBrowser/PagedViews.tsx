@@ -3,6 +3,7 @@ import { useState } from "react";
 import { ModalDialog } from "../../core/widgets";
 import { MessagePicture } from "../../core/media/Media";
 import { auditLogText, type AuditEntry } from "../auditLog/auditLogText";
+import { pageCursor } from "../pageCursor";
 import {
   formatByteSize,
   historyQuery,
@@ -39,7 +40,7 @@ function Paged<Row>(props: { state: PagedLogState<Row>; empty: string; children:
 }
 
 export function TimelineView({ serverUrl, scope }: ViewProps) {
-  const state = usePagedLogQuery<AuditEntry>(serverUrl, LOG_PATHS.history, historyQuery(scope), (row) => row.timestamp);
+  const state = usePagedLogQuery<AuditEntry>(serverUrl, LOG_PATHS.history, historyQuery(scope), (row) => pageCursor(row.timestamp, row.id));
   return (
     <Paged state={state} empty="Nothing logged yet.">
       {(rows) =>
@@ -57,7 +58,7 @@ export function TimelineView({ serverUrl, scope }: ViewProps) {
 export const messageHeading = (row: LogMessageRow) => `#${row.channelId} · ${shortKey(row.senderId)}`;
 
 export function MessagesView({ serverUrl, scope }: ViewProps) {
-  const state = usePagedLogQuery<LogMessageRow>(serverUrl, LOG_PATHS.messages, messagesQuery(scope), (row) => row.timestamp);
+  const state = usePagedLogQuery<LogMessageRow>(serverUrl, LOG_PATHS.messages, messagesQuery(scope), (row) => pageCursor(row.timestamp, row.id));
   return (
     <Paged state={state} empty="No messages match.">
       {(rows) =>
@@ -97,7 +98,7 @@ function FileTile({ serverUrl, row, onOpen }: { serverUrl: string; row: LogMedia
 }
 
 export function FilesView({ serverUrl, scope }: ViewProps) {
-  const state = usePagedLogQuery<LogMediaRow>(serverUrl, LOG_PATHS.media, mediaQuery(scope), (row) => row.createdAt);
+  const state = usePagedLogQuery<LogMediaRow>(serverUrl, LOG_PATHS.media, mediaQuery(scope), (row) => pageCursor(row.createdAt, row.id));
   const [preview, setPreview] = useState<{ row: LogMediaRow; src: string } | null>(null);
   return (
     <>

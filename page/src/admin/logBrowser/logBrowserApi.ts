@@ -1,6 +1,7 @@
 // The server's log-browser records and the requests that read them. Every path answers 403
 // to a viewer without the log-browser permission; a filter the server cannot parse, 400.
 import { apiFetch } from "../../core/api";
+import { addCursor, type PageCursor } from "../pageCursor";
 
 export interface LogScope {
   channelId: string;
@@ -53,11 +54,10 @@ export const LOG_PATHS = {
 export const PAGE_SIZE = 50;
 
 /** The query of a log path: only the keys whose value is set, plus the paging cursor. */
-export function logQuery(values: Record<string, string>, before?: string): string {
+export function logQuery(values: Record<string, string>, cursor?: PageCursor): string {
   const query = new URLSearchParams();
   for (const [key, value] of Object.entries(values)) if (value) query.set(key, value);
-  if (before) query.set("before", before);
-  const text = query.toString();
+  const text = addCursor(query, cursor).toString();
   return text ? `?${text}` : "";
 }
 
@@ -84,9 +84,9 @@ async function errorText(response: Response): Promise<string | null> {
 }
 
 /** One page of a log path; never throws. */
-export async function fetchLogPage<Row>(serverUrl: string, path: string, values: Record<string, string>, before?: string): Promise<LogPage<Row>> {
+export async function fetchLogPage<Row>(serverUrl: string, path: string, values: Record<string, string>, cursor?: PageCursor): Promise<LogPage<Row>> {
   try {
-    const response = await apiFetch(serverUrl, path + logQuery(values, before));
+    const response = await apiFetch(serverUrl, path + logQuery(values, cursor));
     if (response.status === 403) return { kind: "forbidden" };
     if (response.status === 400) return { kind: "invalid", error: (await errorText(response)) ?? INVALID_FILTER };
     if (!response.ok) return { kind: "failed" };

@@ -1,6 +1,7 @@
 // One paged log view: the first page whenever the server, path or query changes, then
 // "Load more" with the last row's cursor while pages come back full.
 import { useCallback, useEffect, useRef, useState } from "react";
+import type { PageCursor } from "../pageCursor";
 import { fetchLogPage, PAGE_SIZE } from "./logBrowserApi";
 
 export interface PagedLogState<Row> {
@@ -17,7 +18,7 @@ export function usePagedLogQuery<Row>(
   serverUrl: string,
   path: string,
   values: Record<string, string>,
-  cursorOf: (row: Row) => string,
+  cursorOf: (row: Row) => PageCursor,
 ): PagedLogState<Row> {
   const [rows, setRows] = useState<Row[]>([]);
   const [loading, setLoading] = useState(true);
@@ -31,8 +32,8 @@ export function usePagedLogQuery<Row>(
   const key = JSON.stringify([serverUrl, path, values]);
 
   const run = useCallback(
-    async (before: string | undefined, ownGeneration: number) => {
-      const page = await fetchLogPage<Row>(serverUrl, path, values, before);
+    async (cursor: PageCursor | undefined, ownGeneration: number) => {
+      const page = await fetchLogPage<Row>(serverUrl, path, values, cursor);
       if (ownGeneration !== generation.current) return;
       setLoading(false);
       setLoadingMore(false);
@@ -44,7 +45,7 @@ export function usePagedLogQuery<Row>(
         setRows([]);
         setHasMore(false);
       } else if (page.kind === "rows") {
-        setRows((old) => (before === undefined ? page.rows : [...old, ...page.rows]));
+        setRows((old) => (cursor === undefined ? page.rows : [...old, ...page.rows]));
         setHasMore(page.rows.length >= PAGE_SIZE);
       }
     },
