@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Device linking in the real host under Xvfb: a phone stand-in on the same network pairs with
-# "Sync from phone". The host's address probe must find a LAN address, so everything runs in a
-# network namespace of this test's own, whose loopback carries the address 10.77.0.5 and the
-# default route: never this machine's own network. The key store is a
+# "Sync from phone" and reads "Sync to Mobile". The host's address probe must find a LAN address,
+# so everything runs in a network namespace of this test's own, whose loopback carries the
+# address 10.77.0.5 and the default route: never this machine's own network. The key store is a
 # throw-away session keyring in that user namespace and a throw-away Secret Service.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"

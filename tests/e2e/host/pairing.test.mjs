@@ -7,7 +7,7 @@ import { createPublicKey, verify } from "node:crypto";
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { makeIdentity, pairingConnection, publicKeyOf, refused, sealSyncPayload } from "./phone.mjs";
+import { makeIdentity, openSyncPayload, pairingConnection, publicKeyOf, refused, sealSyncPayload } from "./phone.mjs";
 import { readQrFromScreen, saveScreen } from "./screen.mjs";
 import { startHostSession } from "./webdriver.mjs";
 
@@ -133,7 +133,7 @@ function listenersOnPairingAddress() {
     .map((fields) => parseInt(fields[1].split(":")[1], 16));
 }
 
-// The phone's identity, made once.
+// The phone's identity, made once; the desktop receives it, exports it and a fresh profile takes it.
 const phone = makeIdentity("phone-user");
 
 test("a payload sealed under another code is refused and nothing is stored", async () => {
@@ -248,5 +248,51 @@ test("Sync from phone stores the phone's identity, refuses a second phone and su
     const signed = await call(session, "sign_payload", { payload: "proof" });
     const key = createPublicKey({ key: { kty: "OKP", crv: "Ed25519", x: phone.publicKey }, format: "jwk" });
     assert.ok(verify(null, Buffer.from("proof"), key, Buffer.from(signed.value, "base64url")));
+  });
+});
+
+test("Sync to Mobile shows a code and QR that the phone opens, and a fresh profile receives the same identity", async () => {
+  let exported;
+  await withHost("receive", async (session) => {
+    await waitUntil("the main screen", () => present(session, '[data-testid="main-screen"]'), 30_000);
+    await waitUntil("the settings", () => click(session, "Settings"));
+    await waitUntil("the devices section", () => click(session, "Devices"));
+    await waitUntil("Sync via QR", () => click(session, "Sync via QR"));
+    await waitUntil("the code", () => shows(session, "Enter this code on your phone"));
+    const qr = await waitUntil("a QR code on the screen", () => readQrFromScreen());
+    saveScreen(join(ARTIFACTS, "pairing-sync-to-mobile.png"));
+    const typed = await session.execute('return document.querySelector("[data-testid=sync-code]").textContent');
+    assert.match(typed, /^[ABCDEFGHJKMNPQRSTUVWXYZ23456789]{8}$/);
+    const payload = JSON.parse(qr);
+    assert.deepEqual(Object.keys(payload), [
+      "version", "publicKey", "username", "encryptedPrivateKey", "salt", "iv", "servers",
+      "encryptionPublicKey", "encryptedEncryptionPrivateKey", "encryptionKeyIv",
+    ]);
+    assert.equal(payload.version, 1);
+    exported = openSyncPayload(payload, typed);
+    assert.equal(exported.publicKey, phone.publicKey);
+    assert.equal(exported.username, "phone-user");
+    assert.equal(publicKeyOf(exported.pkcs8), phone.publicKey);
+    assert.deepEqual(exported.boxSecret, phone.boxSecret);
+    assert.equal(exported.encryptionPublicKey, phone.encryptionPublicKey);
+    assert.throws(() => openSyncPayload(payload, "ABCDEFGH"), "another code opens nothing");
+    // This desktop lets go of the identity, so the next profile starts from empty stores.
+    assert.deepEqual(await call(session, "identity_wipe", { account: "identity" }), { value: null });
+  });
+
+  await withHost("fresh", async (session) => {
+    assert.equal(await storedIdentity(session), null);
+    const code = await scanPairingCode(session, "fresh");
+    const connection = await pairingConnection(code.host, code.port);
+    connection.send({ type: "PAIR", token: code.token });
+    await waitUntil("the connected line", () => shows(session, "Phone connected — receiving your identity…"));
+    connection.send({ type: "PAYLOAD", payload: sealSyncPayload(exported, code.token) });
+    await waitUntil("the key summary", () => shows(session, "Your phone sent this identity:"));
+    assert.ok(await click(session, "Use this identity"));
+    await waitUntil("the main screen", () => present(session, '[data-testid="main-screen"]'), 30_000);
+    const stored = await storedIdentity(session);
+    assert.equal(stored.publicKey, phone.publicKey);
+    assert.equal(publicKeyOf(Buffer.from(stored.privateKeyB64, "base64")), phone.publicKey);
+    assert.deepEqual(await call(session, "identity_wipe", { account: "identity" }), { value: null });
   });
 });
