@@ -136,22 +136,35 @@ function listenersOnPairingAddress() {
 // The phone's identity, made once; the desktop receives it, exports it and a fresh profile takes it.
 const phone = makeIdentity("phone-user");
 
-test("a payload sealed under another code is refused and nothing is stored", async () => {
-  await withHost("wrong-code", async (session) => {
-    assert.equal(await storedIdentity(session), null, "this test must only ever meet empty stores");
-    const code = await scanPairingCode(session, "wrong-code");
-    const connection = await pairingConnection(code.host, code.port);
-    connection.send({ type: "PAIR", token: code.token });
-    await waitUntil("the connected line", () => shows(session, "Phone connected — receiving your identity…"));
-    connection.send({ type: "PAYLOAD", payload: sealSyncPayload(phone, "ABCDEFGH23456789ABCDEFGH23456789") });
-    await waitUntil("DONE", () => connection.received.includes('{"type":"DONE"}'));
-    await waitUntil("the refusal", () => shows(session, "The phone sent something Lumetta couldn’t read. Try the sync again."));
-    saveScreen(join(ARTIFACTS, "pairing-wrong-code.png"));
-    assert.ok(await shows(session, "Try again"));
-    assert.equal(await storedIdentity(session), null);
-    assert.equal((await call(session, "identity_meta_get", {})).value, null);
+// Payloads a phone may send once paired that must leave nothing behind: each is refused with the
+// one message, and no identity is stored.
+const someoneElse = makeIdentity("someone-else");
+const refusedPayloads = [
+  ["sealed under another code", () => sealSyncPayload(phone, "ABCDEFGH23456789ABCDEFGH23456789")],
+  // The keys open with the right code but belong to another identity than the one named.
+  ["naming another identity's key", (token) => ({ ...sealSyncPayload(phone, token), publicKey: someoneElse.publicKey })],
+  ["not a sync payload", () => ({ version: 2, publicKey: phone.publicKey })],
+];
+
+for (const [name, payloadFor] of refusedPayloads) {
+  test(`a payload ${name} is refused and nothing is stored`, async () => {
+    const profile = name.replaceAll(/[^a-z]+/g, "-");
+    await withHost(profile, async (session) => {
+      assert.equal(await storedIdentity(session), null, "this test must only ever meet empty stores");
+      const code = await scanPairingCode(session, profile);
+      const connection = await pairingConnection(code.host, code.port);
+      connection.send({ type: "PAIR", token: code.token });
+      await waitUntil("the connected line", () => shows(session, "Phone connected — receiving your identity…"));
+      connection.send({ type: "PAYLOAD", payload: payloadFor(code.token) });
+      await waitUntil("DONE", () => connection.received.includes('{"type":"DONE"}'));
+      await waitUntil("the refusal", () => shows(session, "The phone sent something Lumetta couldn’t read. Try the sync again."));
+      saveScreen(join(ARTIFACTS, `pairing-refused-${profile}.png`));
+      assert.ok(await shows(session, "Try again"));
+      assert.equal(await storedIdentity(session), null);
+      assert.equal((await call(session, "identity_meta_get", {})).value, null);
+    });
   });
-});
+}
 
 test("Back while starting stops the host's session", async () => {
   await withHost("back", async (session) => {
