@@ -8,7 +8,7 @@ import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { makeIdentity, openSyncPayload, pairingConnection, publicKeyOf, refused, sealSyncPayload } from "./phone.mjs";
-import { readQrFromScreen, saveScreen } from "./screen.mjs";
+import { readQr, readQrFromScreen, saveScreen } from "./screen.mjs";
 import { startHostSession } from "./webdriver.mjs";
 
 const ADDRESS = process.env.LUMETTA_PAIRING_ADDRESS;
@@ -89,6 +89,7 @@ async function withHost(profile, body) {
   try {
     await body(session);
   } catch (error) {
+    saveScreen(join(ARTIFACTS, `pairing-${profile}-failed.png`));
     const page = await pageText(session).catch(() => "?");
     throw new Error(`${error.message}; the page shows: ${page.slice(0, 400)}`);
   } finally {
@@ -120,6 +121,27 @@ async function scanPairingCode(session, name) {
   const text = await waitUntil("a QR code on the screen", () => readQrFromScreen());
   saveScreen(join(ARTIFACTS, `pairing-${name}-qr.png`));
   return JSON.parse(text);
+}
+
+// The QR image `selector` finds, read at the size it was drawn. "Sync to Mobile" shows its dense
+// code scaled down, finer than a reader of the screen's pixels can resolve.
+async function readQrImage(session, selector) {
+  const { width, height, pixels } = await session.executeAsync(
+    `const [selector, done] = arguments;
+     const image = document.querySelector(selector);
+     if (!image || !image.complete || !image.naturalWidth) { done({ width: 0, height: 0, pixels: "" }); return; }
+     const canvas = document.createElement("canvas");
+     canvas.width = image.naturalWidth;
+     canvas.height = image.naturalHeight;
+     const context = canvas.getContext("2d");
+     context.drawImage(image, 0, 0);
+     const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+     let text = "";
+     for (let i = 0; i < data.length; i += 8192) text += String.fromCharCode(...data.subarray(i, i + 8192));
+     done({ width: canvas.width, height: canvas.height, pixels: btoa(text) });`,
+    [selector],
+  );
+  return width ? readQr(new Uint8ClampedArray(Buffer.from(pixels, "base64")), width, height) : null;
 }
 
 // The listening TCP sockets on the pairing address (from /proc: this namespace only).
@@ -272,7 +294,10 @@ test("Sync to Mobile shows a code and QR that the phone opens, and a fresh profi
     await waitUntil("the devices section", () => click(session, "Devices"));
     await waitUntil("Sync via QR", () => click(session, "Sync via QR"));
     await waitUntil("the code", () => shows(session, "Enter this code on your phone"));
-    const qr = await waitUntil("a QR code on the screen", () => readQrFromScreen());
+    const qr = await waitUntil("the QR code", () => readQrImage(session, 'img[alt="Sync code"]'));
+    // The main window comes on screen only after the splash's hand-over.
+    await waitUntil("the main window on screen", () => session.execute('return document.visibilityState === "visible"'));
+    await sleep(500);
     saveScreen(join(ARTIFACTS, "pairing-sync-to-mobile.png"));
     const typed = await session.execute('return document.querySelector("[data-testid=sync-code]").textContent');
     assert.match(typed, /^[ABCDEFGHJKMNPQRSTUVWXYZ23456789]{8}$/);

@@ -46,11 +46,16 @@ export function captureScreen() {
   return { width, height, rgba, ppm };
 }
 
+// The text of the QR code in RGBA pixels, or null when none can be read.
+export function readQr(rgba, width, height) {
+  const found = jsQR(rgba, width, height);
+  return found ? found.data : null;
+}
+
 // The text of the QR code on screen, or null when none can be read.
 export function readQrFromScreen() {
   const screen = captureScreen();
-  const found = jsQR(screen.rgba, screen.width, screen.height);
-  return found ? found.data : null;
+  return readQr(screen.rgba, screen.width, screen.height);
 }
 
 // Keeps what the screen shows, as a PNG, for a person to look at.
