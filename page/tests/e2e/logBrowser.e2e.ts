@@ -1,6 +1,7 @@
 // The log browser in headless Chromium, opened with "?view=log-browser" against the local
-// community server: the owner's server, the merged view, a narrowed message view and a filter
-// the server cannot read. The page is served from its sources by Vite.
+// community server: the owner's server, the merged view, a narrowed message view, a filter the
+// server cannot read, and paging through records of one time. The page is served from its
+// sources by Vite.
 import { generateKeyPairSync } from "node:crypto";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
@@ -15,9 +16,11 @@ let vite: ViteDevServer;
 let community: CommunityServer;
 let browser: Browser;
 let pageUrl: string;
+// The server's clock: the real time unless a test holds it.
+let heldTime: number | null = null;
 
 beforeAll(async () => {
-  community = await startCommunityServer({ port: 0 });
+  community = await startCommunityServer({ port: 0, now: () => heldTime ?? Date.now() });
   vite = await createServer({
     root: join(__dirname, "../.."),
     configFile: join(__dirname, "../../vite.config.ts"),
@@ -91,5 +94,33 @@ test("an owner browses the server's records", async () => {
   expect(await page.getByRole("alert").textContent()).toMatch(/filter/);
   await page.getByRole("button", { name: "Clear" }).click();
   await page.getByText("message 2", { exact: true }).waitFor();
+  await context.close();
+});
+
+test("Load more in the timeline keeps the records that share a time with the last row shown", async () => {
+  const identity = storedIdentity(community.url, community.issueToken);
+  community.chat.setOwner(identity.publicKey, { username: "olga" });
+  const extra = community.adminExtra as AdminExtraControls;
+  const earlier = extra.audit.entries.length;
+  // An hour ago: 48 records a millisecond apart after four in one millisecond.
+  const base = Date.now() - 3_600_000;
+  for (let i = 0; i < 52; i += 1) {
+    heldTime = base + (i < 4 ? 0 : i);
+    extra.record({ activityName: "leave", actor: { username: `u${i}`, publicKey: `k${i}` } });
+  }
+  heldTime = null;
+
+  const context = await browser.newContext();
+  await context.addInitScript((text) => localStorage.setItem("lumetta-identity", text), identity.text);
+  const page = await context.newPage();
+  await page.goto(`${pageUrl}?view=log-browser`);
+  await page.getByRole("button", { name: "Timeline" }).click();
+  await page.getByText("u51 left the server").waitFor({ timeout: 60_000 });
+  await page.getByRole("button", { name: "Load more" }).click();
+  await page.getByText("u0 left the server").waitFor();
+  const rows = await page.getByTestId("log-row").allTextContents();
+  expect(rows).toHaveLength(earlier + 52);
+  expect(new Set(rows.filter((text) => / left the server/.test(text))).size).toBe(52);
+  expect(await page.getByRole("button", { name: "Load more" }).count()).toBe(0);
   await context.close();
 });
