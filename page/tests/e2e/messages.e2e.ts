@@ -1,6 +1,6 @@
 // The message view in headless Chromium against the local community server: cached rows before
 // the network, older pages without the view jumping, the rendering window over thousands of
-// messages, live edits and a link card from the oEmbed stand-in.
+// messages in both directions, jumps, live edits and a link card from the oEmbed stand-in.
 import { join } from "node:path";
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from "vitest";
 import { createServer, type ViteDevServer } from "vite";
@@ -60,6 +60,8 @@ const channel = () => ({ id: channelId, name: "history", type: "text" as const, 
 const mount = () => page.evaluate(([url, ch]) => window.messagesHarness.mount(url, ch), [server.url, channel()] as const);
 const rowCount = () => page.locator(".message-row").count();
 const scroller = () => page.locator('[data-testid="message-scroller"]');
+const firstRowId = () => page.evaluate(() => document.querySelector<HTMLElement>(".message-row")?.dataset.messageId ?? null);
+const lastRowId = () => page.evaluate(() => [...document.querySelectorAll<HTMLElement>(".message-row")].at(-1)?.dataset.messageId ?? null);
 
 const until = async (fn: () => Promise<boolean>, what: string, timeoutMs = 10_000) => {
   const start = Date.now();
@@ -115,20 +117,101 @@ describe("message view", () => {
     for (let i = 0; i < 400; i += 1) history().post(channelId, { senderId: bob.publicKey, senderName: "bob", content: `live ${i}` });
     const lastText = () => page.evaluate(() => [...document.querySelectorAll(".message-row")].at(-1)?.textContent ?? "");
     await until(async () => (await lastText()).includes("live 399"), "live messages", 30_000);
-    // The window kept its first message; the 400 new ones fill it up to its size plus 300.
-    const size = first;
-    expect(await rowCount()).toBe(size + 300);
+    // The window kept its first message; the 400 new ones fill it up to its size plus 300, and
+    // never past 350 rows.
+    const size = Number(await scroller().getAttribute("data-window-size"));
+    expect(size).toBeGreaterThanOrEqual(first);
+    expect(await rowCount()).toBe(Math.min(size + 300, 350));
 
     for (let step = 1; step <= 4; step += 1) {
       const before = await scroller().evaluate((el) => {
         el.scrollTop = 0;
-        return el.querySelectorAll(".message-row").length;
+        return el.querySelector<HTMLElement>(".message-row")!.dataset.messageId;
       });
-      await until(async () => (await rowCount()) > before, `widen ${step}`);
+      await until(async () => (await firstRowId()) !== before, `widen ${step}`);
       const windowSize = Number(await scroller().getAttribute("data-window-size"));
       expect(await rowCount()).toBeLessThanOrEqual(windowSize + 300);
     }
   });
+
+  test("a long scroll up through 5,000 messages and back down keeps the rows bounded and the view still", async () => {
+    const seeded = history().seed(channelId, 5_000, { senderId: bob.publicKey, senderName: "bob", content: (n) => `line ${n}` });
+    await page.evaluate(([url, id, list]) => window.messagesHarness.hold(url, id, list), [server.url, channelId, seeded] as const);
+    await mount();
+    await until(async () => (await rowCount()) >= 50, "first rows");
+    let most = 0;
+    // One step: moves the view, notes the row at its top and where it is, waits for the window to
+    // move, and answers how far that row moved on the screen.
+    const step = async (to: "top" | "bottom", changed: () => Promise<boolean>) => {
+      const before = await scroller().evaluate((el, where) => {
+        el.scrollTop = where === "top" ? 0 : el.scrollHeight;
+        const view = el.getBoundingClientRect();
+        const row = [...el.querySelectorAll<HTMLElement>(".message-row")].find((r) => r.getBoundingClientRect().bottom > view.top)!;
+        return { id: row.dataset.messageId!, top: row.getBoundingClientRect().top };
+      }, to);
+      await until(changed, `window moved towards the ${to}`);
+      most = Math.max(most, await rowCount());
+      const after = await page.evaluate((id) => document.querySelector(`[data-message-id="${id}"]`)?.getBoundingClientRect().top ?? NaN, before.id);
+      return Math.abs(after - before.top);
+    };
+
+    let rounds = 0;
+    while ((await firstRowId()) !== String(seeded[0]!.id)) {
+      const first = await firstRowId();
+      expect(await step("top", async () => (await firstRowId()) !== first)).toBeLessThanOrEqual(2);
+      rounds += 1;
+    }
+    expect(rounds).toBeGreaterThanOrEqual(30);
+    await scroller().evaluate((el) => (el.scrollTop = 0));
+    await until(async () => ((await page.locator(".list-top").textContent()) ?? "").includes("This is the beginning of the conversation"), "beginning");
+    // Rows far below were dropped: the newest messages are not in the page.
+    expect(await page.locator(`[data-message-id="${seeded.at(-1)!.id}"]`).count()).toBe(0);
+
+    while ((await lastRowId()) !== String(seeded.at(-1)!.id)) {
+      const last = await lastRowId();
+      expect(await step("bottom", async () => (await lastRowId()) !== last)).toBeLessThanOrEqual(2);
+    }
+    expect(await page.locator(`[data-message-id="${seeded[0]!.id}"]`).count()).toBe(0);
+    expect(most).toBeLessThanOrEqual(350);
+
+    // Back at the end the list follows a new message again.
+    await until(async () => server.sockets() >= 1, "socket");
+    history().post(channelId, { senderId: bob.publicKey, senderName: "bob", content: "after the long scroll" });
+    await until(async () => ((await page.locator(".message-row").last().textContent()) ?? "").includes("after the long scroll"), "live message");
+    await until(async () => scroller().evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight <= 80), "view at the end");
+    expect(await rowCount()).toBeLessThanOrEqual(350);
+  }, 180_000);
+
+  test("a reply preview to a held message far up brings its rows back around it, and scrolling down returns to the newest", async () => {
+    const seeded = history().seed(channelId, 4_999, { senderId: bob.publicKey, senderName: "bob" });
+    const target = seeded[200]!;
+    const reply = history().post(channelId, { senderId: bob.publicKey, senderName: "bob", content: "see far above", replyToId: target.id, replyTo: target });
+    const held = [...seeded, reply];
+    await page.evaluate(([url, id, list]) => window.messagesHarness.hold(url, id, list), [server.url, channelId, held] as const);
+    await mount();
+    await until(async () => (await page.locator(".reply-preview").count()) === 1, "reply preview");
+    await page.locator(".reply-preview").click();
+    const row = page.locator(`.message-row[data-message-id="${target.id}"]`);
+    await until(async () => (await row.count()) === 1, "target row");
+    await until(async () => {
+      const [box, view] = await Promise.all([row.boundingBox(), scroller().boundingBox()]);
+      if (!box || !view) return false;
+      return Math.abs(box.y + box.height / 2 - (view.y + view.height / 2)) <= 4;
+    }, "target in the middle");
+    expect(await rowCount()).toBeLessThanOrEqual(350);
+    expect(await page.locator(`[data-message-id="${reply.id}"]`).count()).toBe(0);
+    // Held history, not viewing history: no "Jump to Present", the rows come back on scrolling.
+    expect(await page.locator(".list-footer").textContent()).not.toContain("Jump to Present");
+    await page.waitForTimeout(800);
+    await page.mouse.move(500, 300);
+    await page.mouse.wheel(0, 10);
+    while ((await lastRowId()) !== String(reply.id)) {
+      const last = await lastRowId();
+      await scroller().evaluate((el) => (el.scrollTop = el.scrollHeight));
+      await until(async () => (await lastRowId()) !== last, "rows back below");
+    }
+    expect(await rowCount()).toBeLessThanOrEqual(350);
+  }, 120_000);
 
   test("a live edit replaces the text and marks it edited", async () => {
     const [first] = history().seed(channelId, 3, { senderId: bob.publicKey, senderName: "bob" });
@@ -159,6 +242,7 @@ describe("message view", () => {
     expect(await page.locator(".list-footer").textContent()).toContain("Jump to Present");
     await page.getByText("Jump to Present").click();
     await until(async () => (await page.locator(".message-row").last().textContent())?.includes("see above") ?? false, "present");
+    await until(async () => scroller().evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight <= 80), "view at the end");
   });
 
   test("a YouTube link gets its card from the oEmbed stand-in", async () => {

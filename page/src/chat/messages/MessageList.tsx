@@ -1,17 +1,28 @@
-// The scrolling list of a channel's messages. It renders a window of the newest messages,
-// widens it as the user scrolls up, keeps the view still when rows are put above, follows new
-// messages while at the bottom, and places a jump target in the middle of the view.
+// The scrolling list of a channel's messages. It renders a bounded window of the held messages,
+// moves it as the user scrolls either way, keeps the view still when rows are put above or taken
+// away there, follows new messages while at the bottom, and places a jump target in the middle.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { ChatMessage } from "../../core/store/appStore";
 import type { GifResult } from "../../core/gif";
 import { MessageRow, type RowPermissions } from "./row/MessageRow";
 import type { SelfInfo } from "./senderProfile";
 import { useShiftHeld } from "./timeLabel";
-import { includeInWindow, initialWindow, settleWindow, widenWindow, windowStart, type WindowState } from "./windowing";
+import {
+  extendDown,
+  includeInWindow,
+  initialWindow,
+  presentWindow,
+  settleWindow,
+  widenWindow,
+  windowRange,
+  type WindowState,
+} from "./windowing";
 
 export const BOTTOM_SLACK_PX = 80;
 export const WIDEN_WITHIN_PX = 1_200;
 export const FETCH_OLDER_WITHIN_PX = 800;
+/** Held rows left out below come back when the view is this close to the rendered end. */
+export const EXTEND_DOWN_WITHIN_PX = 1_200;
 export const GROUP_GAP_MS = 300_000;
 export const PLACEHOLDER_ROWS = 14;
 export const TARGET_REPEAT_MS = 120;
@@ -77,6 +88,8 @@ function Placeholders() {
 interface Anchor {
   id: number;
   offsetTop: number;
+  /** The scroll position when measured. */
+  scrollTop: number;
 }
 
 const rowSelector = (id: number) => `[data-message-id="${id}"]`;
@@ -94,14 +107,20 @@ export function MessageList(props: MessageListProps) {
   const firstHeldId = useRef<number | null>(null);
   const recheck = useRef<() => void>(() => {});
   const placingRef = useRef(false);
+  // Set when the list must show its newest message once the window has moved back there.
+  const endWanted = useRef(false);
+  const wasViewingHistory = useRef(viewingHistory);
   const shiftHeld = useShiftHeld(0);
   const preciseTimes = useShiftHeld();
   const latest = useRef(props);
   latest.current = props;
 
   const ids = useMemo(() => messages.map((m) => m.id), [messages]);
-  const start = windowStart(ids, windowState);
-  const rendered = messages.slice(start);
+  const { start, end } = windowRange(ids, windowState);
+  const rendered = messages.slice(start, end);
+  const reachesEnd = end === ids.length;
+  const reachesEndRef = useRef(reachesEnd);
+  reachesEndRef.current = reachesEnd;
   const byId = useMemo(() => new Map(messages.map((m) => [m.id, m])), [messages]);
 
   const measureAnchor = useCallback(() => {
@@ -110,7 +129,7 @@ export function MessageList(props: MessageListProps) {
     const rows = element.querySelectorAll<HTMLElement>("[data-message-id]");
     for (const row of rows) {
       if (row.offsetTop + row.offsetHeight > element.scrollTop) {
-        anchor.current = { id: Number(row.dataset.messageId), offsetTop: row.offsetTop };
+        anchor.current = { id: Number(row.dataset.messageId), offsetTop: row.offsetTop, scrollTop: element.scrollTop };
         return;
       }
     }
@@ -124,10 +143,21 @@ export function MessageList(props: MessageListProps) {
     atBottom.current = true;
   }, []);
 
+  // At the bottom of the list, not only of the rendered rows: rows left out below do not count.
+  const measureBottom = useCallback((element: HTMLElement) => {
+    atBottom.current = reachesEndRef.current && element.scrollHeight - element.scrollTop - element.clientHeight <= BOTTOM_SLACK_PX;
+  }, []);
+
+  // Back at the newest messages: the window moves there first, then the view follows.
+  const showNewest = useCallback(() => {
+    endWanted.current = true;
+    setWindowState(presentWindow(latest.current.messages.map((m) => m.id)));
+  }, []);
+
   // The window keeps its first message from now on.
   useLayoutEffect(() => {
     setWindowState((state) => settleWindow(ids, state));
-  }, [ids, start]);
+  }, [ids, start, end]);
 
   useLayoutEffect(() => {
     const element = scroller.current;
@@ -140,17 +170,30 @@ export function MessageList(props: MessageListProps) {
       const row = element.querySelector<HTMLElement>(rowSelector(saved.id));
       if (row) {
         const drift = row.offsetTop - saved.offsetTop;
-        if (drift !== 0) element.scrollTop += drift;
+        // Rows taken away above can make the content shorter than the old position at the very
+        // bottom; the browser has then pulled the view up already, by an amount the drift omits.
+        const maxTop = element.scrollHeight - element.clientHeight;
+        const base = saved.scrollTop > maxTop && element.scrollTop >= maxTop - 1 ? saved.scrollTop : element.scrollTop;
+        if (drift !== 0 || base !== element.scrollTop) element.scrollTop = base + drift;
       }
     }
+    const leftHistory = wasViewingHistory.current && !viewingHistory;
+    wasViewingHistory.current = viewingHistory;
     if (!shownOnce.current && rendered.length > 0) {
       shownOnce.current = true;
       if (scrollTarget === null) toEnd();
+    } else if (leftHistory) {
+      showNewest();
     } else if (newest !== null && newest !== lastId.current && lastId.current !== null && !placingRef.current) {
       const arrived = byId.get(newest);
       const ownMessage = arrived !== undefined && latest.current.self !== null && arrived.senderId === latest.current.self.publicKey;
       const appended = ids.indexOf(lastId.current) !== -1 && ids.indexOf(lastId.current) < ids.length - 1;
-      if (appended && (atBottom.current || ownMessage)) toEnd();
+      if (appended && atBottom.current) toEnd();
+      else if (appended && ownMessage) showNewest();
+    }
+    if (endWanted.current && reachesEnd) {
+      endWanted.current = false;
+      toEnd();
     }
     lastId.current = newest;
     measureAnchor();
@@ -176,25 +219,27 @@ export function MessageList(props: MessageListProps) {
   const onScroll = useCallback(() => {
     const element = scroller.current;
     if (!element) return;
-    atBottom.current = element.scrollHeight - element.scrollTop - element.clientHeight <= BOTTOM_SLACK_PX;
+    measureBottom(element);
     measureAnchor();
     // While a jump target is being placed, its own scrolling must not page the list away.
     if (placingRef.current) return;
     const current = latest.current;
     const currentIds = current.messages.map((m) => m.id);
     if (element.scrollTop < WIDEN_WITHIN_PX) {
-      setWindowState((state) => (windowStart(currentIds, state) > 0 ? widenWindow(currentIds, state) : state));
+      setWindowState((state) => widenWindow(currentIds, state));
+    } else if (element.scrollHeight - element.scrollTop - element.clientHeight < EXTEND_DOWN_WITHIN_PX) {
+      setWindowState((state) => extendDown(currentIds, state));
     }
     if (
       element.scrollTop < FETCH_OLDER_WITHIN_PX &&
-      windowStart(currentIds, windowStateRef.current) === 0 &&
+      windowRange(currentIds, windowStateRef.current).start === 0 &&
       current.hasMoreHistory &&
       !current.loadingOlder
     ) {
       current.onFetchOlder();
     }
     if (current.viewingHistory && atBottom.current) current.onFetchNewer();
-  }, [measureAnchor]);
+  }, [measureAnchor, measureBottom]);
   const windowStateRef = useRef(windowState);
   windowStateRef.current = windowState;
   recheck.current = onScroll;
@@ -236,7 +281,7 @@ export function MessageList(props: MessageListProps) {
           placedAt = now;
           setPlacing(false);
         }
-        atBottom.current = element.scrollHeight - element.scrollTop - element.clientHeight <= BOTTOM_SLACK_PX;
+        measureBottom(element);
       }
       if (placedAt !== null && now - changedAt >= TARGET_SETTLED_MS) finish();
     };
@@ -246,7 +291,7 @@ export function MessageList(props: MessageListProps) {
     window.addEventListener("keydown", finish);
     requestAnimationFrame(place);
     return finish;
-  }, [scrollTarget, targetSeq, measureAnchor]);
+  }, [scrollTarget, targetSeq, measureAnchor, measureBottom]);
 
   const nothingYet = messages.length === 0;
   const showPlaceholders = (props.loading && nothingYet) || placing;
