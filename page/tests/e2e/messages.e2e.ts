@@ -175,6 +175,8 @@ describe("message view", () => {
     expect(most).toBeLessThanOrEqual(350);
 
     // Back at the end the list follows a new message again.
+    await scroller().evaluate((el) => (el.scrollTop = el.scrollHeight));
+    await page.waitForTimeout(200);
     await until(async () => server.sockets() >= 1, "socket");
     history().post(channelId, { senderId: bob.publicKey, senderName: "bob", content: "after the long scroll" });
     await until(async () => ((await page.locator(".message-row").last().textContent()) ?? "").includes("after the long scroll"), "live message");
