@@ -183,10 +183,6 @@ defineFamily("admin", ({ router, now, shared }) => {
     const next = [];
     for (const raw of body) {
       if (typeof raw?.id !== "string" || typeof raw.name !== "string" || !raw.name.trim()) throw new HttpError(400, "Every role needs a name.");
-      // The built-in rows are the server's own and are not stored as custom roles.
-      if (raw.name === "Owner" || raw.name === "Member") {
-        if (!model.roles.some((role) => role.id === raw.id)) continue;
-      }
       const permissions = Array.isArray(raw.permissions) ? [...new Set(raw.permissions.filter((p) => PERMISSIONS.includes(p)))] : [];
       const display = ["none", "hoist", "cosmetic"].includes(raw.display) ? raw.display : "none";
       const old = model.roles.find((role) => role.id === raw.id);

@@ -4,9 +4,9 @@
 // reach it as `server.history`; the messages are the send family's shared log.
 import { defineFamily } from "./families.mjs";
 import { RawBody } from "./http.mjs";
+import { MAX_CONTENT_CHARS } from "./chat-send.mjs";
 
 export const PAGE_SIZE = 100;
-const MAX_EDIT_CHARS = 1024;
 
 function messageLog(shared) {
   shared.messages ??= { list: [], nextId: 1 };
@@ -83,7 +83,8 @@ defineFamily("history", ({ router, auth, shared, now }) => {
     if (message.deletedAt) return [400, { error: "Message was deleted" }];
     const content = typeof body?.content === "string" ? body.content.trim() : "";
     if (!content) return [400, { error: "content is required" }];
-    if (content.length > MAX_EDIT_CHARS) return [422, { error: "Message is too long" }];
+    // An edit may be as long as a post, so a message taken at its length can be edited at that length.
+    if (content.length > MAX_CONTENT_CHARS) return [422, { error: "Message is too long" }];
     const editedAt = new Date(now()).toISOString();
     const earlier = edits.get(message.id) ?? [];
     earlier.push({ content: message.content, editedAt: message.editedAt ?? message.timestamp });

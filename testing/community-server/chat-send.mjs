@@ -18,7 +18,7 @@ const UPLOAD_TYPES = {
 };
 // Room for the multipart framing around the largest accepted file.
 const UPLOAD_BODY_BYTES = MAX_UPLOAD_BYTES + 64 * 1024;
-const MAX_CONTENT_CHARS = 16_000;
+export const MAX_CONTENT_CHARS = 16_000;
 const GIF_FIELDS = ["gifUrl", "gifFullUrl", "gifWidth", "gifHeight", "gifAltText"];
 
 function signatureValid(publicKey, text, signature) {

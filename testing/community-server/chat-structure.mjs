@@ -107,6 +107,10 @@ defineFamily("chat", ({ router, users, auth, realtime, now, shared, baseUrl, onS
       if (!model.members.has(key)) joins.admit(key, profile, "owner");
       else model.members.get(key).role = "owner";
     },
+    /** Makes `key` a plain member without the join step. */
+    admitMember(key, profile = {}) {
+      if (!model.members.has(key)) joins.admit(key, profile, "member");
+    },
     setRequireApproval(flag) {
       model.settings.requireApproval = flag;
     },

@@ -39,6 +39,7 @@ export interface ChatControls {
   model: any;
   createUser(options?: { username?: string; role?: "owner" | "admin" | "member"; join?: boolean }): TestUser;
   setOwner(publicKey: string, profile?: { username?: string; pfp?: string | null }): void;
+  admitMember(publicKey: string, profile?: { username?: string; pfp?: string | null }): void;
   setRequireApproval(flag: boolean): void;
   setSettings(fields: Record<string, unknown>): void;
   /** With the approver's key the approval and the default roles it gave are in the audit log. */

@@ -5,6 +5,7 @@ import { createContext, Suspense, useCallback, useContext, useMemo, useState, ty
 import type { AnchorRect as CardAnchor } from "./cardPlacement";
 import type { Member } from "./store/appStore";
 import { ContextMenu } from "./widgets/ContextMenu";
+import { LayerNode, LayerTree, useLayerParent } from "./widgets/layerTree";
 import type { MenuOption } from "./widgets/menuOption";
 
 export interface UserCardProps {
@@ -38,6 +39,8 @@ interface Target {
   user: Member;
   // Set when the menu is opened on a person in a voice room.
   voiceIdentity?: string;
+  // The layer (a dialog) of the row it was opened from: the card and menus stack over it.
+  layer?: string;
 }
 
 interface InteractionControls {
@@ -82,47 +85,55 @@ export function UserInteractionProvider({
     [MemberMenu],
   );
   return (
-    <InteractionContext.Provider value={controls}>
-      {children}
-      {card && ProfileCard && (
-        <Suspense fallback={null}>
-          <ProfileCard
-            user={card.target.user}
-            publicKey={card.target.publicKey}
-            serverUrl={card.target.serverUrl}
-            anchor={card.anchor}
-            onClose={() => setCard(null)}
-          />
-        </Suspense>
-      )}
-      {moderated?.target.serverUrl && MemberMenu && (
-        <MemberMenu
-          key={moderated.target.publicKey}
-          serverUrl={moderated.target.serverUrl}
-          targetPublicKey={moderated.target.publicKey}
-          member={moderated.target.user}
-          position={moderated.position}
-          onViewProfile={() => {
-            const { x, y } = moderated.position ?? { x: 0, y: 0 };
-            setCard({ target: moderated.target, anchor: { left: x, right: x, top: y, bottom: y } });
-          }}
-          onClose={() => setModerated((old) => (old ? { ...old, position: null } : old))}
-          extraOptions={userMenu(moderated.target, () => {}).slice(1)}
-          slot={voicePart(moderated.target)}
-        />
-      )}
-      {menu && (
-        <ContextMenu
-          position={menu.position}
-          options={userMenu(menu.target, () => {
-            const { x, y } = menu.position;
-            setCard({ target: menu.target, anchor: { left: x, right: x, top: y, bottom: y } });
-          })}
-          onClose={() => setMenu(null)}
-          slot={voicePart(menu.target)}
-        />
-      )}
-    </InteractionContext.Provider>
+    <LayerTree>
+      <InteractionContext.Provider value={controls}>
+        {children}
+        <LayerNode id={card?.target.layer}>
+          {card && ProfileCard && (
+            <Suspense fallback={null}>
+              <ProfileCard
+                user={card.target.user}
+                publicKey={card.target.publicKey}
+                serverUrl={card.target.serverUrl}
+                anchor={card.anchor}
+                onClose={() => setCard(null)}
+              />
+            </Suspense>
+          )}
+        </LayerNode>
+        <LayerNode id={moderated?.target.layer}>
+          {moderated?.target.serverUrl && MemberMenu && (
+            <MemberMenu
+              key={moderated.target.publicKey}
+              serverUrl={moderated.target.serverUrl}
+              targetPublicKey={moderated.target.publicKey}
+              member={moderated.target.user}
+              position={moderated.position}
+              onViewProfile={() => {
+                const { x, y } = moderated.position ?? { x: 0, y: 0 };
+                setCard({ target: moderated.target, anchor: { left: x, right: x, top: y, bottom: y } });
+              }}
+              onClose={() => setModerated((old) => (old ? { ...old, position: null } : old))}
+              extraOptions={userMenu(moderated.target, () => {}).slice(1)}
+              slot={voicePart(moderated.target)}
+            />
+          )}
+        </LayerNode>
+        <LayerNode id={menu?.target.layer}>
+          {menu && (
+            <ContextMenu
+              position={menu.position}
+              options={userMenu(menu.target, () => {
+                const { x, y } = menu.position;
+                setCard({ target: menu.target, anchor: { left: x, right: x, top: y, bottom: y } });
+              })}
+              onClose={() => setMenu(null)}
+              slot={voicePart(menu.target)}
+            />
+          )}
+        </LayerNode>
+      </InteractionContext.Provider>
+    </LayerTree>
   );
 }
 
@@ -134,20 +145,21 @@ export function useUserInteraction(
 ) {
   const controls = useContext(InteractionContext);
   if (!controls) throw new Error(OUTSIDE_PROVIDER);
+  const layer = useLayerParent();
   const openProfile = useCallback(
     (anchor: CardAnchor) => {
-      if (user && publicKey) controls.openCard({ publicKey, serverUrl, user }, anchor);
+      if (user && publicKey) controls.openCard({ publicKey, serverUrl, user, layer }, anchor);
     },
-    [controls, publicKey, serverUrl, user],
+    [controls, publicKey, serverUrl, user, layer],
   );
   const onContextMenu = useCallback(
     (event: MouseEvent) => {
       if (!user || !publicKey) return;
       event.preventDefault();
       event.stopPropagation();
-      controls.openMenu({ publicKey, serverUrl, user, voiceIdentity }, { x: event.clientX, y: event.clientY });
+      controls.openMenu({ publicKey, serverUrl, user, voiceIdentity, layer }, { x: event.clientX, y: event.clientY });
     },
-    [controls, publicKey, serverUrl, user, voiceIdentity],
+    [controls, publicKey, serverUrl, user, voiceIdentity, layer],
   );
   return { openProfile, onContextMenu };
 }

@@ -17,6 +17,7 @@ let context: BrowserContext;
 let page: Page;
 let bob: TestUser;
 let channelId = "";
+let selfKey = "";
 const history = () => server.history as HistoryControls;
 
 beforeAll(async () => {
@@ -49,8 +50,8 @@ beforeEach(async () => {
   page = await context.newPage();
   await page.goto(harnessUrl);
   await page.waitForFunction(() => "messagesHarness" in window);
-  const key = await page.evaluate((url) => window.messagesHarness.signIn(url), server.url);
-  server.chat.setOwner(key, { username: "harness" });
+  selfKey = await page.evaluate((url) => window.messagesHarness.signIn(url), server.url);
+  server.chat.setOwner(selfKey, { username: "harness" });
   const created = await bob.call("POST", "/channels", { name: `c${Date.now()}`, type: "text" });
   channelId = String(created.body.id ?? created.body.channel?.id);
   expect(channelId).not.toBe("undefined");
@@ -224,6 +225,43 @@ describe("message view", () => {
     const row = page.locator(`[data-message-id="${first!.id}"]`);
     await until(async () => ((await row.textContent()) ?? "").includes("edited while watching"), "edit");
     expect(await row.locator(".edited-mark").count()).toBe(1);
+  });
+
+  test("editing a message longer than the limit keeps all of it; only what is added is refused", async () => {
+    // A message stored longer than the composer's limit: a mention expanded to a key and an upload's address.
+    const tail = ` <@${bob.publicKey}> ${server.url}/uploads/0123456789abcdef.png`;
+    const content = "teh " + "long text ".repeat(146) + tail;
+    expect(content.length).toBeGreaterThan(1_500);
+    const [message] = history().seed(channelId, 1, { senderId: selfKey, senderName: "harness", content: () => content });
+    await mount();
+    const row = page.locator(`[data-message-id="${message!.id}"]`);
+    await row.waitFor();
+    await row.hover();
+    await row.getByRole("button", { name: "Edit" }).click();
+    const field = row.locator(".inline-editor textarea");
+    expect(await field.inputValue()).toBe(content);
+
+    // Growing it past its own length is refused with the reason, and nothing is sent.
+    await field.press("End");
+    await field.pressSequentially("!!");
+    expect(await row.getByTestId("editor-too-long").textContent()).toBe(
+      `This message has ${(content.length + 2).toLocaleString("en-US")} characters; at most ${content.length.toLocaleString("en-US")} can be sent. Shorten it to send it.`,
+    );
+    await page.screenshot({ path: "/tmp/adminpage-edit-refused.png" });
+    await field.press("Enter");
+    expect(await field.count()).toBe(1);
+    await field.press("Backspace");
+    await field.press("Backspace");
+    expect(await row.getByTestId("editor-too-long").count()).toBe(0);
+
+    // Mending a word at the start saves the whole text, key and address included.
+    await field.evaluate((el: HTMLTextAreaElement) => el.setSelectionRange(0, 3));
+    await field.pressSequentially("the");
+    await field.press("Enter");
+    const expected = "the" + content.slice(3);
+    await until(async () => history().messages(channelId).find((m) => m.id === message!.id)?.content === expected, "the edit on the server");
+    await until(async () => (await row.locator(".inline-editor").count()) === 0 && ((await row.textContent()) ?? "").includes("the long text"), "the edited row");
+    await page.screenshot({ path: "/tmp/adminpage-edited.png" });
   });
 
   test("pressing a reply preview opens history around a far message and places it in the middle", async () => {

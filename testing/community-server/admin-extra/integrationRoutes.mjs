@@ -182,7 +182,7 @@ export function registerIntegrationRoutes(router, { model, broadcast, shared, au
     const name = text(body.name, 32, "The name", true);
     if (name !== undefined) {
       if (!BOT_NAME.test(name)) throw new HttpError(400, "Use 2–32 letters, numbers or underscores");
-      if (bots.some((b) => b !== bot && b.name.toLowerCase() === name.toLowerCase())) throw new HttpError(400, "A bot with that name exists");
+      if (bots.some((b) => b.id !== bot.id && b.name.toLowerCase() === name.toLowerCase())) throw new HttpError(400, "A bot with that name exists");
       bot.name = name;
     }
     const purpose = text(body.purpose, 280, "The purpose", true);

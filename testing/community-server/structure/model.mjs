@@ -158,6 +158,7 @@ export function createModel({ now }) {
     };
   }
 
+  // `position` is the rank the permission standing's highestRolePosition counts in.
   const roleView = (role) => ({
     id: role.id,
     name: role.name,
@@ -165,6 +166,7 @@ export function createModel({ now }) {
     isBuiltIn: false,
     display: role.display,
     permissions: [...role.permissions],
+    position: roles.indexOf(role),
   });
 
   function statusOf(key) {

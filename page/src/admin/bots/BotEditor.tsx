@@ -117,7 +117,7 @@ export function BotEditor(props: BotEditorProps) {
       sendsToExternalAi: externalAi,
       canSeeMembers: seesMembers,
       canMentionBroadcast: broadcast,
-      grants: grantsToSend(choices),
+      grants: grantsToSend(choices, bot?.grants ?? []),
     };
     if (avatar !== undefined && (bot !== null || avatar !== null)) fields.avatar = avatar;
     const answer = bot ? await botsApi.edit(props.serverUrl, bot.id, fields) : await botsApi.create(props.serverUrl, fields);

@@ -52,6 +52,17 @@ describe("access changes", () => {
     expect(grantsToSend({ a: c("none", true), b: c("write", true) })).toEqual([{ channelId: "b", level: "write", includeEarlierHistory: true }]);
   });
 
+  test("grants on channels the editor cannot see go back unchanged; a seen channel set to none is dropped", () => {
+    const saved = [
+      { channelId: "a", level: "read" as const, includesEarlierHistory: false, grantedAt: null },
+      { channelId: "hidden", level: "write" as const, includesEarlierHistory: true, grantedAt: "2026-03-03T10:00:00Z" },
+    ];
+    expect(grantsToSend({ a: c("none"), b: c("addressed") }, saved)).toEqual([
+      { channelId: "b", level: "addressed", includeEarlierHistory: false },
+      { channelId: "hidden", level: "write", includeEarlierHistory: true },
+    ]);
+  });
+
   test("the sample call uses the first channel or a stand-in", () => {
     expect(sampleBotCall("http://s.example//", "lmbot_x", null)).toContain('"http://s.example/bot/v1/channels/<channel id>/messages"');
     expect(sampleBotCall("http://s.example", "lmbot_x", "c1")).toContain('-H "Authorization: Bearer lmbot_x"');

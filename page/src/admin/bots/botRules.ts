@@ -87,9 +87,16 @@ export function reviewAccess(channelIds: readonly string[], saved: (id: string) 
   return review;
 }
 
-/** The grants as the server takes them: one per channel with some access. */
-export function grantsToSend(choices: Record<string, ChannelChoice>) {
-  return Object.entries(choices)
+/**
+ * The grants as the server takes them: one per channel with some access. The grants on channels
+ * the editor cannot see (`unseen`) go back as they were, since the server replaces the whole list.
+ */
+export function grantsToSend(choices: Record<string, ChannelChoice>, unseen: readonly BotGrant[] = []) {
+  const chosen = Object.entries(choices)
     .filter(([, choice]) => choice.level !== "none")
     .map(([channelId, choice]) => ({ channelId, level: choice.level, includeEarlierHistory: choice.includeEarlierHistory }));
+  const kept = unseen
+    .filter((grant) => !(grant.channelId in choices))
+    .map((grant) => ({ channelId: grant.channelId, level: grant.level, includeEarlierHistory: grant.includesEarlierHistory }));
+  return [...chosen, ...kept];
 }

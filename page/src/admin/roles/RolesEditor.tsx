@@ -15,6 +15,7 @@ import {
   newRole,
   newRoleId,
   permissionBox,
+  pickerColour,
   rankOrder,
   roleCapabilities,
   togglePermission,
@@ -187,11 +188,12 @@ export function RolesEditor(props: { serverUrl: string }) {
                     <input
                       type="color"
                       aria-label={`Colour of ${role.name}`}
-                      defaultValue={role.color.length === 7 ? role.color : "#5865f2"}
+                      defaultValue={pickerColour(role.color)}
                       onClick={(event) => event.stopPropagation()}
                       onBlur={(event) => {
+                        // The picker answers #rrggbb: an unchanged #abc comes back as #aabbcc and stays #abc.
                         const colour = event.target.value;
-                        if (colour !== role.color) update(role.id, (r) => ({ ...r, color: colour }));
+                        if (colour !== pickerColour(role.color)) update(role.id, (r) => ({ ...r, color: colour }));
                       }}
                       style={{ position: "absolute", inset: 0, opacity: 0, width: 16, height: 16, padding: 0, border: "none", cursor: "pointer" }}
                     />

@@ -10,6 +10,7 @@ import {
   newRole,
   newRoleId,
   permissionBox,
+  pickerColour,
   rankOrder,
   roleCapabilities,
   sameIdSet,
@@ -174,4 +175,15 @@ describe("new member roles", () => {
     expect(sameIdSet(["b", "a"], ["a", "b"])).toBe(true);
     expect(sameIdSet(["a"], ["a", "b"])).toBe(false);
   });
+});
+
+describe("pickerColour", () => {
+  test.each([
+    ["#abc", "#aabbcc"],
+    ["#ABC", "#aabbcc"],
+    ["#38B2AC", "#38b2ac"],
+    ["#38b2ac", "#38b2ac"],
+    ["red", "#5865f2"],
+    ["#abcd", "#5865f2"],
+  ])("%s opens the picker at %s", (colour, shown) => expect(pickerColour(colour)).toBe(shown));
 });

@@ -70,6 +70,16 @@ export function isAssignableRole(role: { name: string; isBuiltIn?: boolean }): b
   return !(role.isBuiltIn === true && isFixedRole(role));
 }
 
+/**
+ * A role colour as the platform colour picker takes it (#rrggbb only): a 3-digit colour is
+ * spelled out, anything else that is not a colour gives the default.
+ */
+export function pickerColour(colour: string): string {
+  const short = /^#([0-9a-f])([0-9a-f])([0-9a-f])$/i.exec(colour);
+  if (short) return `#${short[1]}${short[1]}${short[2]}${short[2]}${short[3]}${short[3]}`.toLowerCase();
+  return /^#[0-9a-f]{6}$/i.test(colour) ? colour.toLowerCase() : DEFAULT_ROLE_COLOR;
+}
+
 export function toEditableRole(value: unknown): EditableRole | null {
   if (typeof value !== "object" || value === null) return null;
   const raw = value as Record<string, unknown>;

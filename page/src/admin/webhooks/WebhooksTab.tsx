@@ -12,10 +12,10 @@ import {
   isPrivateAddress,
   listWebhooks,
   newWebhookUrl,
-  WEBHOOK_PROVIDERS,
   webhookUrl,
   type WebhookRecord,
 } from "./webhooksApi";
+import { WEBHOOK_PROVIDERS, webhookProviderLabel } from "../../core/integrations/integrationRecords";
 
 export const PRIVATE_NETWORK_NOTE =
   "This server's address is on a private network, so a service hosted on the internet (such as GitLab.com) won't be able to reach it.";
@@ -94,7 +94,7 @@ export function WebhooksTab({ serverUrl }: { serverUrl: string }) {
   }
 
   const channelName = (id: string) => channels.find((c) => String(c.id) === id)?.name ?? "unknown channel";
-  const serviceLabel = (id: string) => WEBHOOK_PROVIDERS.find((p) => p.id === id)?.label ?? id;
+  const serviceLabel = webhookProviderLabel;
   const help = WEBHOOK_PROVIDERS.find((p) => p.id === provider)?.help;
 
   return (

@@ -1,14 +1,5 @@
-// Webhooks: the services they speak for, the list, creating one, a new secret URL and deleting.
+// Webhooks: the list, creating one, a new secret URL and deleting.
 import { adminRead, adminWrite, type WriteOutcome } from "../adminRequest";
-
-export const WEBHOOK_PROVIDERS = [
-  { id: "generic", label: "Generic (JSON)", help: 'Anything that can send a POST with a JSON body like {"content": "Deploy finished"}.' },
-  {
-    id: "gitlab",
-    label: "GitLab",
-    help: "In your GitLab project open Settings → Webhooks, paste the URL, and tick Merge request events, Push events and Pipeline events. Opened, merged, closed and approved merge requests, pushes and failed pipelines are announced.",
-  },
-] as const;
 
 export interface WebhookRecord {
   id: string;

@@ -1,6 +1,8 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it } from "vitest";
 import { useAppStore } from "../../core/store/appStore";
+import { useIntegrationsStore } from "../../core/integrations/integrationsStore";
+import { toIntegrationsInfo } from "../../core/integrations/integrationRecords";
 import { UserInteractionProvider } from "../../core/UserInteractionProvider";
 import { ProfileCard } from "../settings/ProfileCard";
 import { MemberPane } from "./MemberPane";
@@ -67,4 +69,51 @@ it("opens the profile card of a member", async () => {
   show();
   fireEvent.click(screen.getAllByTestId("member-row")[0]!);
   expect((await screen.findByTestId("profile-card", {}, { timeout: 5_000 })).textContent).toContain("amy");
+});
+
+const integrations = (botsEnabled: boolean) =>
+  useIntegrationsStore.setState({
+    byServer: {
+      [S]: {
+        status: "ready",
+        data: toIntegrationsInfo({
+          botsEnabled,
+          bots: [
+            { id: "b2", name: "Scout" },
+            { id: "b1", name: "Archivist", enabled: false },
+          ],
+          webhooks: [
+            { id: "w1", name: "Deploys", provider: "generic", channelId: "c1" },
+            { id: "w2", name: "CI", provider: "gitlab", channelId: "hidden" },
+          ],
+        }),
+      },
+    },
+    card: null,
+    webhookCard: null,
+  });
+
+const headers = () => screen.getAllByTestId("member-group").map((g) => g.firstElementChild?.textContent);
+
+it("lists bots and webhooks just before the offline members, sorted by name", () => {
+  useAppStore.getState().setChannels(S, [{ id: "c1", name: "general", type: "text", position: 0 }]);
+  integrations(true);
+  show();
+  expect(headers()).toEqual(["Online — 2", "Bots — 2", "Webhooks — 2", "Offline — 1"]);
+  const bots = screen.getAllByTestId("bot-row");
+  expect(bots.map((row) => row.textContent)).toEqual(["ArchivistDisabled", "Scout"]);
+  expect(bots[0]!.style.opacity).toBe("0.45");
+  expect(screen.getAllByTestId("webhook-row").map((row) => row.textContent)).toEqual(["CI HookGitLab", "Deploys HookGeneric (JSON) → #general"]);
+  fireEvent.click(bots[1]!);
+  expect(useIntegrationsStore.getState().card).toEqual({ serverUrl: S, botId: "b2" });
+  fireEvent.click(screen.getAllByTestId("webhook-row")[0]!);
+  expect(useIntegrationsStore.getState().webhookCard).toEqual({ serverUrl: S, webhookId: "w2" });
+});
+
+it("shows no bots while bots are off, and the integrations last when nobody is offline", () => {
+  useAppStore.getState().setPresences({ k1: "online", k2: "away", k3: "do_not_disturb" });
+  integrations(false);
+  show();
+  expect(headers()).toEqual(["Online — 3", "Webhooks — 2"]);
+  expect(screen.queryAllByTestId("bot-row")).toEqual([]);
 });

@@ -1,12 +1,14 @@
-// The open server's members beside the channel, grouped by shown role and presence, with a
-// separator that resizes the pane.
-import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+// The open server's members beside the channel, grouped by shown role and presence, its bots and
+// webhooks before the offline members, with a separator that resizes the pane.
+import { Fragment, useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import { readCacheSync, writeCache } from "../../core/cache/kvCache";
 import { useAppStore, type Member } from "../../core/store/appStore";
 import { useUserInteraction } from "../../core/UserInteractionProvider";
 import { activityText } from "../presence/activities";
 import { useActivityStore } from "../presence/activityStore";
-import { groupHeader, memberGroups } from "./memberGroups";
+import { groupHeader, integrationGroups, memberGroups, type BotEntry, type WebhookEntry } from "./memberGroups";
+import { useIntegrations, useIntegrationsStore } from "../../core/integrations/integrationsStore";
+import { Bot, Webhook } from "lucide-react";
 import { displayName } from "../../core/memberRecords";
 import {
   clampPaneWidth,
@@ -26,6 +28,76 @@ const STATUS_COLORS: Record<string, string> = {
   invisible: "transparent",
 };
 
+const rowStyle = (dimmed: boolean) =>
+  ({
+    display: "flex",
+    alignItems: "center",
+    gap: 8,
+    width: "100%",
+    padding: "4px 8px",
+    border: "none",
+    borderRadius: 6,
+    background: "transparent",
+    color: "inherit",
+    cursor: "pointer",
+    textAlign: "left",
+    opacity: dimmed ? 0.45 : 1,
+  }) as const;
+const nameStyle = { fontSize: 14, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" } as const;
+const detailStyle = { fontSize: 12, color: "var(--color10, #999)", overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" } as const;
+const roundIcon = (background: string) =>
+  ({ width: 32, height: 32, borderRadius: 16, flexShrink: 0, background, display: "flex", alignItems: "center", justifyContent: "center" }) as const;
+
+function GroupHeader({ label, count, color }: { label: string; count: number; color?: string }) {
+  return (
+    <div style={{ padding: "12px 8px 4px", fontSize: 12, fontWeight: 700, color: color ?? "var(--color10, #999)" }}>
+      {groupHeader({ label, count })}
+    </div>
+  );
+}
+
+function BotRow({ serverUrl, bot }: { serverUrl: string; bot: BotEntry }) {
+  return (
+    <button
+      type="button"
+      data-testid="bot-row"
+      onClick={() => useIntegrationsStore.getState().openBotCard(serverUrl, bot.id)}
+      style={rowStyle(!bot.enabled)}
+    >
+      {bot.avatar ? (
+        <img src={bot.avatar} alt="" width={32} height={32} style={{ borderRadius: 16, objectFit: "cover", flexShrink: 0 }} />
+      ) : (
+        <span style={roundIcon("#0090ff")}>
+          <Bot size={18} color="#fff" aria-hidden="true" />
+        </span>
+      )}
+      <span style={{ display: "flex", flexDirection: "column", minWidth: 0 }}>
+        <span style={nameStyle}>{bot.name}</span>
+        {bot.enabled ? null : <span style={detailStyle}>Disabled</span>}
+      </span>
+    </button>
+  );
+}
+
+function WebhookRow({ serverUrl, hook }: { serverUrl: string; hook: WebhookEntry }) {
+  return (
+    <button
+      type="button"
+      data-testid="webhook-row"
+      onClick={() => useIntegrationsStore.getState().openWebhookCard(serverUrl, hook.id)}
+      style={rowStyle(false)}
+    >
+      <span style={roundIcon("var(--color5, #2e2e2e)")}>
+        <Webhook size={18} aria-hidden="true" />
+      </span>
+      <span style={{ display: "flex", flexDirection: "column", minWidth: 0 }}>
+        <span style={nameStyle}>{hook.name}</span>
+        <span style={detailStyle}>{hook.detail}</span>
+      </span>
+    </button>
+  );
+}
+
 function MemberRow({ serverUrl, member, status, dimmed }: { serverUrl: string; member: Member; status: string | undefined; dimmed: boolean }) {
   const { openProfile, onContextMenu } = useUserInteraction(member.publicKey, serverUrl, member);
   const activities = useActivityStore((s) => s.activities[serverUrl]?.[member.publicKey]);
@@ -38,20 +110,7 @@ function MemberRow({ serverUrl, member, status, dimmed }: { serverUrl: string; m
       data-public-key={member.publicKey}
       onClick={(event) => openProfile(event.currentTarget.getBoundingClientRect())}
       onContextMenu={onContextMenu}
-      style={{
-        display: "flex",
-        alignItems: "center",
-        gap: 8,
-        width: "100%",
-        padding: "4px 8px",
-        border: "none",
-        borderRadius: 6,
-        background: "transparent",
-        color: "inherit",
-        cursor: "pointer",
-        textAlign: "left",
-        opacity: dimmed ? 0.45 : 1,
-      }}
+      style={rowStyle(dimmed)}
     >
       <span style={{ position: "relative", width: 32, height: 32, flexShrink: 0 }}>
         {member.avatarUrl ? (
@@ -79,9 +138,9 @@ function MemberRow({ serverUrl, member, status, dimmed }: { serverUrl: string; m
         />
       </span>
       <span style={{ display: "flex", flexDirection: "column", minWidth: 0 }}>
-        <span style={{ fontSize: 14, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>{name}</span>
+        <span style={nameStyle}>{name}</span>
         {shownActivities.map((activity) => (
-          <span key={activity.category} style={{ fontSize: 12, color: "var(--color10, #999)", overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>
+          <span key={activity.category} style={detailStyle}>
             {activityText(activity)}
           </span>
         ))}
@@ -104,6 +163,8 @@ export function MemberPane({ serverUrl }: { serverUrl: string }) {
   const members = useAppStore((s) => s.members[serverUrl] ?? EMPTY);
   const roles = useAppStore((s) => s.roles[serverUrl] ?? EMPTY);
   const presences = useAppStore((s) => s.presences);
+  const channels = useAppStore((s) => s.cache[serverUrl]?.channels ?? EMPTY);
+  const integrations = useIntegrations(serverUrl);
   const [width, setWidth] = useState(() => readPaneWidth(readCacheSync(PANE_WIDTH_KEY)));
   const windowWidth = useWindowWidth();
   const drag = useRef<{ pointerId: number; startX: number; startWidth: number } | null>(null);
@@ -136,6 +197,28 @@ export function MemberPane({ serverUrl }: { serverUrl: string }) {
   };
 
   const groups = memberGroups(members, roles, presences);
+  const { bots, webhooks } = integrationGroups(integrations, channels);
+  // Just before "Offline", or at the end when nobody is offline.
+  const integrationsBlock = (
+    <>
+      {bots.length > 0 ? (
+        <section data-testid="member-group">
+          <GroupHeader label="Bots" count={bots.length} />
+          {bots.map((bot) => (
+            <BotRow key={bot.id} serverUrl={serverUrl} bot={bot} />
+          ))}
+        </section>
+      ) : null}
+      {webhooks.length > 0 ? (
+        <section data-testid="member-group">
+          <GroupHeader label="Webhooks" count={webhooks.length} />
+          {webhooks.map((hook) => (
+            <WebhookRow key={hook.id} serverUrl={serverUrl} hook={hook} />
+          ))}
+        </section>
+      ) : null}
+    </>
+  );
   return (
     <aside data-testid="member-pane" style={{ display: "flex", flexShrink: 0, width: shownPaneWidth(width, windowWidth) }}>
       <div
@@ -153,28 +236,23 @@ export function MemberPane({ serverUrl }: { serverUrl: string }) {
       />
       <div style={{ flex: 1, minWidth: 0, overflowY: "auto", padding: "8px 4px", background: "var(--color2, #141414)" }}>
         {groups.map((group) => (
-          <section key={group.key} data-testid="member-group">
-            <div
-              style={{
-                padding: "12px 8px 4px",
-                fontSize: 12,
-                fontWeight: 700,
-                color: group.color ?? "var(--color10, #999)",
-              }}
-            >
-              {groupHeader(group)}
-            </div>
-            {group.members.map((member) => (
-              <MemberRow
-                key={member.publicKey}
-                serverUrl={serverUrl}
-                member={member}
-                status={presences[member.publicKey]}
-                dimmed={group.offline}
-              />
-            ))}
-          </section>
+          <Fragment key={group.key}>
+            {group.offline ? integrationsBlock : null}
+            <section data-testid="member-group">
+              <GroupHeader label={group.label} count={group.members.length} color={group.color} />
+              {group.members.map((member) => (
+                <MemberRow
+                  key={member.publicKey}
+                  serverUrl={serverUrl}
+                  member={member}
+                  status={presences[member.publicKey]}
+                  dimmed={group.offline}
+                />
+              ))}
+            </section>
+          </Fragment>
         ))}
+        {groups.some((group) => group.offline) ? null : integrationsBlock}
       </div>
     </aside>
   );

@@ -33,7 +33,7 @@ it("groups online members under their first shown role, then Online and Offline"
     ["Online", undefined, false, ["k2", "k3"]],
     ["Offline", undefined, true, ["k5", "k6"]],
   ]);
-  expect(groupHeader(groups[2]!)).toBe("Online — 2");
+  expect(groupHeader({ label: groups[2]!.label, count: groups[2]!.members.length })).toBe("Online — 2");
 });
 
 it("maps GET /members records with their defaults", () => {

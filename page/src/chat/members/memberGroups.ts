@@ -1,5 +1,7 @@
-// The member pane's groups: hoisted custom roles of online members, "Online", then "Offline".
-import type { Member, Role } from "../../core/store/appStore";
+// The member pane's groups: hoisted custom roles of online members, "Online", the server's bots
+// and webhooks, then "Offline".
+import type { Channel, Member, Role } from "../../core/store/appStore";
+import { webhookProviderLabel, type IntegrationsInfo } from "../../core/integrations/integrationRecords";
 import { displayName } from "../../core/memberRecords";
 
 const ONLINE = new Set(["online", "away", "do_not_disturb"]);
@@ -42,4 +44,36 @@ export function memberGroups(members: readonly Member[], roles: readonly Role[],
     .map((group) => ({ ...group, members: [...group.members].sort(byName) }));
 }
 
-export const groupHeader = (group: Pick<MemberGroup, "label" | "members">) => `${group.label} — ${group.members.length}`;
+export const groupHeader = (group: { label: string; count: number }) => `${group.label} — ${group.count}`;
+
+export interface BotEntry {
+  id: string;
+  name: string;
+  avatar: string | null;
+  enabled: boolean;
+}
+
+export interface WebhookEntry {
+  id: string;
+  /** "<name> Hook". */
+  name: string;
+  /** The service's label, and " → #<channel>" when it posts into a listed channel. */
+  detail: string;
+}
+
+/** The server's bots (only while bots are enabled) and webhooks, each sorted by name. */
+export function integrationGroups(info: IntegrationsInfo, channels: readonly Channel[]): { bots: BotEntry[]; webhooks: WebhookEntry[] } {
+  const bots = info.botsEnabled
+    ? info.bots
+        .map((bot) => ({ id: bot.id, name: bot.name, avatar: bot.avatar, enabled: bot.enabled }))
+        .sort((a, b) => a.name.localeCompare(b.name))
+    : [];
+  const webhooks = [...info.webhooks]
+    .sort((a, b) => a.name.localeCompare(b.name))
+    .map((hook) => {
+      const channel = channels.find((c) => String(c.id) === hook.channelId);
+      const label = webhookProviderLabel(hook.provider);
+      return { id: hook.id, name: `${hook.name} Hook`, detail: channel ? `${label} → #${channel.name}` : label };
+    });
+  return { bots, webhooks };
+}

@@ -4,7 +4,7 @@ import { useContext, useEffect, useLayoutEffect, useRef, useState } from "react"
 import { MOTION_EASE, MOTION_MS } from "../../core/motion";
 import { useHasPermission } from "../../core/permissions";
 import { useAppStore, type Member } from "../../core/store/appStore";
-import { transitionStyle, useTransitionPhase } from "../../core/widgets";
+import { LayerNode, transitionStyle, useLayerNode, useTransitionPhase } from "../../core/widgets";
 import { IdentityContext } from "../../identity";
 import { friendActions, useFriendState } from "../friends/friendActions";
 import { activityText } from "../presence/activities";
@@ -109,6 +109,8 @@ export function ProfileCard(props: ProfileCardProps) {
   const { phase } = useTransitionPhase(true, MOTION_MS.cardOut);
   const extraActions = useProfileCardActions();
   const RoleChips = useProfileCardRoles();
+  // Escape closes the card, and only the card when it was opened from a dialog.
+  const nodeId = useLayerNode(true, () => close.current());
 
   useLayoutEffect(() => {
     if (card.current) setHeight(card.current.offsetHeight || null);
@@ -118,16 +120,11 @@ export function ProfileCard(props: ProfileCardProps) {
     const onDown = (event: MouseEvent) => {
       if (card.current && event.target instanceof Node && !card.current.contains(event.target)) close.current();
     };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") close.current();
-    };
     // Armed one tick later, so the press that opened the card does not close it.
     const timer = setTimeout(() => document.addEventListener("mousedown", onDown), 0);
-    document.addEventListener("keydown", onKey);
     return () => {
       clearTimeout(timer);
       document.removeEventListener("mousedown", onDown);
-      document.removeEventListener("keydown", onKey);
     };
   }, []);
 
@@ -150,89 +147,91 @@ export function ProfileCard(props: ProfileCardProps) {
   };
 
   return (
-    <div
-      ref={card}
-      role="dialog"
-      aria-label="Profile"
-      data-testid="profile-card"
-      style={{
-        position: "fixed",
-        left: position.left,
-        top: position.top,
-        width: CARD_WIDTH,
-        zIndex: 2000,
-        background: "var(--color2, #141414)",
-        border: "1px solid var(--borderColor, #333)",
-        borderRadius: 12,
-        overflow: "hidden",
-        boxSizing: "border-box",
-        transformOrigin: "top",
-        ...transitionStyle(phase, snappy ? 0 : MOTION_MS.cardIn, MOTION_EASE.enter, MOTION_EASE.exit, "top", 0.92),
-      }}
-    >
-      {banner ? (
-        <img src={bannerAddress(banner, snappy || prefersReducedMotion())} alt="" style={{ display: "block", width: "100%", aspectRatio: "3 / 1", objectFit: "cover" }} />
-      ) : (
-        <div style={{ height: 60, background: "var(--blue9, #5865f2)" }} />
-      )}
-      <div style={{ padding: 16, display: "flex", flexDirection: "column", gap: 8 }}>
-        <div style={{ position: "relative", width: 60, height: 60, marginTop: -46 }}>
-          <AvatarImage src={user.avatarUrl} fallback={defaultAvatarFor(publicKey)} size={60} style={{ border: "3px solid var(--color2, #141414)" }} />
-          <span
-            aria-label={status ?? "offline"}
-            style={{
-              position: "absolute",
-              right: -2,
-              bottom: -2,
-              width: 14,
-              height: 14,
-              borderRadius: "50%",
-              border: "3px solid var(--color2, #141414)",
-              background: STATUS_COLORS[status ?? "offline"] ?? STATUS_COLORS.offline,
-            }}
-          />
-        </div>
-        <div>
-          <div style={{ fontWeight: 700, fontSize: 16 }}>{user.nickname || user.username}</div>
-          {user.nickname && <div style={{ color: "var(--placeholderColor, #999)", fontSize: 13 }}>{user.username}</div>}
-          {shownActivities.map((activity) => (
-            <div key={activity.category} style={{ fontSize: 12, color: "var(--color10, #999)" }}>
-              {activityText(activity)}
-            </div>
-          ))}
-        </div>
-        <div>
-          <div style={{ fontSize: 11, fontWeight: 700, textTransform: "uppercase", color: "var(--placeholderColor, #999)" }}>Roles</div>
-          <div style={{ display: "flex", gap: 4, flexWrap: "wrap", marginTop: 4 }}>
-            {user.role && user.role !== "admin" && <span style={chipStyle()}>{user.role}</span>}
-            {RoleChips && serverUrl ? (
-              <RoleChips serverUrl={serverUrl} publicKey={publicKey} user={user} />
-            ) : (
-              (user.customRoles ?? []).map((role) => (
-                <span key={role.id} style={chipStyle(role.color)}>
-                  {role.name}
-                </span>
-              ))
-            )}
+    <LayerNode id={nodeId}>
+      <div
+        ref={card}
+        role="dialog"
+        aria-label="Profile"
+        data-testid="profile-card"
+        style={{
+          position: "fixed",
+          left: position.left,
+          top: position.top,
+          width: CARD_WIDTH,
+          zIndex: 2000,
+          background: "var(--color2, #141414)",
+          border: "1px solid var(--borderColor, #333)",
+          borderRadius: 12,
+          overflow: "hidden",
+          boxSizing: "border-box",
+          transformOrigin: "top",
+          ...transitionStyle(phase, snappy ? 0 : MOTION_MS.cardIn, MOTION_EASE.enter, MOTION_EASE.exit, "top", 0.92),
+        }}
+      >
+        {banner ? (
+          <img src={bannerAddress(banner, snappy || prefersReducedMotion())} alt="" style={{ display: "block", width: "100%", aspectRatio: "3 / 1", objectFit: "cover" }} />
+        ) : (
+          <div style={{ height: 60, background: "var(--blue9, #5865f2)" }} />
+        )}
+        <div style={{ padding: 16, display: "flex", flexDirection: "column", gap: 8 }}>
+          <div style={{ position: "relative", width: 60, height: 60, marginTop: -46 }}>
+            <AvatarImage src={user.avatarUrl} fallback={defaultAvatarFor(publicKey)} size={60} style={{ border: "3px solid var(--color2, #141414)" }} />
+            <span
+              aria-label={status ?? "offline"}
+              style={{
+                position: "absolute",
+                right: -2,
+                bottom: -2,
+                width: 14,
+                height: 14,
+                borderRadius: "50%",
+                border: "3px solid var(--color2, #141414)",
+                background: STATUS_COLORS[status ?? "offline"] ?? STATUS_COLORS.offline,
+              }}
+            />
           </div>
-        </div>
-        {since && (
           <div>
-            <div style={{ fontSize: 11, fontWeight: 700, textTransform: "uppercase", color: "var(--placeholderColor, #999)" }}>Member Since</div>
-            <div style={{ fontSize: 13 }}>{since}</div>
+            <div style={{ fontWeight: 700, fontSize: 16 }}>{user.nickname || user.username}</div>
+            {user.nickname && <div style={{ color: "var(--placeholderColor, #999)", fontSize: 13 }}>{user.username}</div>}
+            {shownActivities.map((activity) => (
+              <div key={activity.category} style={{ fontSize: 12, color: "var(--color10, #999)" }}>
+                {activityText(activity)}
+              </div>
+            ))}
           </div>
-        )}
-        {!own && serverUrl && <FriendControl serverUrl={serverUrl} publicKey={publicKey} />}
-        {!own &&
-          serverUrl &&
-          extraActions.map((Action, i) => <Action key={i} serverUrl={serverUrl} publicKey={publicKey} user={user} closeCard={props.onClose} />)}
-        {!own && mayRemoveBanner && banner && (
-          <button type="button" disabled={removal === "busy"} onClick={() => void removeBanner()} style={buttonStyle}>
-            {removal === "idle" || removal === "busy" ? "Remove banner" : removal === "confirm" ? "Confirm removal" : removal}
-          </button>
-        )}
+          <div>
+            <div style={{ fontSize: 11, fontWeight: 700, textTransform: "uppercase", color: "var(--placeholderColor, #999)" }}>Roles</div>
+            <div style={{ display: "flex", gap: 4, flexWrap: "wrap", marginTop: 4 }}>
+              {user.role && user.role !== "admin" && <span style={chipStyle()}>{user.role}</span>}
+              {RoleChips && serverUrl ? (
+                <RoleChips serverUrl={serverUrl} publicKey={publicKey} user={user} />
+              ) : (
+                (user.customRoles ?? []).map((role) => (
+                  <span key={role.id} style={chipStyle(role.color)}>
+                    {role.name}
+                  </span>
+                ))
+              )}
+            </div>
+          </div>
+          {since && (
+            <div>
+              <div style={{ fontSize: 11, fontWeight: 700, textTransform: "uppercase", color: "var(--placeholderColor, #999)" }}>Member Since</div>
+              <div style={{ fontSize: 13 }}>{since}</div>
+            </div>
+          )}
+          {!own && serverUrl && <FriendControl serverUrl={serverUrl} publicKey={publicKey} />}
+          {!own &&
+            serverUrl &&
+            extraActions.map((Action, i) => <Action key={i} serverUrl={serverUrl} publicKey={publicKey} user={user} closeCard={props.onClose} />)}
+          {!own && mayRemoveBanner && banner && (
+            <button type="button" disabled={removal === "busy"} onClick={() => void removeBanner()} style={buttonStyle}>
+              {removal === "idle" || removal === "busy" ? "Remove banner" : removal === "confirm" ? "Confirm removal" : removal}
+            </button>
+          )}
+        </div>
       </div>
-    </div>
+    </LayerNode>
   );
 }
 

@@ -26,6 +26,18 @@ export interface BotInfo {
   grants: BotGrant[];
 }
 
+/** The services a webhook speaks for. */
+export const WEBHOOK_PROVIDERS = [
+  { id: "generic", label: "Generic (JSON)", help: 'Anything that can send a POST with a JSON body like {"content": "Deploy finished"}.' },
+  {
+    id: "gitlab",
+    label: "GitLab",
+    help: "In your GitLab project open Settings → Webhooks, paste the URL, and tick Merge request events, Push events and Pipeline events. Opened, merged, closed and approved merge requests, pushes and failed pipelines are announced.",
+  },
+] as const;
+
+export const webhookProviderLabel = (id: string): string => WEBHOOK_PROVIDERS.find((p) => p.id === id)?.label ?? id;
+
 export interface IntegrationWebhook {
   id: string;
   name: string;

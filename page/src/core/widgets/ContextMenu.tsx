@@ -6,33 +6,32 @@ import { MenuRow } from "./MenuRow";
 import { CONTEXT_MENU_WIDTH, contextMenuPosition, currentViewport } from "./placement";
 import { useSingleOpenPopover } from "./singleOpen";
 import { menuContainer } from "./layers";
+import { LayerNode, useLayerNode } from "./layerTree";
 
 // About as tall as a slider with its label and note, for keeping the menu inside the window.
 const SLOT_ROWS = 3;
 
-export function useCloseOnOutsideActions(onClose: () => void, menu: React.RefObject<HTMLElement | null>, rightClick: boolean) {
+/** Closes on Escape (this menu only, not the dialog it was opened from) and on clicks outside; answers the menu's layer node. */
+export function useCloseOnOutsideActions(onClose: () => void, menu: React.RefObject<HTMLElement | null>, rightClick: boolean): string | undefined {
   const latest = useRef(onClose);
   latest.current = onClose;
+  const nodeId = useLayerNode(true, () => latest.current());
   useEffect(() => {
     const close = () => latest.current();
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") close();
-    };
     const onClick = (event: MouseEvent) => {
       if (menu.current && event.target instanceof Node && menu.current.contains(event.target)) return;
       close();
     };
-    document.addEventListener("keydown", onKey);
     if (rightClick) document.addEventListener("contextmenu", close, true);
     // Added after the opening click has finished, so that click does not count.
     const timer = setTimeout(() => document.addEventListener("click", onClick), 0);
     return () => {
       clearTimeout(timer);
-      document.removeEventListener("keydown", onKey);
       document.removeEventListener("contextmenu", close, true);
       document.removeEventListener("click", onClick);
     };
   }, [menu, rightClick]);
+  return nodeId;
 }
 
 // `slot` is content of the caller's own (a slider, a note) placed right after the first entry.
@@ -40,10 +39,10 @@ export function ContextMenu(props: { position: { x: number; y: number }; options
   const { position, options, onClose, slot } = props;
   const menu = useRef<HTMLDivElement>(null);
   useSingleOpenPopover(onClose);
-  useCloseOnOutsideActions(onClose, menu, true);
+  const nodeId = useCloseOnOutsideActions(onClose, menu, true);
   const { left, top } = contextMenuPosition(position, options.length + (slot ? SLOT_ROWS : 0), currentViewport());
 
-  return createPortal(
+  const portal = createPortal(
     <div
       ref={menu}
       role="menu"
@@ -87,6 +86,7 @@ export function ContextMenu(props: { position: { x: number; y: number }; options
     </div>,
     menuContainer(),
   );
+  return <LayerNode id={nodeId}>{portal}</LayerNode>;
 }
 
 // Wraps content without adding a box; a right click in it opens the menu at the pointer.

@@ -1,9 +1,11 @@
 // A centred dialog over the whole window. Only its backdrop and its close button close it:
-// Escape does not, so a half-filled form is not lost to a stray key.
+// Escape does not, nor does it reach a dialog beneath, so a half-filled form is not lost to a
+// stray key.
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { X } from "lucide-react";
 import { layerProps, useDialogFocus } from "./layers";
+import { LayerNode, useLayerNode } from "./layerTree";
 
 export interface ModalDialogProps {
   open: boolean;
@@ -19,8 +21,9 @@ function ModalDialogBase({ open, onClose, title, description, width = 420, child
   const panel = useRef<HTMLDivElement>(null);
   useEffect(() => setMounted(true), []);
   useDialogFocus(panel, mounted && open);
+  const nodeId = useLayerNode(mounted && open, null);
   if (!mounted || !open) return null;
-  return createPortal(
+  const portal = createPortal(
     <div
       data-testid="modal-layer"
       {...layerProps}
@@ -92,6 +95,7 @@ function ModalDialogBase({ open, onClose, title, description, width = 420, child
     </div>,
     document.body,
   );
+  return <LayerNode id={nodeId}>{portal}</LayerNode>;
 }
 
 function Cancel({ onPress, label = "Cancel" }: { onPress: () => void; label?: string }) {

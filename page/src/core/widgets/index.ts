@@ -1,6 +1,7 @@
 export { ContextMenu, ContextMenuArea } from "./ContextMenu";
 export { openExternalAddress, isOpenableAddress } from "./externalLink";
 export type { MemberRank, MenuOption, RoleGatedOption } from "./menuOption";
+export { LayerNode, LayerTree, useLayerNode, useLayerParent } from "./layerTree";
 export { ModalDialog } from "./ModalDialog";
 export type { ModalDialogProps } from "./ModalDialog";
 export { transitionStyle, useMotion, useTransitionPhase } from "./motionHooks";

@@ -29,16 +29,16 @@ export function VideoQualityRows() {
     <div data-testid="video-quality" style={{ padding: "8px 0" }}>
       <OptionRow<CameraPresetKey>
         label="Camera quality"
+        description="Lower it if your PC struggles in calls or your upload is slow. Applies the next time you turn your camera on."
         value={quality.camera}
-        hint={CAMERA_PRESETS[quality.camera].detail}
-        options={(Object.keys(CAMERA_PRESETS) as CameraPresetKey[]).map((key) => ({ value: key, label: CAMERA_PRESETS[key].label }))}
+        options={(Object.keys(CAMERA_PRESETS) as CameraPresetKey[]).map((key) => ({ value: key, label: CAMERA_PRESETS[key].label, detail: CAMERA_PRESETS[key].detail }))}
         onChange={(camera) => change({ ...quality, camera })}
       />
       <OptionRow<ScreenPresetKey>
         label="Screen share quality"
+        description="Lower it to save upload bandwidth and CPU while sharing. Applies the next time you start sharing."
         value={quality.screen}
-        hint={SCREEN_PRESETS[quality.screen].detail}
-        options={(Object.keys(SCREEN_PRESETS) as ScreenPresetKey[]).map((key) => ({ value: key, label: SCREEN_PRESETS[key].label }))}
+        options={(Object.keys(SCREEN_PRESETS) as ScreenPresetKey[]).map((key) => ({ value: key, label: SCREEN_PRESETS[key].label, detail: SCREEN_PRESETS[key].detail }))}
         onChange={(screen) => change({ ...quality, screen })}
       />
     </div>

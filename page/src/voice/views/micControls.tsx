@@ -131,7 +131,10 @@ export function ToggleRow(props: { label: string; checked: boolean; onChange: (o
 
 export function OptionRow<T extends string | number>(props: {
   label: string;
-  options: readonly { value: T; label: string }[];
+  /** What the choice is for, under its label. */
+  description?: string;
+  /** An option's detail is shown below its label. */
+  options: readonly { value: T; label: string; detail?: string }[];
   value: T;
   onChange: (value: T) => void;
   hint?: ReactNode;
@@ -140,6 +143,7 @@ export function OptionRow<T extends string | number>(props: {
   return (
     <div role="radiogroup" aria-label={props.label} style={{ ...row, opacity: props.disabled ? 0.5 : 1 }}>
       <span>{props.label}</span>
+      {props.description && <div style={hintStyle}>{props.description}</div>}
       <div style={{ display: "flex", gap: 4, flexWrap: "wrap" }}>
         {props.options.map((o) => (
           <button
@@ -152,6 +156,7 @@ export function OptionRow<T extends string | number>(props: {
             style={{ border: "1px solid #555", borderRadius: 4, padding: "3px 8px", background: o.value === props.value ? "#3b82f6" : "transparent", color: "inherit" }}
           >
             {o.label}
+            {o.detail && <span style={{ display: "block", fontSize: 11, opacity: 0.75 }}>{o.detail}</span>}
           </button>
         ))}
       </div>

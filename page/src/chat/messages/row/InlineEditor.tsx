@@ -1,7 +1,6 @@
 // Editing a message in place: Enter saves, Escape cancels; an emptied text deletes it.
 import { useEffect, useRef, useState } from "react";
-
-export const MAX_MESSAGE_LENGTH = 1_024;
+import { editLimit, overLimitNotice, remainingCount } from "../../composer/limits";
 
 export interface InlineEditorProps {
   initial: string;
@@ -10,7 +9,9 @@ export interface InlineEditorProps {
 }
 
 export function InlineEditor({ initial, onSave, onCancel }: InlineEditorProps) {
-  const [text, setText] = useState(initial.slice(0, MAX_MESSAGE_LENGTH));
+  // The text is never cut: past the limit it stays whole and Enter is refused with the reason.
+  const [text, setText] = useState(initial);
+  const [limit] = useState(() => editLimit(initial));
   const field = useRef<HTMLTextAreaElement>(null);
   useEffect(() => {
     const element = field.current;
@@ -18,13 +19,15 @@ export function InlineEditor({ initial, onSave, onCancel }: InlineEditorProps) {
     element.focus();
     element.setSelectionRange(element.value.length, element.value.length);
   }, []);
+  const remaining = remainingCount(text, limit);
+  const tooLong = overLimitNotice(text, limit);
   return (
     <div className="inline-editor" style={{ display: "flex", flexDirection: "column", gap: 4 }}>
       <textarea
         ref={field}
         value={text}
-        maxLength={MAX_MESSAGE_LENGTH}
-        onChange={(event) => setText(event.target.value.slice(0, MAX_MESSAGE_LENGTH))}
+        aria-invalid={tooLong !== null}
+        onChange={(event) => setText(event.target.value)}
         onKeyDown={(event) => {
           if (event.nativeEvent.isComposing) return;
           if (event.key === "Escape") {
@@ -32,13 +35,25 @@ export function InlineEditor({ initial, onSave, onCancel }: InlineEditorProps) {
             onCancel();
           } else if (event.key === "Enter" && !event.shiftKey) {
             event.preventDefault();
-            onSave(text.trim());
+            if (tooLong === null) onSave(text.trim());
           }
         }}
         rows={Math.min(8, Math.max(1, text.split("\n").length))}
         style={{ width: "100%", boxSizing: "border-box", resize: "none", font: "inherit", padding: 6, borderRadius: 6 }}
       />
-      <div style={{ fontSize: 11, opacity: 0.6 }}>escape to cancel • enter to save</div>
+      <div style={{ display: "flex", gap: 8, fontSize: 11 }}>
+        <span style={{ opacity: 0.6 }}>escape to cancel • enter to save</span>
+        {remaining !== null ? (
+          <span data-testid="editor-counter" style={{ marginLeft: "auto", color: remaining <= 0 ? "#e5484d" : undefined }}>
+            {remaining}
+          </span>
+        ) : null}
+      </div>
+      {tooLong ? (
+        <div role="alert" data-testid="editor-too-long" style={{ fontSize: 12, color: "#e5484d" }}>
+          {tooLong}
+        </div>
+      ) : null}
     </div>
   );
 }

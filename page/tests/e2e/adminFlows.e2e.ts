@@ -1,0 +1,205 @@
+// Server administration flows in headless Chromium against the local community server: Escape
+// in a dialog over the settings, a bot edited by someone who cannot see all its channels, and
+// the role tabs (a role named "Member", a 3-digit colour, new member roles for a non-owner).
+import { join } from "node:path";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test } from "vitest";
+import { createServer, type ViteDevServer } from "vite";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { startCommunityServer, type CommunityServer, type TestUser } from "../../../testing/community-server/server.mjs";
+import { launchBrowser } from "./browser";
+
+let vite: ViteDevServer;
+let harnessUrl = "";
+let browser: Browser;
+let server: CommunityServer;
+let context: BrowserContext;
+let page: Page;
+let owner: TestUser;
+let viewerKey = "";
+
+beforeAll(async () => {
+  vite = await createServer({
+    root: join(__dirname, "../.."),
+    configFile: join(__dirname, "../../vite.config.ts"),
+    logLevel: "silent",
+    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
+  });
+  await vite.listen();
+  const address = vite.httpServer!.address();
+  harnessUrl = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}/tests/e2e/fixtures/adminHarness.html`;
+  browser = await launchBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await vite?.close();
+});
+
+// A fresh server for each test, its owner a second user; the page signs in as a plain member.
+beforeEach(async () => {
+  server = await startCommunityServer();
+  owner = server.chat.createUser({ username: "olga", role: "owner" });
+  context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+  page = await context.newPage();
+  await page.goto(harnessUrl);
+  await page.waitForFunction(() => "adminHarness" in window, undefined, { timeout: 60_000 });
+  viewerKey = await page.evaluate((url) => window.adminHarness.signIn(url), server.url);
+  server.chat.admitMember(viewerKey, { username: "vera" });
+});
+
+afterEach(async () => {
+  await context?.close();
+  await server?.close();
+});
+
+const open = (tab: string) => page.evaluate(([url, id]) => window.adminHarness.open(url, id), [server.url, tab] as const);
+const settings = () => page.getByRole("dialog", { name: "Server Settings" });
+const asOwner = () => server.chat.setOwner(viewerKey, { username: "vera" });
+const ok = async (call: Promise<{ status: number; body: any }>) => {
+  const answer = await call;
+  expect(answer.status, JSON.stringify(answer.body)).toBe(200);
+  return answer.body;
+};
+
+/** Gives the viewer a role with these permissions, ranked above the server's other roles. */
+function withPermissions(permissions: string[], others: { id: string; name: string; color?: string; permissions?: string[] }[] = []) {
+  server.chat.setRoles([{ id: "staff", name: "Staff", color: "#38b2ac", permissions }, ...others]);
+  server.chat.setMemberRoles(viewerKey, ["staff"]);
+}
+
+describe("Escape over the server settings", () => {
+  test("reaches only the innermost dialog or menu; the settings close on it only when nothing is open over them", async () => {
+    asOwner();
+    await ok(owner.call("PATCH", "/server-settings", { botsEnabled: true }));
+    await open("bots");
+    await page.getByRole("button", { name: "New bot" }).click();
+    const editor = page.getByRole("dialog", { name: "New bot" });
+    await editor.getByPlaceholder("Scout").fill("Half_typed");
+    await page.keyboard.press("Escape");
+    expect(await settings().isVisible()).toBe(true);
+    expect(await editor.getByPlaceholder("Scout").inputValue()).toBe("Half_typed");
+    await page.screenshot({ path: "/tmp/adminpage-escape-editor.png" });
+    await editor.getByRole("button", { name: "Close" }).click();
+
+    await page.getByRole("button", { name: "Turn bots off" }).click();
+    const confirm = page.getByRole("dialog", { name: "Turn bots off?" });
+    await confirm.waitFor();
+    await page.keyboard.press("Escape");
+    expect(await confirm.isVisible()).toBe(true);
+    expect(await settings().isVisible()).toBe(true);
+    await confirm.getByRole("button", { name: "Cancel" }).click();
+
+    // A menu opened in the settings closes on Escape by itself.
+    await page.getByRole("button", { name: "Members & Roles" }).click();
+    const row = page.getByText("olga", { exact: true });
+    await row.click({ button: "right" });
+    const menu = page.getByTestId("context-menu");
+    await menu.waitFor();
+    await page.keyboard.press("Escape");
+    await menu.waitFor({ state: "detached" });
+    expect(await settings().isVisible()).toBe(true);
+
+    // So does a profile card opened from a row of the settings.
+    await page.getByRole("button", { name: "olga", exact: true }).click();
+    const card = page.getByTestId("profile-card");
+    await card.waitFor();
+    await page.keyboard.press("Escape");
+    await card.waitFor({ state: "detached" });
+    expect(await settings().isVisible()).toBe(true);
+
+    await page.keyboard.press("Escape");
+    await settings().waitFor({ state: "detached" });
+  });
+});
+
+describe("bots", () => {
+  test("editing a bot keeps its grants on channels the editor cannot see", async () => {
+    withPermissions(["manage_bots"]);
+    await ok(owner.call("PATCH", "/server-settings", { botsEnabled: true }));
+    const lobby = await ok(owner.call("POST", "/channels", { name: "lobby", type: "text" }));
+    const hidden = await ok(owner.call("POST", "/channels", { name: "staff-only", type: "text", visibility: "private" }));
+    const created = await ok(
+      owner.call("POST", "/bots", {
+        name: "Scout",
+        purpose: "Keeps the minutes.",
+        description: "",
+        sendsToExternalAi: false,
+        canSeeMembers: false,
+        canMentionBroadcast: false,
+        grants: [
+          { channelId: lobby.id, level: "addressed", includeEarlierHistory: false },
+          { channelId: hidden.id, level: "read", includeEarlierHistory: true },
+        ],
+      }),
+    );
+
+    await open("bots");
+    await page.getByRole("button", { name: "Edit" }).click();
+    const editor = page.getByRole("dialog", { name: "Edit Scout" });
+    await editor.getByPlaceholder("Optional").fill("Now with a description");
+    expect(await editor.textContent()).not.toContain("staff-only");
+    await editor.getByRole("button", { name: "Save changes" }).click();
+    await editor.waitFor({ state: "detached" });
+
+    const [bot] = await ok(owner.call("GET", "/bots"));
+    expect(bot.id).toBe(created.id);
+    expect(bot.description).toBe("Now with a description");
+    const grants = bot.grants.map((g: { channelId: string; level: string; includesEarlierHistory: boolean }) => [g.channelId, g.level, g.includesEarlierHistory]);
+    expect(grants).toEqual([
+      [lobby.id, "addressed", false],
+      [hidden.id, "read", true],
+    ]);
+  });
+});
+
+describe("roles", () => {
+  test("a new role named Member is stored when the editor says Saved!", async () => {
+    asOwner();
+    server.chat.setRoles([{ id: "mods", name: "Mods", color: "#38b2ac", permissions: [] }]);
+    await open("roles");
+    await page.getByRole("button", { name: "Add Role" }).click();
+    const name = page.getByRole("textbox", { name: "Name of New Role" });
+    await name.fill("Member");
+    await name.blur();
+    await page.getByRole("button", { name: "Save Changes" }).click();
+    await expect.poll(() => page.getByTestId("roles-status").textContent()).toBe("Saved!");
+    const roles = await ok(owner.call("GET", "/roles"));
+    expect(roles.map((r: { name: string }) => r.name).sort()).toEqual(["Member", "Mods"]);
+  });
+
+  test("a 3-digit colour survives the colour picker opening and closing unchanged", async () => {
+    asOwner();
+    server.chat.setRoles([{ id: "mods", name: "Mods", color: "#abc", permissions: [] }]);
+    await open("roles");
+    const swatch = page.getByLabel("Colour of Mods");
+    expect(await swatch.inputValue()).toBe("#aabbcc");
+    await swatch.focus();
+    await swatch.blur();
+    await page.getByTestId("role-details").getByRole("checkbox", { name: "Kick Members" }).check();
+    await page.getByRole("button", { name: "Save Changes" }).click();
+    await expect.poll(() => page.getByTestId("roles-status").textContent()).toBe("Saved!");
+    const [mods] = await ok(owner.call("GET", "/roles"));
+    expect(mods).toMatchObject({ name: "Mods", color: "#abc", permissions: ["kick_members"] });
+  });
+
+  test("a non-owner gives new members a role ranked below their own, and not one above or beside it", async () => {
+    withPermissions(
+      ["manage_default_roles", "kick_members"],
+      [
+        { id: "greeters", name: "Greeters", color: "#68d391", permissions: ["kick_members"] },
+        { id: "bouncers", name: "Bouncers", color: "#e53e3e", permissions: ["ban_members"] },
+      ],
+    );
+    await open("default-roles");
+    const greeters = page.getByRole("checkbox", { name: /Greeters/ });
+    await greeters.waitFor();
+    expect(await page.getByRole("checkbox", { name: /Staff/ }).isDisabled()).toBe(true);
+    expect(await page.getByRole("checkbox", { name: /Bouncers/ }).isDisabled()).toBe(true);
+    expect(await page.getByText("You can’t add this: it grants Ban Members, which you don’t hold.").count()).toBe(1);
+    await greeters.check();
+    await page.getByRole("button", { name: "Save", exact: true }).click();
+    await expect.poll(() => page.getByText("Saved!").count()).toBe(1);
+    await page.screenshot({ path: "/tmp/adminpage-default-roles.png" });
+    expect((await ok(owner.call("GET", "/server-settings/default-roles"))).roleIds).toEqual(["greeters"]);
+  });
+});
