@@ -5,8 +5,8 @@ export default defineConfig({
   test: {
     environment: "node",
     include: ["tests/e2e/**/*.e2e.ts"],
-    // Calls run on their own (tests/e2e/call.sh, vitest.call.config.ts).
-    exclude: ["tests/e2e/call.e2e.ts"],
+    // Calls run on their own (tests/e2e/call.sh and host_call.sh, with their configs).
+    exclude: ["tests/e2e/call.e2e.ts", "tests/e2e/hostCall.e2e.ts"],
     testTimeout: 60_000,
     hookTimeout: 60_000,
     fileParallelism: false,
