@@ -203,3 +203,32 @@ describe("roles", () => {
     expect((await ok(owner.call("GET", "/server-settings/default-roles"))).roleIds).toEqual(["greeters"]);
   });
 });
+
+describe("member pane", () => {
+  test("lists the server's bots and webhooks before the offline members; pressing one opens its card", async () => {
+    asOwner();
+    await ok(owner.call("PATCH", "/server-settings", { botsEnabled: true }));
+    const lobby = await ok(owner.call("POST", "/channels", { name: "lobby", type: "text" }));
+    const bot = { purpose: "Keeps the minutes.", description: "", sendsToExternalAi: false, canSeeMembers: false, canMentionBroadcast: false, grants: [] };
+    await ok(owner.call("POST", "/bots", { ...bot, name: "Scout" }));
+    const archivist = await ok(owner.call("POST", "/bots", { ...bot, name: "Archivist" }));
+    await ok(owner.call("PATCH", `/bots/${archivist.id}`, { enabled: false }));
+    await ok(owner.call("POST", "/webhooks", { name: "Deploys", channelId: lobby.id, provider: "gitlab" }));
+    // Nobody holds a live connection here, so both members are offline.
+
+    await page.evaluate((url) => window.adminHarness.openMemberPane(url), server.url);
+    const headers = page.getByTestId("member-group").locator("> div:first-child");
+    await expect.poll(() => headers.allTextContents()).toEqual(["Bots — 2", "Webhooks — 1", "Offline — 2"]);
+    expect(await page.getByTestId("bot-row").allTextContents()).toEqual(["ArchivistDisabled", "Scout"]);
+    expect(await page.getByTestId("webhook-row").allTextContents()).toEqual(["Deploys HookGitLab → #lobby"]);
+    await page.screenshot({ path: "/tmp/adminpage-member-pane.png" });
+
+    await page.getByTestId("bot-row").filter({ hasText: "Scout" }).click();
+    const card = page.getByRole("dialog", { name: "Bot" });
+    await card.waitFor();
+    expect(await card.textContent()).toContain("Keeps the minutes.");
+    await card.getByRole("button", { name: "Close" }).click();
+    await page.getByTestId("webhook-row").click();
+    expect(await page.getByTestId("webhook-card").textContent()).toContain("#lobby");
+  });
+});
