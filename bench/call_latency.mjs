@@ -3,20 +3,12 @@
 // receiver), against a direct loopback peer connection between the same two pages carrying the
 // same chain's output, in one run: node bench/call_latency.mjs
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { join } from "node:path";
 import { randomBytes } from "node:crypto";
 import { startForwardingUnit } from "../testing/forwarding-unit/unit.mjs";
 import { signRoomToken } from "../testing/community-server/voice.mjs";
-
-const root = join(dirname(fileURLToPath(import.meta.url)), "..");
-const pageDir = join(root, "page");
-const requireFromPage = createRequire(join(pageDir, "package.json"));
-const { createServer } = await import(pathToFileURL(requireFromPage.resolve("vite")).href);
-const playwright = await import(pathToFileURL(requireFromPage.resolve("playwright-core")).href);
-const chromium = playwright.chromium ?? playwright.default.chromium;
+import { launchChromium, pageDir, vite } from "./engines.mjs";
 
 const JOINS = 5;
 const LISTEN_MS = 8_000;
@@ -65,31 +57,25 @@ writeWav(quiet, 10, () => 0);
 const secret = randomBytes(16).toString("hex");
 const unit = await startForwardingUnit({ apiKey: "bench", apiSecret: secret });
 const token = (identity) => signRoomToken({ apiKey: "bench", apiSecret: secret, identity, room: "bench", nowS: Math.floor(Date.now() / 1000) });
-const vite = await createServer({
+const devServer = await vite.createServer({
   root: pageDir,
   configFile: join(pageDir, "vite.config.ts"),
   logLevel: "silent",
   server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
 });
-await vite.listen();
-const address = vite.httpServer.address();
+await devServer.listen();
+const address = devServer.httpServer.address();
 const harnessUrl = `http://127.0.0.1:${address.port}/tests/e2e/fixtures/callHarness.html`;
 
 const browsers = [];
 async function openSide(wav) {
-  const browser = await chromium.launch({
-    executablePath: process.env.LUMETTA_CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    args: [
-      ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []),
-      "--use-fake-device-for-media-stream",
-      "--use-fake-ui-for-media-stream",
-      `--use-file-for-fake-audio-capture=${wav}`,
-      "--allow-loopback-in-peer-connection",
-      "--autoplay-policy=no-user-gesture-required",
-      "--disable-gpu",
-    ],
-  });
+  const browser = await launchChromium([
+    "--use-fake-device-for-media-stream",
+    "--use-fake-ui-for-media-stream",
+    `--use-file-for-fake-audio-capture=${wav}`,
+    "--allow-loopback-in-peer-connection",
+    "--autoplay-policy=no-user-gesture-required",
+  ]);
   browsers.push(browser);
   const page = await browser.newPage();
   await page.goto(harnessUrl);
@@ -140,7 +126,7 @@ try {
   line("click mouth-to-ear, median", median(unitLatency), median(directLatency), `${unitLatency.length} and ${directLatency.length} clicks`);
 } finally {
   for (const browser of browsers) await browser.close();
-  await vite.close();
+  await devServer.close();
   await unit.close();
   rmSync(scratch, { recursive: true, force: true });
 }

@@ -1,28 +1,22 @@
-// The direct-message fold in headless Chromium: buildDmTimeline over 10,000 entries (messages,
-// edits, reactions, deletions), against a baseline that only sorts the same entries and parses
-// each payload once, the least any fold must do. Goal: under 50 ms. node bench/dm_timeline.mjs
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
+// The direct-message fold in headless Chromium and in the host's web view: buildDmTimeline over
+// 10,000 entries (messages, edits, reactions, deletions), against a baseline that only sorts the
+// same entries and parses each payload once, the least any fold must do, in the same engine.
+// Goal: under 50 ms. node bench/dm_timeline.mjs [host binary]
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { join } from "node:path";
+import { inEachEngine, pageDir, serveDir, vite } from "./engines.mjs";
 import { figure } from "./figure.mjs";
 
-const root = join(dirname(fileURLToPath(import.meta.url)), "..");
-const pageDir = join(root, "page");
-const requireFromPage = createRequire(join(pageDir, "package.json"));
-const { build } = await import(pathToFileURL(requireFromPage.resolve("vite")).href);
-const playwright = await import(pathToFileURL(requireFromPage.resolve("playwright-core")).href);
-const chromium = playwright.chromium ?? playwright.default.chromium;
+const hostBinary = process.argv[2];
 
 const ENTRIES = 10_000;
 const RUNS = 31;
 const GOAL_MS = 50;
 
 const ENTRY_MODULE = `
-import { buildDmTimeline } from ${JSON.stringify(join(pageDir, "src/chat/dm/dmTimeline.ts"))};
-import { ANA, BO, del, edit, msg, react } from ${JSON.stringify(join(pageDir, "src/chat/dm/testEntries.ts"))};
+import { buildDmTimeline } from ${JSON.stringify(join(pageDir, "src/chat/directMessages/format/dmTimeline.ts"))};
+import { ANA, BO, del, edit, msg, react } from ${JSON.stringify(join(pageDir, "src/chat/directMessages/format/testEntries.ts"))};
 
 function conversation(count) {
   const entries = [];
@@ -48,20 +42,11 @@ function baseline(entries) {
 window.__dmBench = { buildDmTimeline, baseline, conversation };
 `;
 
-function chromiumPath() {
-  if (process.env.LUMETTA_CHROMIUM) return process.env.LUMETTA_CHROMIUM;
-  try {
-    return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
-  } catch {
-    return "/usr/bin/chromium";
-  }
-}
-
 const tmp = mkdtempSync(join(tmpdir(), "lumetta-dm-timeline-"));
 try {
   const entry = join(tmp, "entry.js");
   writeFileSync(entry, ENTRY_MODULE);
-  await build({
+  await vite.build({
     configFile: false,
     root: tmp,
     logLevel: "error",
@@ -71,42 +56,41 @@ try {
       minify: true,
     },
   });
-  const script = readFileSync(join(tmp, "out", "bench.js"), "utf8");
-
-  const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update"];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args });
+  writeFileSync(join(tmp, "out", "index.html"), '<!doctype html><html><head><title>dm timeline</title></head><body><script src="bench.js"></script></body></html>');
+  const site = await serveDir(join(tmp, "out"));
   try {
-    const page = await browser.newPage();
-    await page.setContent("<!doctype html><title>dm timeline</title>");
-    await page.addScriptTag({ content: script });
-    const result = await page.evaluate(
-      ({ count, runs }) => {
-        const { buildDmTimeline, baseline, conversation } = window.__dmBench;
-        const entries = conversation(count);
-        const fold = [];
-        const base = [];
-        let messages = 0;
-        for (let i = 0; i < runs; i++) {
-          let start = performance.now();
-          messages = buildDmTimeline(entries).length;
-          fold.push(performance.now() - start);
-          start = performance.now();
-          baseline(entries);
-          base.push(performance.now() - start);
-        }
-        return { fold, base, messages };
-      },
-      { count: ENTRIES, runs: RUNS },
-    );
-    figure({
-      what: `dm timeline (Chromium): folding ${ENTRIES} entries into ${result.messages} messages, goal under ${GOAL_MS} ms`,
-      ours: result.fold,
-      baseline: result.base,
-      baselineWhat: "sorting and parsing the same entries only",
+    await inEachEngine(hostBinary, async (engine) => {
+      const tab = await engine.newTab();
+      await tab.goto(site.url);
+      const result = await tab.evaluate(
+        ({ count, runs }) => {
+          const { buildDmTimeline, baseline, conversation } = window.__dmBench;
+          const entries = conversation(count);
+          const fold = [];
+          const base = [];
+          let messages = 0;
+          for (let i = 0; i < runs; i++) {
+            let start = performance.now();
+            messages = buildDmTimeline(entries).length;
+            fold.push(performance.now() - start);
+            start = performance.now();
+            baseline(entries);
+            base.push(performance.now() - start);
+          }
+          return { fold, base, messages };
+        },
+        { count: ENTRIES, runs: RUNS },
+      );
+      await tab.close();
+      figure({
+        what: `dm timeline (${engine.name}): folding ${ENTRIES} entries into ${result.messages} messages, goal under ${GOAL_MS} ms`,
+        ours: result.fold,
+        baseline: result.base,
+        baselineWhat: "sorting and parsing the same entries only",
+      });
     });
   } finally {
-    await browser.close();
+    site.close();
   }
 } finally {
   rmSync(tmp, { recursive: true, force: true });

@@ -1,38 +1,21 @@
-// The channel message view in headless Chromium against the local community server: opening a
-// channel of 5,000 held messages (time to the first painted rows, and rows in the page), then
-// scrolling up through 1,000 messages (frames slower than 1.5 frame times), each against a
-// plain list of the same texts, as many rows on both sides. Goal: first rows in under 100 ms.
-// node bench/message_list.mjs
-import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { createServer as createHttpServer } from "node:http";
-import { createRequire } from "node:module";
+// The channel message view against the local community server, in headless Chromium and in the
+// host's web view: opening a channel of 5,000 held messages (time to the first painted rows, and
+// rows in the page), then scrolling up through 1,000 messages (frames slower than 1.5 frame
+// times), each against a plain list of the same texts in the same engine, as many rows on both
+// sides. Goal: first rows in under 100 ms. node bench/message_list.mjs [host binary]
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, extname, join, normalize } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+import { inEachEngine, pageDir, root, serveDir, vite } from "./engines.mjs";
+import { figure } from "./figure.mjs";
 
-const root = join(dirname(fileURLToPath(import.meta.url)), "..");
-const pageDir = join(root, "page");
-const requireFromPage = createRequire(join(pageDir, "package.json"));
-const { build } = await import(pathToFileURL(requireFromPage.resolve("vite")).href);
-const playwright = await import(pathToFileURL(requireFromPage.resolve("playwright-core")).href);
-const chromium = playwright.chromium ?? playwright.default.chromium;
 const { startCommunityServer } = await import(pathToFileURL(join(root, "testing/community-server/server.mjs")).href);
-
+const hostBinary = process.argv[2];
 const HELD = 5_000;
 const SCROLLED = 1_000;
 const RUNS = 9;
 const GOAL_MS = 100;
-const { figure } = await import("./figure.mjs");
-
-function chromiumPath() {
-  if (process.env.LUMETTA_CHROMIUM) return process.env.LUMETTA_CHROMIUM;
-  try {
-    return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
-  } catch {
-    return "/usr/bin/chromium";
-  }
-}
 
 // In the page: mounts (the view or the baseline) and answers ms until the first frame painted
 // after rows exist, and how many rows the page then holds.
@@ -59,7 +42,9 @@ async function firstRows(page, mount) {
 // the start; answers the frame count and the frames slower than 1.5 frame times.
 async function scrollUp(page, count) {
   return page.evaluate(async (wanted) => {
-    const scroller = document.querySelector('[data-testid="message-scroller"]');
+    // A list just mounted may not be in the page yet.
+    let scroller;
+    while (!(scroller = document.querySelector('[data-testid="message-scroller"]'))) await new Promise((r) => requestAnimationFrame(r));
     scroller.scrollTop = scroller.scrollHeight;
     await new Promise((r) => setTimeout(r, 300));
     const topId = () => {
@@ -86,86 +71,73 @@ async function scrollUp(page, count) {
   }, count);
 }
 
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2" };
-
-function serve(dir) {
-  const http = createHttpServer((req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
-    const file = join(dir, path);
-    if (!file.startsWith(dir) || !existsSync(file)) return res.writeHead(404).end();
-    res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
-    res.end(readFileSync(file));
-  });
-  return new Promise((resolve) => http.listen(0, "127.0.0.1", () => resolve({ port: http.address().port, close: () => http.close() })));
-}
-
 // A production build of the test harness page, into a temporary folder (page/dist is left alone).
 const out = mkdtempSync(join(tmpdir(), "lumetta-message-list-"));
 const harnessHtml = join(pageDir, "tests/e2e/fixtures/messagesHarness.html");
-await build({
+await vite.build({
   configFile: join(pageDir, "vite.config.ts"),
   root: pageDir,
   logLevel: "error",
   build: { outDir: out, emptyOutDir: true, rollupOptions: { input: harnessHtml } },
 });
-const site = await serve(out);
+const site = await serveDir(out);
 const server = await startCommunityServer();
-const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update"];
-if (process.getuid?.() === 0) args.push("--no-sandbox");
-const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args });
 try {
   const bob = server.chat.createUser({ username: "bob", role: "admin" });
   const created = await bob.call("POST", "/channels", { name: "bench", type: "text" });
   const channel = { id: String(created.body.id), name: "bench", type: "text", position: 0 };
   const messages = server.history.seed(channel.id, HELD, { senderId: bob.publicKey, senderName: "bob", stepMs: 20_000 });
 
-  const page = await browser.newPage({ viewport: { width: 1000, height: 700 } });
-  await page.goto(`http://127.0.0.1:${site.port}/tests/e2e/fixtures/messagesHarness.html`);
-  await page.waitForFunction(() => "messagesHarness" in window);
-  const key = await page.evaluate((url) => window.messagesHarness.signIn(url), server.url);
-  server.chat.setOwner(key, { username: "harness" });
-  await page.evaluate(
-    ({ url, ch, list }) => {
-      window.__bench = { serverUrl: url, channel: ch, messages: list };
-      window.messagesHarness.hold(url, ch.id, list);
-    },
-    { url: server.url, ch: channel, list: messages },
-  );
+  await inEachEngine(hostBinary, async (engine) => {
+    const page = await engine.newTab({ width: 1000, height: 700 });
+    await page.goto(`${site.url}tests/e2e/fixtures/messagesHarness.html`);
+    await page.waitFor(() => "messagesHarness" in window);
+    await page.interact();
+    const key = await page.evaluate((url) => window.messagesHarness.signIn(url), server.url);
+    server.chat.setOwner(key, { username: "harness" });
+    await page.evaluate(
+      ({ url, ch, list }) => {
+        window.__bench = { serverUrl: url, channel: ch, messages: list };
+        window.messagesHarness.hold(url, ch.id, list);
+      },
+      { url: server.url, ch: channel, list: messages },
+    );
 
-  // The baseline draws exactly as many rows as the view puts in the page.
-  const rows = (await firstRows(page, "view")).rows;
-  await page.evaluate((n) => (window.__bench.rows = n), rows);
-  const baselineRows = (await firstRows(page, "baseline")).rows;
-  const view = [];
-  const bare = [];
-  for (let i = 0; i < RUNS; i++) {
-    view.push((await firstRows(page, "view")).ms);
-    bare.push((await firstRows(page, "baseline")).ms);
-  }
-  figure({
-    what: `message list (Chromium): first rows of a channel of ${HELD} held messages, ${rows} rows, goal under ${GOAL_MS} ms`,
-    ours: view,
-    baseline: bare,
-    baselineWhat: `plain list of the same ${baselineRows} texts`,
-  });
+    // The baseline draws exactly as many rows as the view puts in the page.
+    const rows = (await firstRows(page, "view")).rows;
+    await page.evaluate((n) => (window.__bench.rows = n), rows);
+    const baselineRows = (await firstRows(page, "baseline")).rows;
+    const view = [];
+    const bare = [];
+    for (let i = 0; i < RUNS; i++) {
+      view.push((await firstRows(page, "view")).ms);
+      bare.push((await firstRows(page, "baseline")).ms);
+    }
+    figure({
+      what: `message list (${engine.name}): first rows of a channel of ${HELD} held messages, ${rows} rows, goal under ${GOAL_MS} ms`,
+      ours: view,
+      baseline: bare,
+      baselineWhat: `plain list of the same ${baselineRows} texts`,
+    });
 
-  await firstRows(page, "view");
-  const scrolled = await scrollUp(page, SCROLLED);
-  await page.evaluate(() => window.messagesHarness.mountBaseline(window.__bench.messages.slice(-(1_200))));
-  const plain = await scrollUp(page, SCROLLED);
-  // Slow frames are few and whole: counts, and a ratio only when the baseline has any.
-  const share = (r) => r.slow / r.frames;
-  figure({
-    what: `message list (Chromium): slow frames (over 1.5 frame times) scrolling up through ${SCROLLED} messages`,
-    ours: [scrolled.slow],
-    baseline: [plain.slow],
-    baselineWhat: "plain list of the same texts",
-    unit: "frames",
-    ratio: plain.slow === 0 ? "n/a (baseline has none)" : (share(scrolled) / share(plain)).toFixed(2),
-    note: `of ${scrolled.frames} and ${plain.frames} frames`,
+    await firstRows(page, "view");
+    const scrolled = await scrollUp(page, SCROLLED);
+    await page.evaluate(() => window.messagesHarness.mountBaseline(window.__bench.messages.slice(-(1_200))));
+    const plain = await scrollUp(page, SCROLLED);
+    await page.close();
+    // Slow frames are few and whole: counts, and a ratio only when the baseline has any.
+    const share = (r) => r.slow / r.frames;
+    figure({
+      what: `message list (${engine.name}): slow frames (over 1.5 frame times) scrolling up through ${SCROLLED} messages`,
+      ours: [scrolled.slow],
+      baseline: [plain.slow],
+      baselineWhat: "plain list of the same texts",
+      unit: "frames",
+      ratio: plain.slow === 0 ? "n/a (baseline has none)" : (share(scrolled) / share(plain)).toFixed(2),
+      note: `of ${scrolled.frames} and ${plain.frames} frames`,
+    });
   });
 } finally {
-  await browser.close();
   site.close();
   await server.close();
   rmSync(out, { recursive: true, force: true });

@@ -94,6 +94,12 @@ export async function startHostSession(binary, { env = {} } = {}) {
         ],
       }),
     setScriptTimeout: (ms) => request(base, "POST", `${s}/timeouts`, { script: ms }),
+    // Scripts run in the frame element `selector` finds in the current document; null: the top frame.
+    switchToFrame: async (selector) => {
+      const id =
+        selector === null ? null : await request(base, "POST", `${s}/element`, { using: "css selector", value: selector });
+      return request(base, "POST", `${s}/frame`, { id });
+    },
     // The driver's process; the host it started is its child.
     driverPid: driver.pid,
     close: async () => {
