@@ -99,8 +99,8 @@ defineFamily("send", ({ router, now, shared, onClientFrame }) => {
     if (dedupKey) byTempId.set(dedupKey, message);
 
     const { type, ...fields } = message;
-    shared.structure?.toChannel(message.channelId, { type: "NEW_MESSAGE", ...fields, messageType: type, tempId: tempId ?? null });
     const mentioned = [...content.matchAll(/@([A-Za-z0-9_-]{32,})/g)].map((m) => m[1]);
+    shared.structure?.toChannel(message.channelId, { type: "NEW_MESSAGE", ...fields, messageType: type, tempId: tempId ?? null, mentionedPublicKeys: mentioned });
     shared.structure?.noteMessage({ channelId: message.channelId, senderId: publicKey, mentionedPublicKeys: mentioned });
     return [200, message];
   });

@@ -9,3 +9,4 @@ e2e_enter "$@"
 e2e_private_keyring
 # One window at a time: each file starts its own host on the one display and session bus.
 e2e_host_tests "main screen" mainScreen.test.mjs
+e2e_host_tests "a new user's first hour" userDay.test.mjs

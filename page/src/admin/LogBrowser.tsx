@@ -1,11 +1,12 @@
 // The log-browser window: pick a server where the viewer may browse its records, narrow
 // them by channel, user and filter, and read the timeline, messages and files.
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useIdentity } from "../identity";
 import { AllView } from "./logBrowser/AllView";
 import { useAccessibleServers } from "./logBrowser/accessibleServers";
 import { EMPTY_SCOPE, type LogScope } from "./logBrowser/logBrowserApi";
 import { LogBrowserTitleBar } from "./logBrowser/LogBrowserTitleBar";
+import { logNames, useLogDirectory, type LogNames } from "./logBrowser/logDirectory";
 import { LogScopeBar } from "./logBrowser/LogScopeBar";
 import { FilesView, MessagesView, TimelineView } from "./logBrowser/PagedViews";
 import { Notice } from "./logBrowser/shared";
@@ -42,6 +43,8 @@ export function LogBrowser() {
   const [scope, setScope] = useState<LogScope>(EMPTY_SCOPE);
 
   const selected = accessible.find((server) => server.url === selectedUrl) ?? null;
+  const directory = useLogDirectory(selected?.url ?? null);
+  const names = useMemo(() => logNames(directory), [directory]);
   useEffect(() => {
     if (!selected && accessible.length > 0) {
       setSelectedUrl(accessible[0].url);
@@ -88,10 +91,10 @@ export function LogBrowser() {
         )}
         {header}
       </div>
-      {selected && <LogScopeBar serverUrl={selected.url} scope={scope} onChange={setScope} />}
+      {selected && <LogScopeBar directory={directory} scope={scope} onChange={setScope} />}
       <div style={{ flex: 1, minHeight: 0, overflowY: "auto" }}>
         {selected ? (
-          <SelectedView serverUrl={selected.url} view={view} scope={scope} />
+          <SelectedView serverUrl={selected.url} view={view} scope={scope} names={names} />
         ) : servers.length > 0 || checking ? (
           <Notice>Pick a server.</Notice>
         ) : (
@@ -102,17 +105,17 @@ export function LogBrowser() {
   );
 }
 
-function SelectedView(props: { serverUrl: string; view: LogView; scope: LogScope }) {
+function SelectedView(props: { serverUrl: string; view: LogView; scope: LogScope; names: LogNames }) {
   const key = props.serverUrl;
   switch (props.view) {
     case "timeline":
-      return <TimelineView key={key} serverUrl={props.serverUrl} scope={props.scope} />;
+      return <TimelineView key={key} serverUrl={props.serverUrl} scope={props.scope} names={props.names} />;
     case "messages":
-      return <MessagesView key={key} serverUrl={props.serverUrl} scope={props.scope} />;
+      return <MessagesView key={key} serverUrl={props.serverUrl} scope={props.scope} names={props.names} />;
     case "files":
-      return <FilesView key={key} serverUrl={props.serverUrl} scope={props.scope} />;
+      return <FilesView key={key} serverUrl={props.serverUrl} scope={props.scope} names={props.names} />;
     default:
-      return <AllView key={key} serverUrl={props.serverUrl} scope={props.scope} />;
+      return <AllView key={key} serverUrl={props.serverUrl} scope={props.scope} names={props.names} />;
   }
 }
 

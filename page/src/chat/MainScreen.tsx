@@ -23,6 +23,7 @@ import { useReadState } from "./readState/useReadState";
 import { OutboxFlusher } from "./send";
 import { ServerRail } from "./servers/ServerRail";
 import { ServerSidebar } from "./servers/ServerSidebar";
+import { ServerUnreachableBanner } from "./servers/ServerUnreachableBanner";
 import { useLeaveServer } from "./servers/useLeaveServer";
 import { useServerLoader, useJoinedPermissions } from "./servers/useServerLoader";
 import { useGlobalBannerSync, useJoinRequestPolling } from "./servers/useServerSideEffects";
@@ -96,6 +97,7 @@ export function MainScreen({ active, ChannelView, callPanel, children }: MainScr
       <ToastView />
       <UpdateBanner />
       <InsecureConnectionWarning serverUrl={activeUrl} />
+      {entry && <ServerUnreachableBanner serverUrl={entry.url} name={entry.name} />}
       <OutboxFlusher />
       <DirectMessageServices />
       <div style={{ flex: 1, minHeight: 0, display: "flex" }}>
@@ -109,7 +111,7 @@ export function MainScreen({ active, ChannelView, callPanel, children }: MainScr
                 myKey={myKey}
                 selectedId={selectedId}
                 onSelect={(channelId) => view.selectChannel(entry.url, channelId)}
-                onLeave={() => void leave(entry)}
+                onLeave={() => leave(entry)}
               />
             ) : (
               <DmListPane />

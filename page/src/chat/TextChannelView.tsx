@@ -8,7 +8,7 @@ import { showDesktopNotification } from "./notifications";
 import { composerPickerProps } from "./pickers/composerPickers";
 import { useChannelSend } from "./send";
 
-function PostingArea(props: PostingAreaProps) {
+function PostingArea(props: PostingAreaProps & { placeholder: string }) {
   const send = useChannelSend(props.serverUrl, props.channelId, () => props.controller.returnToPresent());
   const gifEnabled = useAppStore((s) => s.cache[props.serverUrl]?.gifEnabled === true);
   const replyToId = props.replyingTo?.id ?? null;
@@ -19,6 +19,7 @@ function PostingArea(props: PostingAreaProps) {
     <Composer
       {...composerPickerProps(props.serverUrl)}
       ref={props.composerRef}
+      placeholder={props.placeholder}
       serverUrl={props.serverUrl}
       channelId={props.channelId}
       members={props.mentionableMembers}
@@ -47,7 +48,7 @@ export function TextChannelView({ serverUrl, channel }: { serverUrl: string; cha
       key={`${serverUrl}::${id}`}
       serverUrl={serverUrl}
       channelId={id}
-      renderComposer={(p) => <PostingArea {...p} />}
+      renderComposer={(p) => <PostingArea {...p} placeholder={`Message #${channel.name}`} />}
       openBot={(botId) => useIntegrationsStore.getState().openBotCard(serverUrl, botId)}
       openWebhook={(webhookId) => useIntegrationsStore.getState().openWebhookCard(serverUrl, webhookId)}
       onMention={(title, body) => showDesktopNotification({ title, body, serverUrl })}

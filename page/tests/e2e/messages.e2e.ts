@@ -285,6 +285,44 @@ describe("message view", () => {
     await until(async () => scroller().evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight <= 80), "view at the end");
   });
 
+  test("the view stays at the end while pictures load, live and after the channel is opened again", async () => {
+    history().seed(channelId, 40, { senderId: bob.publicKey, senderName: "bob" });
+    const png = await page.evaluate(() => {
+      const canvas = document.createElement("canvas");
+      canvas.width = 400;
+      canvas.height = 260;
+      const context2d = canvas.getContext("2d")!;
+      context2d.fillStyle = "#3a7";
+      context2d.fillRect(0, 0, 400, 260);
+      return canvas.toDataURL("image/png").split(",")[1]!;
+    });
+    const picture = history().addMedia(`${crypto.randomUUID()}.png`, "image/png", Buffer.from(png, "base64"));
+    const hiddenBelow = () => scroller().evaluate((el) => Math.round(el.scrollHeight - el.scrollTop - el.clientHeight));
+    const pictureShown = () => page.evaluate(() => [...document.querySelectorAll<HTMLImageElement>(".message-row img")].some((i) => i.complete && i.naturalHeight > 0 && i.offsetHeight > 200));
+
+    await mount();
+    await until(async () => (await rowCount()) === 40, "rows");
+    await until(async () => server.sockets() >= 1, "socket");
+    expect(await hiddenBelow()).toBeLessThanOrEqual(1);
+    // The picture arrives late, after its row was drawn and the view went to the end.
+    server.force("GET /uploads/media/*", { delayMs: 800, times: 1 });
+    history().post(channelId, { senderId: bob.publicKey, senderName: "bob", content: `${server.url}${picture}` });
+    await until(pictureShown, "the picture");
+    await until(async () => (await hiddenBelow()) <= 1, "the end in view after the picture loaded", 3_000).catch(async () => {
+      throw new Error(`${await hiddenBelow()} px stay hidden below the view`);
+    });
+
+    // Opened again: the held rows show at once while the latest page is still on its way, and
+    // the picture, whose bytes are known by now, takes its height after them.
+    await page.evaluate(() => window.messagesHarness.unmount());
+    server.force("GET /chat-history", { delayMs: 1_500, times: 1 });
+    await mount();
+    await until(pictureShown, "the picture again");
+    await until(async () => (await hiddenBelow()) <= 1, "the end in view after opening again", 3_000).catch(async () => {
+      throw new Error(`${await hiddenBelow()} px stay hidden below the view after opening again`);
+    });
+  });
+
   test("a YouTube link gets its card from the oEmbed stand-in", async () => {
     const link = "https://www.youtube.com/watch?v=dQw4w9WgXcQ";
     history().setOembed("youtube", link, { title: "A stand-in video", author_name: "Loopback" });

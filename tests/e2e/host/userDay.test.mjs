@@ -1,12 +1,17 @@
 // A new user's first hour in the real window, with a second person acting on the local
-// server: readable links, the user's own row with settings, and what the window shows.
+// server: readable links, the user's own row with settings, mentions, search, pictures, the
+// server going away and coming back, leaving and removal, and what the window shows. The
+// window reaches the server through a relay the test can cut.
 import assert from "node:assert/strict";
+import { crc32, deflateSync } from "node:zlib";
 import { after, before, test } from "node:test";
 import { startCommunityServer } from "../../../testing/community-server/server.mjs";
-import { call, click, clickShown, focusedField, onboardAndJoin, present, saveScreenshot, sleep, step, waitUntil } from "./flow.mjs";
+import { call, channelNames, click, clickShown, fill, focusedField, onboardAndJoin, present, saveScreenshot, sleep, step, waitUntil } from "./flow.mjs";
+import { startCutOff } from "./cutOff.mjs";
 import { startHostSession } from "./webdriver.mjs";
 
 let community;
+let relay;
 let session;
 let bob;
 let general;
@@ -14,8 +19,9 @@ let stamp = Date.now();
 
 before(async () => {
   community = await startCommunityServer({ port: 0 });
+  relay = await startCutOff(community.port);
   session = await startHostSession(process.env.LUMETTA_BINARY);
-  await onboardAndJoin(session, community, "dana");
+  await onboardAndJoin(session, { url: relay.url, chat: community.chat }, "dana");
   bob = community.chat.createUser({ username: "bob", role: "admin" });
   general = (await bob.call("GET", "/channels")).body.find((c) => c.name === "general").id;
 });
@@ -25,6 +31,7 @@ after(async () => {
     await call(session, "identity_wipe", { account: "identity" }).catch(() => {});
     await session.close();
   }
+  await relay?.close();
   await community?.close();
 });
 
@@ -253,4 +260,135 @@ test("from Server Settings → Members & Roles the member's menu stacks above an
   await step(session, "the dialog closed", async (s) => !(await s.execute(`return document.body.innerText.includes("Kick bob");`)));
   await step(session, "the settings closed", (s) => click(s, "Close", '[role="dialog"][aria-label="Server Settings"]'));
   assert.equal(await composerText(session), "");
+});
+
+// A picture of one colour, as the PNG format writes it.
+function solidPng(width, height) {
+  const chunk = (type, data) => {
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const body = Buffer.concat([Buffer.from(type), data]);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(body));
+    return Buffer.concat([length, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(width * 3, Buffer.from([0x33, 0xaa, 0x77]))]);
+  const pixels = deflateSync(Buffer.concat(Array.from({ length: height }, () => row)));
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk("IHDR", header), chunk("IDAT", pixels), chunk("IEND", Buffer.alloc(0))]);
+}
+
+const danaKey = () => [...community.chat.model.members.keys()].find((key) => key !== bob.publicKey);
+const composer = '[data-testid="channel-composer"] textarea';
+
+test("the channel's composer names the channel", async () => {
+  assert.equal(await session.execute(`return document.querySelector(arguments[0]).placeholder;`, [composer]), "Message #general");
+});
+
+test("a mention of the user is marked in the list and counted on the channel it came to", async () => {
+  const second = (await bob.call("POST", "/channels", { name: "second", groupId: "g1" })).body;
+  const secondId = String(second.id ?? second.channel?.id);
+  await step(session, "the second channel", async (s) => (await channelNames(s)).includes("second"));
+  await bobSays(`@${danaKey()} have a look`);
+  await step(session, "the mention marked", (s) =>
+    s.execute(`const row = [...document.querySelectorAll(".message-row")].filter((r) => r.textContent.includes("have a look")).at(-1);
+      return !!row && row.classList.contains("mentions-me");`),
+  );
+  await saveScreenshot(session, "user-day-mention");
+  // One in the channel that is not open: its row shows the count.
+  stamp += 1;
+  const timestamp = new Date(stamp).toISOString();
+  const content = `@${danaKey()} over here`;
+  const sent = await bob.call("POST", "/messages", {
+    roomId: secondId, content, timestamp, tempId: stamp, replyToId: null, userId: bob.publicKey, senderName: "bob",
+    signature: bob.sign(`${secondId}:${timestamp}:${content}`),
+  });
+  assert.equal(sent.status, 200);
+  await step(session, "the mention counted", (s) =>
+    s.execute(`const row = [...document.querySelectorAll('[data-testid="channel-row"]')].find((r) => r.textContent.includes("second"));
+      return row?.querySelector('[data-testid="mention-badge"]')?.textContent ?? row?.textContent.replace("second", "").trim() ?? "";`).then((t) => t === "1"),
+  );
+});
+
+test("a search hit shows the words, not the markdown", async () => {
+  await bobSays("a **bold claim** with `code` and [a link](https://example.org)");
+  await step(session, "the search", (s) => click(s, "Search messages"));
+  await step(session, "the search field", async (s) => (await focusedField(s)) === "Search messages");
+  await session.keys([..."claim", "Enter"]);
+  await step(session, "the hit", (s) => present(s, '[data-testid="search-result"]'));
+  const hit = await session.execute(`return [...document.querySelectorAll('[data-testid="search-result"]')].at(-1).lastElementChild.textContent;`);
+  await saveScreenshot(session, "user-day-search");
+  assert.equal(hit, "a bold claim with code and a link");
+  await step(session, "the search closed", (s) => click(s, "Close search"));
+});
+
+test("the list stays at the end when a picture loads after its row", async () => {
+  const picture = community.history.addMedia(`${crypto.randomUUID()}.png`, "image/png", solidPng(400, 260));
+  community.force("GET /uploads/media/*", { delayMs: 1_500, times: 1 });
+  await bobSays(`${relay.url}${picture}`);
+  await step(session, "the picture", (s) =>
+    s.execute(`return [...document.querySelectorAll(".message-row img")].some((i) => i.complete && i.naturalHeight > 0 && i.offsetHeight > 200);`),
+  );
+  const hidden = () => session.execute(`const el = document.querySelector('[data-testid="message-scroller"]'); return Math.round(el.scrollHeight - el.scrollTop - el.clientHeight);`);
+  await waitUntil("the end in view", async () => (await hidden()) <= 1, 5_000).catch(async () => assert.fail(`${await hidden()} px hidden below the view`));
+  await saveScreenshot(session, "user-day-picture");
+});
+
+test("while the server is gone a bar says so, the quality reads offline and a message waits queued", async () => {
+  await relay.cut();
+  await step(session, "the bar", (s) => present(s, '[data-testid="server-unreachable"]'));
+  assert.equal(await session.execute(`return document.querySelector('[data-testid="connection-quality"]').getAttribute("aria-label");`), "Server unreachable");
+  assert.equal(await session.execute(`return [...document.querySelectorAll('[data-testid="member-group"]')].some((g) => g.textContent.startsWith("Online"));`), false);
+  await session.execute(`document.querySelector(arguments[0]).focus();`, [composer]);
+  await session.keys([..."sent while away", "Enter"]);
+  await step(session, "the queued mark", (s) =>
+    s.execute(`return [...document.querySelectorAll(".send-status")].map((e) => e.textContent).at(-1) ?? "";`).then((t) => t.startsWith("Queued")),
+    60_000,
+  );
+  const status = await session.execute(`return [...document.querySelectorAll(".send-status")].at(-1).textContent;`);
+  await saveScreenshot(session, "user-day-offline");
+  assert.equal(status, "Queued: it goes out once the server is back. Click to retry now");
+
+  await relay.restore();
+  await step(session, "the bar gone", async (s) => !(await present(s, '[data-testid="server-unreachable"]')), 60_000);
+  await waitUntil("the queued message sent", async () =>
+    (await bob.call("GET", `/chat-history?channel=${general}`)).body.some((m) => m.content === "sent while away"), 60_000);
+});
+
+test("the same server cannot be added twice, however its address is written", async () => {
+  await step(session, "the add-server button", (s) => click(s, "Add new server"));
+  await step(session, "the server name", (s) => fill(s, "Server name...", "Again"));
+  await step(session, "the address", (s) => fill(s, "chat.example.org or 192.168.1.10:4000", ` ${relay.url}/ `));
+  await step(session, "Add Server", (s) => click(s, "Add Server"));
+  await step(session, "the refusal", (s) => s.execute(`return document.body.innerText.includes("This server is already in your list.");`));
+  await saveScreenshot(session, "user-day-duplicate");
+  await step(session, "the dialog closed", (s) => click(s, "Close", '[role="dialog"]'));
+});
+
+const rightClickServer = (s) =>
+  s.execute(`const b = [...document.querySelectorAll('[data-testid="server-rail"] button')].find((x) => (x.getAttribute("aria-label") ?? "").startsWith("Local Test"));
+    if (!b) return false; const r = b.getBoundingClientRect();
+    b.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: r.left + 10, clientY: r.top + 10, button: 2 })); return true;`);
+
+test("the owner removes a server from the list only after a question", async () => {
+  await step(session, "the server's menu", rightClickServer);
+  await step(session, "the menu", async (s) => (await menuLabels(s)).length > 0);
+  const labels = await menuLabels(session);
+  assert.ok(labels.includes("Remove Server") && !labels.includes("Leave Server"), labels.join());
+  await step(session, "Remove Server", (s) => clickShown(s, "Remove Server"));
+  await step(session, "the question", (s) => present(s, '[role="dialog"][aria-label="Remove Local Test?"]'));
+  await saveScreenshot(session, "user-day-remove-server");
+  await step(session, "Cancel", (s) => click(s, "Cancel", '[role="dialog"]'));
+  await step(session, "the question gone", async (s) => !(await present(s, '[role="dialog"]')));
+  assert.ok(await session.execute(`return [...document.querySelectorAll('[data-testid="server-rail"] button')].some((x) => (x.getAttribute("aria-label") ?? "").startsWith("Local Test"));`));
+});
+
+test("a user removed by the server is told so at once", async () => {
+  community.chat.kick(danaKey());
+  await step(session, "the notice", (s) => present(s, '[role="dialog"][aria-label="Removed from server"]'));
+  await saveScreenshot(session, "user-day-kicked");
+  assert.ok(await session.execute(`return document.body.innerText.includes("You were removed from Local Test.");`));
 });

@@ -13,13 +13,25 @@ export async function freePort() {
   });
 }
 
+// No driver command may wait for ever: a page that stops answering (a script that never
+// returns, a screenshot the window never draws) fails the step that asked, by name.
+export const COMMAND_TIMEOUT_MS = 90_000;
+
 async function request(base, method, path, body) {
-  const response = await fetch(base + path, {
-    method,
-    headers: { "content-type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const json = await response.json();
+  let response;
+  let json;
+  try {
+    response = await fetch(base + path, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(COMMAND_TIMEOUT_MS),
+    });
+    json = await response.json();
+  } catch (error) {
+    if (error?.name === "TimeoutError") throw new Error(`${method} ${path}: no answer from the driver within ${COMMAND_TIMEOUT_MS / 1000} s`);
+    throw error;
+  }
   if (!response.ok) {
     throw new Error(`${method} ${path}: ${JSON.stringify(json.value)}`);
   }

@@ -1,5 +1,5 @@
 // The three record kinds at once, one page each, merged newest first.
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { auditLogText, type AuditEntry } from "../auditLog/auditLogText";
 import {
   fetchLogPage,
@@ -9,12 +9,12 @@ import {
   LOG_PATHS,
   mediaQuery,
   messagesQuery,
-  shortKey,
   type LogMediaRow,
   type LogMessageRow,
   type LogPage,
   type LogScope,
 } from "./logBrowserApi";
+import { NO_NAMES, type LogNames } from "./logDirectory";
 import { Notice, PERMISSION_TEXT, rowStyle, Spinner, timeStyle } from "./shared";
 
 export interface MergedRow {
@@ -36,6 +36,7 @@ export function mergeLogPages(
   history: LogPage<AuditEntry>,
   messages: LogPage<LogMessageRow>,
   files: LogPage<LogMediaRow>,
+  names: LogNames = NO_NAMES,
 ): AllOutcome {
   const pages = [history, messages, files];
   if (pages.some((page) => page.kind === "forbidden")) return { kind: "forbidden" };
@@ -47,13 +48,13 @@ export function mergeLogPages(
     ...rowsOf(messages).map((row): MergedRow => ({
       key: `m${row.id}`,
       kind: "message",
-      text: `#${row.channelId} · ${shortKey(row.senderId)}: ${row.content}`,
+      text: `#${names.channel(row.channelId)} · ${names.user(row.senderId)}: ${row.content}`,
       time: row.timestamp,
     })),
     ...rowsOf(files).map((row): MergedRow => ({
       key: `f${row.id}`,
       kind: "file",
-      text: `${shortKey(row.uploaderKey)} uploaded ${row.url} (${formatByteSize(row.sizeBytes)})`,
+      text: `${names.user(row.uploaderKey)} uploaded ${row.url} (${formatByteSize(row.sizeBytes)})`,
       time: row.createdAt,
     })),
   ];
@@ -62,18 +63,19 @@ export function mergeLogPages(
   return { kind: "rows", rows: merged };
 }
 
-export function AllView({ serverUrl, scope }: { serverUrl: string; scope: LogScope }) {
-  const [outcome, setOutcome] = useState<AllOutcome | null>(null);
+export function AllView({ serverUrl, scope, names = NO_NAMES }: { serverUrl: string; scope: LogScope; names?: LogNames }) {
+  // The pages are kept as they came, so that names arriving later still reach the rows.
+  const [pages, setPages] = useState<{ history: LogPage<AuditEntry>; messages: LogPage<LogMessageRow>; files: LogPage<LogMediaRow> } | null>(null);
   const key = JSON.stringify([serverUrl, scope]);
   useEffect(() => {
     let live = true;
-    setOutcome(null);
+    setPages(null);
     void Promise.all([
       fetchLogPage<AuditEntry>(serverUrl, LOG_PATHS.history, historyQuery(scope)),
       fetchLogPage<LogMessageRow>(serverUrl, LOG_PATHS.messages, messagesQuery(scope)),
       fetchLogPage<LogMediaRow>(serverUrl, LOG_PATHS.media, mediaQuery(scope)),
     ]).then(([history, messages, files]) => {
-      if (live) setOutcome(mergeLogPages(history, messages, files));
+      if (live) setPages({ history, messages, files });
     });
     return () => {
       live = false;
@@ -81,6 +83,7 @@ export function AllView({ serverUrl, scope }: { serverUrl: string; scope: LogSco
     // `key` stands for the server and the scope's three values.
   }, [key]);
 
+  const outcome = useMemo(() => pages && mergeLogPages(pages.history, pages.messages, pages.files, names), [pages, names]);
   if (outcome === null) return <Spinner />;
   if (outcome.kind === "forbidden") return <Notice>{PERMISSION_TEXT}</Notice>;
   if (outcome.kind === "invalid") return <Notice tone="error">{outcome.error}</Notice>;

@@ -1,6 +1,6 @@
 // The channel, user and filter that narrow every view of one server.
-import { useEffect, useState } from "react";
-import { fetchLogList, scopeIsSet, EMPTY_SCOPE, type LogChannel, type LogScope, type LogUser } from "./logBrowserApi";
+import { scopeIsSet, EMPTY_SCOPE, type LogChannel, type LogScope, type LogUser } from "./logBrowserApi";
+import type { LogDirectory } from "./logDirectory";
 import { fieldStyle, LogPicker, type LogPickerOption } from "./LogPicker";
 
 const TYPE_MARKS: Record<string, string> = { voice: "🔊", canvas: "🖼", embed: "🌐", watch: "🎬" };
@@ -16,19 +16,8 @@ export function userOptionLabel(user: LogUser): string {
   return `${user.username || user.publicKey.slice(0, 8)} (${user.status}) — ${user.publicKey.slice(0, 12)}…`;
 }
 
-export function LogScopeBar(props: { serverUrl: string; scope: LogScope; onChange: (scope: LogScope) => void }) {
-  const [channels, setChannels] = useState<LogChannel[]>([]);
-  const [users, setUsers] = useState<LogUser[]>([]);
-  useEffect(() => {
-    let live = true;
-    setChannels([]);
-    setUsers([]);
-    void fetchLogList<LogChannel>(props.serverUrl, "/log-browser/channels").then((list) => live && setChannels(list));
-    void fetchLogList<LogUser>(props.serverUrl, "/log-browser/users").then((list) => live && setUsers(list));
-    return () => {
-      live = false;
-    };
-  }, [props.serverUrl]);
+export function LogScopeBar(props: { directory: LogDirectory; scope: LogScope; onChange: (scope: LogScope) => void }) {
+  const { channels, users } = props.directory;
 
   const channelOptions: LogPickerOption[] = [
     { value: "", label: "All channels" },

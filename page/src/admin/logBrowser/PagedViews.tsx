@@ -12,17 +12,18 @@ import {
   LOG_PATHS,
   mediaQuery,
   messagesQuery,
-  shortKey,
   type LogMediaRow,
   type LogMessageRow,
   type LogScope,
 } from "./logBrowserApi";
+import { NO_NAMES, type LogNames } from "./logDirectory";
 import { LoadMore, Notice, PERMISSION_TEXT, rowStyle, Spinner, timeStyle } from "./shared";
 import { usePagedLogQuery, type PagedLogState } from "./usePagedLogQuery";
 
 interface ViewProps {
   serverUrl: string;
   scope: LogScope;
+  names?: LogNames;
 }
 
 function Paged<Row>(props: { state: PagedLogState<Row>; empty: string; children: (rows: Row[]) => React.ReactNode }) {
@@ -55,9 +56,10 @@ export function TimelineView({ serverUrl, scope }: ViewProps) {
   );
 }
 
-export const messageHeading = (row: LogMessageRow) => `#${row.channelId} · ${shortKey(row.senderId)}`;
+export const messageHeading = (row: LogMessageRow, names: LogNames = NO_NAMES) =>
+  `#${names.channel(row.channelId)} · ${names.user(row.senderId)}`;
 
-export function MessagesView({ serverUrl, scope }: ViewProps) {
+export function MessagesView({ serverUrl, scope, names = NO_NAMES }: ViewProps) {
   const state = usePagedLogQuery<LogMessageRow>(serverUrl, LOG_PATHS.messages, messagesQuery(scope), (row) => pageCursor(row.timestamp, row.id));
   return (
     <Paged state={state} empty="No messages match.">
@@ -65,7 +67,7 @@ export function MessagesView({ serverUrl, scope }: ViewProps) {
         rows.map((row) => (
           <div key={row.id} data-testid="log-row" style={rowStyle}>
             <span style={timeStyle}>
-              {messageHeading(row)}
+              {messageHeading(row, names)}
               {row.deletedAt ? " · deleted" : ""}
               {row.editedAt ? " · edited" : ""} · {localDateTime(row.timestamp)}
             </span>
@@ -77,7 +79,7 @@ export function MessagesView({ serverUrl, scope }: ViewProps) {
   );
 }
 
-function FileTile({ serverUrl, row, onOpen }: { serverUrl: string; row: LogMediaRow; onOpen: (shownAs: string) => void }) {
+function FileTile({ serverUrl, row, names, onOpen }: { serverUrl: string; row: LogMediaRow; names: LogNames; onOpen: (shownAs: string) => void }) {
   const isImage = row.mimeType.startsWith("image/");
   return (
     <div data-testid="log-file" style={{ width: 180, border: "1px solid var(--borderColor, #2a2a2a)", borderRadius: 8, padding: 8, fontSize: 12, display: "flex", flexDirection: "column", gap: 4 }}>
@@ -90,14 +92,14 @@ function FileTile({ serverUrl, row, onOpen }: { serverUrl: string; row: LogMedia
       </div>
       <span style={{ overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>{lastSegment(row.url)}</span>
       <span style={timeStyle}>
-        {formatByteSize(row.sizeBytes)} · {shortKey(row.uploaderKey)}
+        {formatByteSize(row.sizeBytes)} · {names.user(row.uploaderKey)}
       </span>
       <span style={timeStyle}>{localDateTime(row.createdAt)}</span>
     </div>
   );
 }
 
-export function FilesView({ serverUrl, scope }: ViewProps) {
+export function FilesView({ serverUrl, scope, names = NO_NAMES }: ViewProps) {
   const state = usePagedLogQuery<LogMediaRow>(serverUrl, LOG_PATHS.media, mediaQuery(scope), (row) => pageCursor(row.createdAt, row.id));
   const [preview, setPreview] = useState<{ row: LogMediaRow; src: string } | null>(null);
   return (
@@ -106,7 +108,7 @@ export function FilesView({ serverUrl, scope }: ViewProps) {
         {(rows) => (
           <div style={{ display: "flex", flexWrap: "wrap", gap: 12, padding: 16 }}>
             {rows.map((row) => (
-              <FileTile key={row.id} serverUrl={serverUrl} row={row} onOpen={(src) => setPreview({ row, src })} />
+              <FileTile key={row.id} serverUrl={serverUrl} row={row} names={names} onOpen={(src) => setPreview({ row, src })} />
             ))}
           </div>
         )}

@@ -1,6 +1,8 @@
 // Measures the round-trip time to the server: the first answer after start is discarded,
-// then one at once and one every 30 s, each aborted after 5 s; a failure clears the value.
+// then one at once and one every 30 s, each aborted after 5 s; a failure clears the value, and
+// so does a lost live connection, after which the measuring starts afresh once it is back.
 import { useEffect, useRef, useState } from "react";
+import { useServerReachable } from "../../core/realtime";
 import { smoothedLatency } from "./connectionQuality";
 
 export const PROBE_TIMEOUT_MS = 5_000;
@@ -26,10 +28,11 @@ export function useConnectionQuality(serverUrl: string | null, clock: () => numb
   const [latency, setLatency] = useState<number | null>(null);
   const latestClock = useRef(clock);
   latestClock.current = clock;
+  const reachable = useServerReachable(serverUrl);
   useEffect(() => {
     const now = () => latestClock.current();
     setLatency(null);
-    if (!serverUrl) return;
+    if (!serverUrl || !reachable) return;
     let live = true;
     let kept: number | null = null;
     const probe = async () => {
@@ -50,6 +53,6 @@ export function useConnectionQuality(serverUrl: string | null, clock: () => numb
       live = false;
       if (timer) clearInterval(timer);
     };
-  }, [serverUrl]);
+  }, [serverUrl, reachable]);
   return latency;
 }

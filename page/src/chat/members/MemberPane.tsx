@@ -10,6 +10,7 @@ import { groupHeader, integrationGroups, memberGroups, type BotEntry, type Webho
 import { useIntegrations, useIntegrationsStore } from "../../core/integrations/integrationsStore";
 import { Bot, Webhook } from "lucide-react";
 import { displayName } from "../../core/memberRecords";
+import { useServerReachable } from "../../core/realtime";
 import {
   clampPaneWidth,
   DEFAULT_PANE_WIDTH,
@@ -159,10 +160,14 @@ function useWindowWidth(): number {
   return width;
 }
 
+const NO_PRESENCES: Record<string, never> = {};
+
 export function MemberPane({ serverUrl }: { serverUrl: string }) {
   const members = useAppStore((s) => s.members[serverUrl] ?? EMPTY);
   const roles = useAppStore((s) => s.roles[serverUrl] ?? EMPTY);
-  const presences = useAppStore((s) => s.presences);
+  const known = useAppStore((s) => s.presences);
+  // Nobody's presence is known while the server cannot be reached.
+  const presences = useServerReachable(serverUrl) ? known : NO_PRESENCES;
   const channels = useAppStore((s) => s.cache[serverUrl]?.channels ?? EMPTY);
   const integrations = useIntegrations(serverUrl);
   const [width, setWidth] = useState(() => readPaneWidth(readCacheSync(PANE_WIDTH_KEY)));

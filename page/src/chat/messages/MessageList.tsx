@@ -7,6 +7,7 @@ import type { GifResult } from "../../core/gif";
 import { MessageRow, type RowPermissions } from "./row/MessageRow";
 import type { SelfInfo } from "./senderProfile";
 import { useShiftHeld } from "./timeLabel";
+import { useBottomTracking } from "./useBottomTracking";
 import {
   extendDown,
   includeInWindow,
@@ -18,7 +19,7 @@ import {
   type WindowState,
 } from "./windowing";
 
-export const BOTTOM_SLACK_PX = 80;
+export { BOTTOM_SLACK_PX } from "./useBottomTracking";
 export const WIDEN_WITHIN_PX = 1_200;
 export const FETCH_OLDER_WITHIN_PX = 800;
 /** Held rows left out below come back when the view is this close to the rendered end. */
@@ -100,7 +101,6 @@ export function MessageList(props: MessageListProps) {
   const content = useRef<HTMLDivElement>(null);
   const [windowState, setWindowState] = useState<WindowState>(initialWindow);
   const [placing, setPlacing] = useState(false);
-  const atBottom = useRef(true);
   const shownOnce = useRef(false);
   const anchor = useRef<Anchor | null>(null);
   const lastId = useRef<number | null>(null);
@@ -136,17 +136,15 @@ export function MessageList(props: MessageListProps) {
     anchor.current = null;
   }, []);
 
-  const toEnd = useCallback(() => {
-    const element = scroller.current;
-    if (!element) return;
-    element.scrollTop = element.scrollHeight;
-    atBottom.current = true;
-  }, []);
-
+  // Late growth (pictures loading) keeps the list at the end while it is there.
   // At the bottom of the list, not only of the rendered rows: rows left out below do not count.
-  const measureBottom = useCallback((element: HTMLElement) => {
-    atBottom.current = reachesEndRef.current && element.scrollHeight - element.scrollTop - element.clientHeight <= BOTTOM_SLACK_PX;
-  }, []);
+  const { atBottom, toEnd, noteScroll, noteScrolledTo } = useBottomTracking(
+    scroller,
+    content,
+    () => !latest.current.viewingHistory && !placingRef.current,
+    measureAnchor,
+    () => reachesEndRef.current,
+  );
 
   // Back at the newest messages: the window moves there first, then the view follows.
   const showNewest = useCallback(() => {
@@ -203,23 +201,10 @@ export function MessageList(props: MessageListProps) {
     firstHeldId.current = oldest;
   });
 
-  // Content that grows (pictures loading) keeps the list at the end while it is there.
-  useEffect(() => {
-    const element = content.current;
-    if (!element || typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(() => {
-      const current = latest.current;
-      if (atBottom.current && !current.viewingHistory && !current.loading && !placingRef.current) toEnd();
-      else measureAnchor();
-    });
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [toEnd, measureAnchor]);
-
   const onScroll = useCallback(() => {
     const element = scroller.current;
     if (!element) return;
-    measureBottom(element);
+    noteScroll();
     measureAnchor();
     // While a jump target is being placed, its own scrolling must not page the list away.
     if (placingRef.current) return;
@@ -239,7 +224,7 @@ export function MessageList(props: MessageListProps) {
       current.onFetchOlder();
     }
     if (current.viewingHistory && atBottom.current) current.onFetchNewer();
-  }, [measureAnchor, measureBottom]);
+  }, [measureAnchor, noteScroll]);
   const windowStateRef = useRef(windowState);
   windowStateRef.current = windowState;
   recheck.current = onScroll;
@@ -281,7 +266,7 @@ export function MessageList(props: MessageListProps) {
           placedAt = now;
           setPlacing(false);
         }
-        measureBottom(element);
+        noteScrolledTo();
       }
       if (placedAt !== null && now - changedAt >= TARGET_SETTLED_MS) finish();
     };
@@ -291,7 +276,7 @@ export function MessageList(props: MessageListProps) {
     window.addEventListener("keydown", finish);
     requestAnimationFrame(place);
     return finish;
-  }, [scrollTarget, targetSeq, measureAnchor, measureBottom]);
+  }, [scrollTarget, targetSeq, measureAnchor, noteScrolledTo]);
 
   const nothingYet = messages.length === 0;
   const showPlaceholders = (props.loading && nothingYet) || placing;

@@ -4,6 +4,7 @@ import { useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { X } from "lucide-react";
 import type { Channel, Member } from "../../core/store/appStore";
 import { renderMentions } from "./mentions";
+import { markdownAsPlainText } from "./plainText";
 import { acceptSuggestion, suggestionsFor, tokenAtCaret, warningKey, type Suggestion } from "./searchHints";
 import { highlightParts, snippet, type SearchResult, type SearchState } from "./searchResults";
 import { useMessageSearch } from "./useMessageSearch";
@@ -46,7 +47,7 @@ function timeText(timestamp: string): string {
 
 function ResultRow(props: { result: SearchResult; highlight: readonly string[]; members: readonly Member[]; onOpen(): void }) {
   const { result } = props;
-  const body = result.type === "gif" && !result.content.trim() ? "[GIF]" : snippet(renderMentions(result.content, props.members), props.highlight);
+  const body = result.type === "gif" && !result.content.trim() ? "[GIF]" : snippet(renderMentions(markdownAsPlainText(result.content), props.members), props.highlight);
   return (
     <button
       type="button"

@@ -1,6 +1,8 @@
-// Drives the outbox flush of every usable server: at once, every 15 s, and when the window
-// regains focus or the network returns. Only where the desktop host keeps an outbox.
+// Drives the outbox flush of every usable server: at once, every 15 s, when the window
+// regains focus or the network returns, and when a server's lost connection is back. Only
+// where the desktop host keeps an outbox.
 import { useEffect, useRef } from "react";
+import { onSocketReconnect } from "../../core/realtime";
 import { useIdentity } from "../../identity/session";
 import type { ServerEntry } from "../../identity";
 import { sendDeps } from "./deps";
@@ -36,10 +38,17 @@ export function useOutboxFlusher(
     };
     flushAll();
     const timer = setInterval(flushAll, FLUSH_INTERVAL_MS);
+    const reconnects = targets.map((url) =>
+      onSocketReconnect(url, () => {
+        const { sender: current, flush: run } = latest.current;
+        void run(current, url).catch(() => undefined);
+      }),
+    );
     window.addEventListener("online", flushAll);
     window.addEventListener("focus", flushAll);
     return () => {
       clearInterval(timer);
+      for (const stop of reconnects) stop();
       window.removeEventListener("online", flushAll);
       window.removeEventListener("focus", flushAll);
     };

@@ -4,6 +4,7 @@ import { channelKey, useAppStore, type ChatMessage } from "../../core/store/appS
 import { quietly, sendDeps } from "./deps";
 import { errorText, isPermanent, isPermanentStatus, refusalText, SendError } from "./errors";
 import { asNewEntry, type Sender, type SendEntry, type SendPayload } from "./payload";
+import { setQueued } from "./retryRegistry";
 import { withTimeout } from "./timeout";
 import { uploadAttachment } from "./uploadAttachment";
 
@@ -88,11 +89,15 @@ export async function runAttempt(sender: Sender, job: SendJob): Promise<string |
     if (job.entry.payload.attachments?.length) await uploadAll(sender, job);
     const answer = await post(sender, job.entry.payload, job.entry.serverUrl);
     await settle(sender, job.entry, answer);
+    setQueued(job.entry.payload.tempId, false);
     return null;
   } catch (error) {
     const text = errorText(error);
+    const permanent = isPermanent(error);
+    // Marked before the copy turns failed, so that a message the outbox keeps never reads as lost.
+    setQueued(job.entry.payload.tempId, deps.outbox && !permanent);
     await markCopy(sender, job.entry, "failed");
-    if (isPermanent(error)) await quietly(deps.local.deleteOutboxEntry(sender.publicKey, job.entry.localId));
+    if (permanent) await quietly(deps.local.deleteOutboxEntry(sender.publicKey, job.entry.localId));
     else await quietly(deps.local.bumpOutboxAttempt(sender.publicKey, job.entry.localId, text));
     return text;
   }

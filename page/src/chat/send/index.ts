@@ -5,7 +5,7 @@ export { uploadAttachment, ATTACHMENT_GONE } from "./uploadAttachment";
 export { flushOutbox } from "./flushOutbox";
 export { OutboxFlusher, useOutboxFlusher, FLUSH_INTERVAL_MS } from "./OutboxFlusher";
 export { useChannelSend, type ChannelSend } from "./useChannelSend";
-export { hasRetry, retryMessage, useRetryAvailable } from "./retryRegistry";
+export { hasRetry, retryMessage, useQueued, useRetryAvailable } from "./retryRegistry";
 export { isInFlight } from "./inFlight";
 export { isPermanentStatus, SendError } from "./errors";
 export { rewriteLinks } from "./linkRewrite";

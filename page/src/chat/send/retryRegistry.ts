@@ -1,8 +1,10 @@
-// Temporary id → how to send that message again. A failed message offers "Tap to retry" exactly
-// while its registration exists; a success removes it.
+// Temporary id → how to send that message again. A failed message offers a retry exactly
+// while its registration exists; a success removes it. Apart from that, the messages whose
+// failure left them in the outbox, which sends them by itself later: they are queued, not lost.
 import { useSyncExternalStore } from "react";
 
 const retries = new Map<number, () => Promise<string | null>>();
+const queued = new Set<number>();
 const listeners = new Set<() => void>();
 
 function notify() {
@@ -38,7 +40,20 @@ export function useRetryAvailable(tempId: number): boolean {
   return useSyncExternalStore(subscribe, () => retries.has(tempId));
 }
 
+/** Whether the outbox still holds the message after its last failure. */
+export function setQueued(tempId: number, waiting: boolean): void {
+  if (waiting === queued.has(tempId)) return;
+  if (waiting) queued.add(tempId);
+  else queued.delete(tempId);
+  notify();
+}
+
+export function useQueued(tempId: number): boolean {
+  return useSyncExternalStore(subscribe, () => queued.has(tempId));
+}
+
 export function clearRetries(): void {
   retries.clear();
+  queued.clear();
   notify();
 }

@@ -5,14 +5,14 @@ import { ModalDialog } from "../../core/widgets";
 import { useIdentity, type ServerEntry } from "../../identity";
 import { ButtonRow, ErrorLine, fieldStyle, PrimaryButton } from "./dialogParts";
 import { addServerOutcome, postJoin } from "./joinServer";
-import { INVALID_SERVER_ADDRESS, normalizeServerAddress } from "./serverAddress";
+import { DUPLICATE_SERVER_ADDRESS, INVALID_SERVER_ADDRESS, normalizeServerAddress, serverAddressKey } from "./serverAddress";
 
 type Step = { kind: "details" } | { kind: "token"; entry: ServerEntry } | { kind: "sent"; name: string };
 
 export const ADDRESS_PLACEHOLDER = "chat.example.org or 192.168.1.10:4000";
 
 export function AddServerDialog(props: { open: boolean; onClose: () => void; onAdded?: (entry: ServerEntry) => void }) {
-  const { identity, addServer } = useIdentity();
+  const { identity, servers, addServer } = useIdentity();
   const [step, setStep] = useState<Step>({ kind: "details" });
   const [name, setName] = useState("");
   const [address, setAddress] = useState("");
@@ -39,6 +39,10 @@ export function AddServerDialog(props: { open: boolean; onClose: () => void; onA
     const url = normalizeServerAddress(address);
     if (!url) {
       setError(INVALID_SERVER_ADDRESS);
+      return;
+    }
+    if (servers.some((s) => serverAddressKey(s.url) === serverAddressKey(url))) {
+      setError(DUPLICATE_SERVER_ADDRESS);
       return;
     }
     setBusy(true);

@@ -1,10 +1,11 @@
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { useAppStore } from "../../core/store/appStore";
 import { sampleIdentity } from "../../identity/testing/identities";
-import type { ServerEntry } from "../../identity";
+import { useIdentity, type ServerEntry } from "../../identity";
 import { useNotificationPrefsStore } from "../notifications/notificationPrefsStore";
 import { ServerRail } from "./ServerRail";
+import { installFakeServer } from "./testing/fakeServer";
 import { newProbe, TestIdentityProvider } from "./testing/identityProvider";
 
 const list: ServerEntry[] = [
@@ -88,10 +89,54 @@ it("treats a short press as a press", () => {
   expect(onOpen).toHaveBeenCalledWith(list[0]);
 });
 
-it("offers server settings with a settings permission and hides Leave Server from the owner", () => {
+it("offers server settings with a settings permission and gives the owner Remove Server instead of Leave Server", () => {
   useAppStore.getState().setMyPermissions("https://a.example", ["manage_roles"]);
   useAppStore.getState().setMyRole("https://a.example", "owner");
   show();
   fireEvent.contextMenu(bubbles()[0]!);
-  expect(screen.getAllByRole("menuitem").map((item) => item.textContent)).toEqual(["Mark as Read", "Copy URL", "Server Settings"]);
+  expect(screen.getAllByRole("menuitem").map((item) => item.textContent)).toEqual(["Mark as Read", "Copy URL", "Server Settings", "Remove Server"]);
+});
+
+it("asks before leaving and shows the server's refusal in the question", async () => {
+  installFakeServer("https://b.example", { "POST /leave": () => ({ status: 403, body: {} }) });
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  show();
+  fireEvent.contextMenu(bubbles()[1]!);
+  fireEvent.click(screen.getByRole("menuitem", { name: "Leave Server" }));
+  expect(screen.getByRole("dialog", { name: "Leave beta?" })).toBeTruthy();
+  expect(probe.calls).toEqual([]);
+  fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "Leave Server" }));
+  expect(await screen.findByText("The server does not let you leave (HTTP 403).")).toBeTruthy();
+  expect(probe.calls).toEqual([]);
+});
+
+it("the owner's Remove Server takes the entry off the list after the question, without telling the server", () => {
+  const server = installFakeServer("https://a.example", {});
+  useAppStore.getState().setMyRole("https://a.example", "owner");
+  show();
+  fireEvent.contextMenu(bubbles()[0]!);
+  fireEvent.click(screen.getByRole("menuitem", { name: "Remove Server" }));
+  fireEvent.click(within(screen.getByRole("dialog", { name: "Remove Alpha Team?" })).getByRole("button", { name: "Remove Server" }));
+  expect(probe.calls).toEqual(["delete https://a.example"]);
+  expect(server.count("POST /leave")).toBe(0);
+  expect(useAppStore.getState().activeServerUrl).toBeNull();
+});
+
+it("says at once when the user is removed from a server while the page runs", () => {
+  let updateServer: ((id: string, fields: Partial<ServerEntry>) => void) | null = null;
+  function Handle() {
+    updateServer = useIdentity().updateServer;
+    return null;
+  }
+  render(
+    <TestIdentityProvider identity={{ ...sampleIdentity(), encryptionPublicKey: undefined, servers: list }} probe={probe}>
+      <ServerRail onOpenServer={onOpen} />
+      <Handle />
+    </TestIdentityProvider>,
+  );
+  // Servers removed before the page started say nothing until pressed.
+  expect(screen.queryByRole("dialog")).toBeNull();
+  act(() => updateServer!("2", { kicked: true }));
+  expect(screen.getByRole("dialog", { name: "Removed from server" })).toBeTruthy();
+  expect(screen.getByText(/You were removed from beta\./)).toBeTruthy();
 });

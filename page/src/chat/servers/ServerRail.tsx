@@ -1,6 +1,6 @@
 // The left rail: direct messages, one bubble per server in the identity's order (drag to
 // reorder), and the add-server button.
-import { useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { Plus } from "lucide-react";
 import { useAppStore } from "../../core/store/appStore";
 import { ContextMenuArea, type MenuOption } from "../../core/widgets";
@@ -95,6 +95,20 @@ function Bubble(props: {
   );
 }
 
+// A server that removes the user while the page runs says so at once, in the dialog that offers
+// to ask to join again.
+function useKickedNotice(servers: readonly ServerEntry[], show: (entry: ServerEntry) => void) {
+  const kickedBefore = useRef<Set<string> | null>(null);
+  useEffect(() => {
+    const now = new Set(servers.filter((s) => s.kicked).map((s) => s.id));
+    const before = kickedBefore.current;
+    kickedBefore.current = now;
+    if (!before) return;
+    const fresh = servers.find((s) => s.kicked && !before.has(s.id));
+    if (fresh) show(fresh);
+  }, [servers, show]);
+}
+
 interface Drag {
   pointerId: number;
   from: number;
@@ -123,7 +137,8 @@ export function ServerRail(props: { onOpenServer: (entry: ServerEntry) => void }
   const [dropIndex, setDropIndex] = useState<number | null>(null);
   const drag = useRef<Drag | null>(null);
   const endedDrag = useRef(false);
-  const { leave, dialog: leaveDialog } = useLeaveServer();
+  const { leave, remove, dialog: leaveDialog } = useLeaveServer();
+  useKickedNotice(servers, setKicked);
 
   const open = (entry: ServerEntry) => {
     if (entry.kicked) return setKicked(entry);
@@ -151,7 +166,9 @@ export function ServerRail(props: { onOpenServer: (entry: ServerEntry) => void }
     if (joined && SETTINGS_PERMISSIONS.some((id) => held.includes(id))) {
       options.push({ label: "Server Settings", action: () => setSettingsFor(entry.url) });
     }
-    if (myRole[entry.url] !== "owner") options.push({ label: "Leave Server", destructive: true, action: () => void leave(entry) });
+    // The owner cannot leave; taking the server off the list is theirs instead.
+    if (myRole[entry.url] !== "owner") options.push({ label: "Leave Server", destructive: true, action: () => leave(entry) });
+    else options.push({ label: "Remove Server", destructive: true, action: () => remove(entry) });
     return options;
   };
 

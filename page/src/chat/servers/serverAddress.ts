@@ -2,6 +2,7 @@
 import { isLocalHost, upgradeToHttps } from "../../core/api";
 
 export const INVALID_SERVER_ADDRESS = "Invalid server address.";
+export const DUPLICATE_SERVER_ADDRESS = "This server is already in your list.";
 
 function hostOf(text: string): string | null {
   try {
@@ -27,5 +28,15 @@ export function normalizeServerAddress(input: string): string | null {
     return new URL(url).hostname ? url : null;
   } catch {
     return null;
+  }
+}
+
+/** One text per server however its address was written: scheme, host, port and path. */
+export function serverAddressKey(url: string): string {
+  try {
+    const parsed = new URL(url);
+    return `${parsed.protocol}//${parsed.host}${parsed.pathname.replace(/\/+$/, "")}`;
+  } catch {
+    return url.trim().toLowerCase();
   }
 }

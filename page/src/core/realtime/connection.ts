@@ -4,6 +4,7 @@ import { currentApiConfig } from "../api/config";
 import { rewriteAvatarPaths } from "../api/avatarPaths";
 import { journal, shortId } from "../journal/journal";
 import { socketAddress } from "./address";
+import { setServerReachable } from "./reachability";
 import { backoffDelay, wsTiming } from "./timing";
 import {
   activeLink,
@@ -50,6 +51,7 @@ function onOpen(baseUrl: string, socket: WebSocket): void {
   journal.info("ws.open", { srv: shortId(baseUrl), reconnect: link.openedBefore });
   link.attempts = 0;
   link.lastSeen = Date.now();
+  setServerReachable(baseUrl, true);
 
   const timing = wsTiming();
   sendIfOpen(socket, HEARTBEAT_FRAME);
@@ -60,6 +62,7 @@ function onOpen(baseUrl: string, socket: WebSocket): void {
     const silentMs = Date.now() - current.lastSeen;
     if (silentMs > wsTiming().deadAfterMs) {
       journal.warn("ws.dead", { srv: shortId(baseUrl), silentS: Math.round(silentMs / 1000) });
+      setServerReachable(baseUrl, false);
       replaceSocket(baseUrl);
     }
   }, timing.watchdogMs);
@@ -101,12 +104,13 @@ function onClose(baseUrl: string, socket: WebSocket, code: number): void {
   link.socket = null;
   if (byUs || code === 1000 || link.handlers.size === 0) return;
   if (opened) {
+    setServerReachable(baseUrl, false);
     scheduleReconnect(baseUrl);
   } else {
     // Refused before it opened: most likely a stale token, so sign in afresh first (or join
     // the sign-in already running).
     sharedSignIn(baseUrl)
-      .login.catch(() => undefined)
+      .login.catch(() => setServerReachable(baseUrl, false))
       .finally(() => scheduleReconnect(baseUrl));
   }
 }
@@ -123,7 +127,9 @@ function connectWhenSignedIn(baseUrl: string, link: ServerLink): void {
     },
     () => {
       link.awaitingToken = false;
-      if (activeLink(baseUrl) === link && !link.socket) scheduleReconnect(baseUrl);
+      if (activeLink(baseUrl) !== link || link.socket) return;
+      setServerReachable(baseUrl, false);
+      scheduleReconnect(baseUrl);
     },
   );
 }
@@ -195,6 +201,7 @@ export function teardownServer(baseUrl: string): void {
   const link = links.get(baseUrl);
   if (!link) return;
   links.delete(baseUrl);
+  setServerReachable(baseUrl, true);
   clearLinkTimers(link);
   if (link.socket) {
     markClosedByUs(link.socket);

@@ -4,3 +4,4 @@ export { subscribeServerSocket, sendSocketMessage, onSocketReconnect } from "./s
 export { useServerSocket, useSocketReconnect } from "./hooks";
 export { probeAllServers } from "./probe";
 export type { SocketHandler, SocketMessage, SocketRef } from "./servers";
+export { isServerReachable, useServerReachable } from "./reachability";
