@@ -1,6 +1,7 @@
 // A text channel: its messages with the composer below them.
 import { useAppStore, type Channel } from "../core/store/appStore";
 import { useIntegrationsStore } from "../core/integrations/integrationsStore";
+import { isServerReachable } from "../core/realtime";
 import { showToast } from "../core/widgets";
 import { Composer } from "./composer";
 import { ChannelMessages, type PostingAreaProps } from "./messages/ChannelMessages";
@@ -12,8 +13,9 @@ function PostingArea(props: PostingAreaProps & { placeholder: string }) {
   const send = useChannelSend(props.serverUrl, props.channelId, () => props.controller.returnToPresent());
   const gifEnabled = useAppStore((s) => s.cache[props.serverUrl]?.gifEnabled === true);
   const replyToId = props.replyingTo?.id ?? null;
+  // While the server cannot be reached its bar says why, and the message waits queued.
   const report = (failure: string | null) => {
-    if (failure) showToast(failure);
+    if (failure && isServerReachable(props.serverUrl)) showToast(failure);
   };
   return (
     <Composer

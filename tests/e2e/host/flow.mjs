@@ -1,6 +1,7 @@
 // Helpers for flows driven through the real window: buttons by their text, fields by their
 // placeholder, waits with the page's text in the failure, and a fresh identity on a server.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -56,10 +57,23 @@ export async function step(session, what, action, timeoutMs) {
   }
 }
 
+// WebKitWebDriver's screenshot can stay unanswered for good while some dialogs are shown (the
+// settings dialog under Xvfb): after this long the display itself is captured instead.
+const SCREENSHOT_TIMEOUT_MS = 20_000;
+
 /** Saves what the window shows under test-artifacts/<name>.png. */
 export async function saveScreenshot(session, name) {
   mkdirSync(ARTIFACTS, { recursive: true });
-  writeFileSync(join(ARTIFACTS, `${name}.png`), Buffer.from(await session.screenshot(), "base64"));
+  const file = join(ARTIFACTS, `${name}.png`);
+  try {
+    // Once one went unanswered, the driver's later ones wait behind it.
+    if (session.screenshotStuck) throw new Error("no answer from the driver before");
+    writeFileSync(file, Buffer.from(await session.screenshot(SCREENSHOT_TIMEOUT_MS), "base64"));
+  } catch (error) {
+    if (!/no answer from the driver/.test(String(error?.message))) throw error;
+    session.screenshotStuck = true;
+    execFileSync("sh", ["-c", `xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$0"`, file], { timeout: 30_000 });
+  }
 }
 
 /** Onboards a fresh identity and joins the community server as its owner. */

@@ -285,6 +285,8 @@ const danaKey = () => [...community.chat.model.members.keys()].find((key) => key
 const composer = '[data-testid="channel-composer"] textarea';
 
 test("the channel's composer names the channel", async () => {
+  // bob was kicked above; another admin speaks from here on.
+  bob = community.chat.createUser({ username: "erin", role: "admin" });
   assert.equal(await session.execute(`return document.querySelector(arguments[0]).placeholder;`, [composer]), "Message #general");
 });
 
@@ -339,9 +341,22 @@ test("the list stays at the end when a picture loads after its row", async () =>
 
 test("while the server is gone a bar says so, the quality reads offline and a message waits queued", async () => {
   await relay.cut();
+  try {
+    await whileCut();
+  } finally {
+    await relay.restore().catch(() => {});
+  }
+  await step(session, "the bar gone", async (s) => !(await present(s, '[data-testid="server-unreachable"]')), 60_000);
+  await waitUntil("the queued message sent", async () =>
+    (await bob.call("GET", `/chat-history?channel=${general}`)).body.some((m) => m.content === "sent while away"), 60_000);
+});
+
+async function whileCut() {
   await step(session, "the bar", (s) => present(s, '[data-testid="server-unreachable"]'));
-  assert.equal(await session.execute(`return document.querySelector('[data-testid="connection-quality"]').getAttribute("aria-label");`), "Server unreachable");
-  assert.equal(await session.execute(`return [...document.querySelectorAll('[data-testid="member-group"]')].some((g) => g.textContent.startsWith("Online"));`), false);
+  await step(session, "the quality offline", async (s) =>
+    (await s.execute(`return document.querySelector('[data-testid="connection-quality"]').getAttribute("aria-label");`)) === "Server unreachable");
+  await step(session, "nobody online", async (s) =>
+    !(await s.execute(`return [...document.querySelectorAll('[data-testid="member-group"]')].some((g) => g.textContent.startsWith("Online"));`)));
   await session.execute(`document.querySelector(arguments[0]).focus();`, [composer]);
   await session.keys([..."sent while away", "Enter"]);
   await step(session, "the queued mark", (s) =>
@@ -351,12 +366,7 @@ test("while the server is gone a bar says so, the quality reads offline and a me
   const status = await session.execute(`return [...document.querySelectorAll(".send-status")].at(-1).textContent;`);
   await saveScreenshot(session, "user-day-offline");
   assert.equal(status, "Queued: it goes out once the server is back. Click to retry now");
-
-  await relay.restore();
-  await step(session, "the bar gone", async (s) => !(await present(s, '[data-testid="server-unreachable"]')), 60_000);
-  await waitUntil("the queued message sent", async () =>
-    (await bob.call("GET", `/chat-history?channel=${general}`)).body.some((m) => m.content === "sent while away"), 60_000);
-});
+}
 
 test("the same server cannot be added twice, however its address is written", async () => {
   await step(session, "the add-server button", (s) => click(s, "Add new server"));

@@ -17,7 +17,7 @@ export async function freePort() {
 // returns, a screenshot the window never draws) fails the step that asked, by name.
 export const COMMAND_TIMEOUT_MS = 90_000;
 
-async function request(base, method, path, body) {
+async function request(base, method, path, body, timeoutMs = COMMAND_TIMEOUT_MS) {
   let response;
   let json;
   try {
@@ -25,11 +25,11 @@ async function request(base, method, path, body) {
       method,
       headers: { "content-type": "application/json" },
       body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(COMMAND_TIMEOUT_MS),
+      signal: AbortSignal.timeout(timeoutMs),
     });
     json = await response.json();
   } catch (error) {
-    if (error?.name === "TimeoutError") throw new Error(`${method} ${path}: no answer from the driver within ${COMMAND_TIMEOUT_MS / 1000} s`);
+    if (error?.name === "TimeoutError") throw new Error(`${method} ${path}: no answer from the driver within ${timeoutMs / 1000} s`);
     throw error;
   }
   if (!response.ok) {
@@ -86,7 +86,7 @@ export async function startHostSession(binary, { env = {} } = {}) {
     execute: (script, args = []) => request(base, "POST", `${s}/execute/sync`, { script, args }),
     url: () => request(base, "GET", `${s}/url`),
     // The window's content as base64 PNG.
-    screenshot: () => request(base, "GET", `${s}/screenshot`),
+    screenshot: (timeoutMs) => request(base, "GET", `${s}/screenshot`, undefined, timeoutMs),
     // Real key presses: each item is a key value; "Control" is held while the keys after it go.
     keys: (sequence) => request(base, "POST", `${s}/actions`, { actions: [{ type: "key", id: "keyboard", actions: keyActions(sequence) }] }),
     // A real mouse click at a point of the viewport (the browser hit-tests it).

@@ -48,6 +48,8 @@ export function setQueued(tempId: number, waiting: boolean): void {
   notify();
 }
 
+export const isQueued = (tempId: number) => queued.has(tempId);
+
 export function useQueued(tempId: number): boolean {
   return useSyncExternalStore(subscribe, () => queued.has(tempId));
 }

@@ -8,7 +8,7 @@ import { clearInFlight } from "./inFlight";
 import { resetSendDeps, setSendDeps } from "./deps";
 import { clearHeldFiles } from "./fileMemory";
 import { flushOutbox } from "./flushOutbox";
-import { clearRetries, hasRetry, retryMessage } from "./retryRegistry";
+import { clearRetries, hasRetry, isQueued, retryMessage } from "./retryRegistry";
 import { sendGif, sendMessage, type SendTarget } from "./sendMessage";
 import { resetTempIds } from "./tempId";
 import { ATTACHMENT_GONE } from "./uploadAttachment";
@@ -141,14 +141,16 @@ describe("a failed post", () => {
     expect(cache.outbox(ME)).toEqual(
       permanent ? [] : [expect.objectContaining({ local_id: String(clock), attempt_count: 1, last_error: text })],
     );
-    // Either way a press can still retry it while the page runs.
+    // Either way a press can still retry it while the page runs; what the outbox keeps is queued.
     expect(hasRetry(clock)).toBe(true);
+    expect(isQueued(clock)).toBe(!permanent);
   });
 
   it("keeps the entry after a network failure", async () => {
     server.script("/messages", "network");
     expect(await sendMessage(target, "hi", null)).toBe("Failed to fetch");
     expect(cache.outbox(ME)).toEqual([expect.objectContaining({ attempt_count: 1, last_error: "Failed to fetch" })]);
+    expect(isQueued(clock)).toBe(true);
   });
 
   it("gives up on a stalled post after 30 s, aborts it and keeps the entry", async () => {
@@ -171,6 +173,7 @@ describe("a failed post", () => {
     expect(held()).toMatchObject([{ id: server.nextId, content: "later" }]);
     expect(cache.outbox(ME)).toEqual([]);
     expect(hasRetry(clock)).toBe(false);
+    expect(isQueued(clock)).toBe(false);
 
     clock += 1_000;
     server.script("/messages", 403);

@@ -139,3 +139,21 @@ it("leaves a kicked entry kicked when rejoining is answered 429", async () => {
   expect(screen.getByRole("alert").textContent).toBe("You're sending requests too quickly — wait a few minutes and try again.");
   expect(probe.calls).toEqual([]);
 });
+
+it.each(["chat.example.org", "https://CHAT.example.org/", " https://chat.example.org:443 "])(
+  "refuses a server already in the list, written as %j, without asking it",
+  async (typed) => {
+    const server = installFakeServer(S, { "POST /join": () => ({ body: { status: "active" } }) });
+    render(
+      <TestIdentityProvider identity={{ ...sampleIdentity(), servers: [{ id: "x", name: "Chat", url: S }] }} probe={probe}>
+        <AddServerDialog open onClose={onClose} />
+      </TestIdentityProvider>,
+    );
+    fill("Again", typed);
+    fireEvent.click(screen.getByRole("button", { name: "Add Server" }));
+    await settle();
+    expect(screen.getByText("This server is already in your list.")).toBeTruthy();
+    expect(server.fetchMock).not.toHaveBeenCalled();
+    expect(probe.calls).toEqual([]);
+  },
+);
