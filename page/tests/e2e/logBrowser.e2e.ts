@@ -81,13 +81,16 @@ test("an owner browses the server's records", async () => {
   await page.getByText("Lumetta — Log Browser").waitFor({ timeout: 60_000 });
   await page.getByRole("button", { name: "Test Server" }).waitFor();
   await page.getByText("olga kicked max (spam)").waitFor();
-  expect(await page.getByText(`#${general} · ${max.publicKey.slice(0, 8)}…: message 3`).count()).toBe(1);
+  // Channels and people by their names, not by id and key.
+  await page.getByText("#general · max: message 3").waitFor();
+  expect(await page.getByText(`#${general} · ${max.publicKey.slice(0, 8)}…: message 3`).count()).toBe(0);
 
   await page.getByRole("button", { name: "Messages" }).click();
   await page.getByRole("button", { name: "User" }).click();
   await page.getByRole("option", { name: /^max \(/ }).click();
   await page.getByText("message 1", { exact: true }).waitFor();
   expect(await page.getByTestId("log-row").count()).toBe(3);
+  expect((await page.getByTestId("log-row").first().textContent()) ?? "").toMatch(/^#general · max · /);
 
   await page.getByLabel("Filter").fill("content ~ ");
   await page.getByRole("alert").waitFor();
