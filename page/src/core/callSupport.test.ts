@@ -6,7 +6,7 @@ vi.mock("./hostBridge", () => ({
     return host.present;
   },
   invokeHost: async (command: string) => {
-    if (command !== "voice_engine_available") throw new Error(`unexpected ${command}`);
+    if (command !== "plugin:voice|engine_available") throw new Error(`unexpected ${command}`);
     host.asked += 1;
     return host.answer();
   },

@@ -32,7 +32,7 @@ export const callsSupported = () => callEngine() !== null;
 /** Asks the host once whether its call engine can run here (a host without one cannot). */
 export function askHostEngine(): Promise<void> {
   if (hasWebRtc() || !isDesktopHost) return Promise.resolve();
-  asking ??= invokeHost<HostEngineAnswer>("voice_engine_available")
+  asking ??= invokeHost<HostEngineAnswer>("plugin:voice|engine_available")
     .then(
       (answer) => ({ available: answer?.available === true, reason: typeof answer?.reason === "string" ? answer.reason : null }),
       (error: unknown) => ({ available: false, reason: String(error) }),

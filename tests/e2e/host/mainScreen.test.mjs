@@ -37,7 +37,7 @@ test("a new identity joins the local server and sees its channels live", async (
       return names.includes("general") && names.includes("Lounge");
     });
     // The voice rows say that this web view cannot place calls, unless the host's own engine can.
-    const engine = await call(session, "voice_engine_available", {});
+    const engine = await call(session, "plugin:voice|engine_available", {});
     assert.equal(await present(session, '[data-testid="no-calls-note"]'), engine.value?.available !== true);
 
     const bob = community.chat.createUser({ username: "bob", role: "admin" });

@@ -5,7 +5,7 @@ import { startHostSession } from "./webdriver.mjs";
 
 const session = await startHostSession(process.env.LUMETTA_BINARY);
 try {
-  const answer = await call(session, "voice_engine_available", {});
+  const answer = await call(session, "plugin:voice|engine_available", {});
   const value = answer.value ?? { available: false, reason: `the host has no call engine: ${answer.error}` };
   console.log(JSON.stringify({ available: value.available === true, reason: value.reason ?? null }));
 } finally {

@@ -14,7 +14,7 @@ interface HostDevices {
 }
 
 export async function hostAudioInputs(bridge: HostVoiceBridge = hostVoiceBridge): Promise<AudioInput[]> {
-  const devices = await bridge.invoke<HostDevices>("voice_list_devices");
+  const devices = await bridge.invoke<HostDevices>("list_devices");
   return (devices?.inputs ?? []).filter((d) => typeof d?.id === "string").map((d) => ({ deviceId: d.id, label: d.label ?? "" }));
 }
 

@@ -11,7 +11,7 @@ import type { VoiceControls } from "./voiceStores";
 
 function hostWorld(options: { deafened?: boolean; micDevice?: string | null } = {}) {
   const host = fakeHostBridge({
-    voice_connect: () => ({ identity: "me", participants: [{ identity: "ann", name: "ann", tracks: [{ sid: "TR_a", source: "microphone", muted: false }] }] }),
+    connect: () => ({ identity: "me", participants: [{ identity: "ann", name: "ann", tracks: [{ sid: "TR_a", source: "microphone", muted: false }] }] }),
   });
   const toasts: string[] = [];
   const sounds: string[] = [];
@@ -112,24 +112,24 @@ describe("a call through the host's engine", () => {
     const pairs = settingPairs(normaliseMicSettings({})).length + 1;
     // Deafen is known before the room connects, so nobody is heard for a moment by mistake; ann,
     // already there, plays at her volume.
-    expect(names.filter((n) => n !== "voice_set_mic_setting")).toEqual([
-      "voice_set_devices",
-      "voice_set_deafened",
-      "voice_connect",
-      "voice_set_participant_volume",
-      "voice_publish_microphone",
+    expect(names.filter((n) => n !== "set_mic_setting")).toEqual([
+      "set_devices",
+      "set_deafened",
+      "connect",
+      "set_participant_volume",
+      "publish_microphone",
     ]);
-    expect(world.host.named("voice_set_devices")).toEqual([{ input: "alsa_input.usb", output: null }]);
-    expect(world.host.named("voice_connect")).toEqual([{ url: "ws://127.0.0.1:7880", token: "tok" }]);
-    expect(world.host.named("voice_set_deafened")).toEqual([{ deafened: false }]);
-    expect(world.host.named("voice_set_participant_volume")).toEqual([{ identity: "ann", volume: 1 }]);
+    expect(world.host.named("set_devices")).toEqual([{ input: "alsa_input.usb", output: null }]);
+    expect(world.host.named("connect")).toEqual([{ url: "ws://127.0.0.1:7880", token: "tok" }]);
+    expect(world.host.named("set_deafened")).toEqual([{ deafened: false }]);
+    expect(world.host.named("set_participant_volume")).toEqual([{ identity: "ann", volume: 1 }]);
     // Every setting before the join, and again once the published microphone's chain exists,
     // each time with the device-muted flag last,
-    expect(names.slice(1, 1 + pairs).every((n) => n === "voice_set_mic_setting")).toBe(true);
-    expect(names.slice(-pairs).every((n) => n === "voice_set_mic_setting")).toBe(true);
+    expect(names.slice(1, 1 + pairs).every((n) => n === "set_mic_setting")).toBe(true);
+    expect(names.slice(-pairs).every((n) => n === "set_mic_setting")).toBe(true);
     // and the call setting the device-muted flag once it is up.
     expect(names.length).toBe(2 * pairs + 6);
-    expect(world.host.named("voice_set_mic_setting").at(-1)).toEqual({ id: 100, value: 0 });
+    expect(world.host.named("set_mic_setting").at(-1)).toEqual({ id: 100, value: 0 });
     expect(world.call.view().phase).toBe("connected");
     expect(world.sounds).toEqual(["selfJoin"]);
     expect(world.posts[0]).toMatchObject({ participants: ["me", "ann"] });
@@ -155,15 +155,15 @@ describe("a call through the host's engine", () => {
     world.call.toggleMic();
     await flush();
     expect(world.host.commands()).toEqual([
-      ["voice_set_microphone_muted", { muted: true }],
-      ["voice_set_mic_setting", { id: 100, value: 1 }],
-      ["voice_set_participant_volume", { identity: "ann", volume: 1.5 }],
-      ["voice_set_participant_volume", { identity: "ann", volume: 0 }],
-      ["voice_set_deafened", { deafened: true }],
-      ["voice_set_participant_volume", { identity: "ann", volume: 1.5 }],
-      ["voice_set_deafened", { deafened: false }],
-      ["voice_set_microphone_muted", { muted: false }],
-      ["voice_set_mic_setting", { id: 100, value: 0 }],
+      ["set_microphone_muted", { muted: true }],
+      ["set_mic_setting", { id: 100, value: 1 }],
+      ["set_participant_volume", { identity: "ann", volume: 1.5 }],
+      ["set_participant_volume", { identity: "ann", volume: 0 }],
+      ["set_deafened", { deafened: true }],
+      ["set_participant_volume", { identity: "ann", volume: 1.5 }],
+      ["set_deafened", { deafened: false }],
+      ["set_microphone_muted", { muted: false }],
+      ["set_mic_setting", { id: 100, value: 0 }],
     ]);
     expect(world.sounds.slice(1)).toEqual(["micOff", "deafenOn", "deafenOff", "micOn"]);
     expect(world.posts.at(-1)).toEqual({ channelId: "7", muted: false, deafened: false });
@@ -172,9 +172,9 @@ describe("a call through the host's engine", () => {
   it("joining deafened starts with the host silenced and the microphone muted", async () => {
     const world = hostWorld({ deafened: true });
     await world.call.join(world.target);
-    expect(world.host.named("voice_set_deafened")).toEqual([{ deafened: true }]);
-    expect(world.host.named("voice_set_microphone_muted")).toEqual([{ muted: true }]);
-    expect(world.host.named("voice_set_participant_volume")).toEqual([{ identity: "ann", volume: 0 }]);
+    expect(world.host.named("set_deafened")).toEqual([{ deafened: true }]);
+    expect(world.host.named("set_microphone_muted")).toEqual([{ muted: true }]);
+    expect(world.host.named("set_participant_volume")).toEqual([{ identity: "ann", volume: 0 }]);
     expect(world.posts.at(-1)).toEqual({ channelId: "7", muted: true, deafened: true });
   });
 
@@ -185,14 +185,14 @@ describe("a call through the host's engine", () => {
     world.updateSettings({ gateThreshold: -30 });
     world.call.currentPipeline()!.setPushToTalk(true);
     expect(world.host.commands()).toEqual([
-      ["voice_set_mic_setting", { id: 34, value: -30 }],
-      ["voice_set_mic_setting", { id: 101, value: 1 }],
+      ["set_mic_setting", { id: 34, value: -30 }],
+      ["set_mic_setting", { id: 101, value: 1 }],
     ]);
   });
 
   it("the unit's speakers light the rings; the user's own ring follows the chain's level", async () => {
     const world = hostWorld();
-    world.host.answer("voice_stats", () => ({ chain: { frames: 10, levelDb: -20, sending: true } }));
+    world.host.answer("stats", () => ({ chain: { frames: 10, levelDb: -20, sending: true } }));
     await world.call.join(world.target);
     world.host.emit({ type: "speaking", speakers: [{ identity: "ann", level: 0.3 }] });
     world.advance(STATUS_POLL_MS);
@@ -201,7 +201,7 @@ describe("a call through the host's engine", () => {
     expect([...world.speakers()].sort()).toEqual(["ann", "me"]);
     expect(micPipelineStatus().status).toMatchObject({ frames: 10, levelDb: -20, sending: true });
     world.host.emit({ type: "speaking", speakers: [] });
-    world.host.answer("voice_stats", () => ({ chain: { levelDb: -100 } }));
+    world.host.answer("stats", () => ({ chain: { levelDb: -100 } }));
     world.advance(STATUS_POLL_MS);
     await flush();
     world.advance(600);
@@ -246,7 +246,7 @@ describe("a call through the host's engine", () => {
     const world = hostWorld();
     await world.call.join(world.target);
     await world.call.leave();
-    expect(world.host.commands().at(-1)).toEqual(["voice_leave", undefined]);
+    expect(world.host.commands().at(-1)).toEqual(["leave", undefined]);
     expect(micPipelineStatus()).toMatchObject({ active: false, status: null });
     world.host.calls.length = 0;
     world.advance(STATUS_POLL_MS * 5);
@@ -256,11 +256,11 @@ describe("a call through the host's engine", () => {
 
   it("a refused join fails it with the call's own text and leaves the host clean", async () => {
     const world = hostWorld();
-    world.host.answer("voice_connect", () => {
+    world.host.answer("connect", () => {
       throw "signalling: connection refused";
     });
     await world.call.join(world.target);
     expect(world.call.view()).toMatchObject({ phase: "idle", failure: "The voice server could not be reached. Check your connection and try again." });
-    expect(world.host.commands().at(-1)).toEqual(["voice_leave", undefined]);
+    expect(world.host.commands().at(-1)).toEqual(["leave", undefined]);
   });
 });

@@ -25,7 +25,7 @@ export function createHostCallAudio(bridge: HostVoiceBridge, levels: ReadonlyMap
           if (!steered || volume === sent) return;
           sent = volume;
           void bridge
-            .invoke("voice_set_participant_volume", { identity: track.identity, volume })
+            .invoke("set_participant_volume", { identity: track.identity, volume })
             .catch((error) => console.warn("[VoiceRoom] volume refused:", hostErrorText(error)));
         },
         level: () => levels.get(track.identity) ?? 0,

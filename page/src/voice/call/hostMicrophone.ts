@@ -26,7 +26,7 @@ export function chainStatusOf(chain: HostStats["chain"]): ChainStatus | null {
 export async function createHostMicPipeline(bridge: HostVoiceBridge, deviceId: string | null, options: MicPipelineOptions = {}): Promise<HostMicPipeline> {
   let settings = normaliseMicSettings(options.settings ?? getMicSettings());
   try {
-    await bridge.invoke("voice_set_devices", { input: deviceId, output: null });
+    await bridge.invoke("set_devices", { input: deviceId, output: null });
   } catch (error) {
     // As a refused device in the browser: the call goes on with what the system gives.
     console.warn("[mic] the host could not choose the microphone, using the default", hostErrorText(error));
@@ -38,7 +38,7 @@ export async function createHostMicPipeline(bridge: HostVoiceBridge, deviceId: s
   let level = 0;
 
   const send = (id: number, value: number) =>
-    void bridge.invoke("voice_set_mic_setting", { id, value }).catch((error) => console.warn(`[mic] setting ${id} refused:`, hostErrorText(error)));
+    void bridge.invoke("set_mic_setting", { id, value }).catch((error) => console.warn(`[mic] setting ${id} refused:`, hostErrorText(error)));
   const sendAll = () => {
     for (const [id, value] of settingPairs(settings)) send(id, value);
     send(SETTING_DEVICE_MUTED, muted ? 1 : 0);
@@ -51,7 +51,7 @@ export async function createHostMicPipeline(bridge: HostVoiceBridge, deviceId: s
     if (polling || stopped) return;
     polling = true;
     bridge
-      .invoke<HostStats>("voice_stats")
+      .invoke<HostStats>("stats")
       .then((stats) => {
         if (stopped) return;
         chainStatus = chainStatusOf(stats?.chain) ?? chainStatus;

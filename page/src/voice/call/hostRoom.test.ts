@@ -28,7 +28,7 @@ function recordingEvents() {
 const ann = { identity: "ann", name: "ann", tracks: [{ sid: "TR_a1", source: "microphone", muted: false }, { sid: "TR_a2", source: "camera", muted: false }] };
 
 async function connected(participants: unknown[] = [ann]) {
-  const host = fakeHostBridge({ voice_connect: () => ({ identity: "me", participants: [{ identity: "me", name: "me", tracks: [] }, ...participants] }) });
+  const host = fakeHostBridge({ connect: () => ({ identity: "me", participants: [{ identity: "me", name: "me", tracks: [] }, ...participants] }) });
   const { events, seen } = recordingEvents();
   const levels = new Map<string, number>();
   let published = 0;
@@ -40,7 +40,7 @@ async function connected(participants: unknown[] = [ann]) {
 describe("joining through the host", () => {
   it("sends the unit's address and token, and takes the ones already there without announcing them", async () => {
     const { host, room, seen } = await connected();
-    expect(host.commands()).toEqual([["voice_connect", { url: "ws://127.0.0.1:7880", token: "tok" }]]);
+    expect(host.commands()).toEqual([["connect", { url: "ws://127.0.0.1:7880", token: "tok" }]]);
     expect(room.remoteIdentities()).toEqual(["ann"]);
     // Their voice plays at once; their camera is not carried, so it is never subscribed.
     expect(seen).toEqual(["subscribed ann TR_a1 audio microphone"]);
@@ -49,7 +49,7 @@ describe("joining through the host", () => {
 
   it("a refused join rejects with the host's text and stops listening", async () => {
     const host = fakeHostBridge({
-      voice_connect: () => {
+      connect: () => {
         throw "the forwarding unit refused the token";
       },
     });
@@ -61,7 +61,7 @@ describe("joining through the host", () => {
   it("what the engine says while the join runs is applied after its answer, in order", async () => {
     const host = fakeHostBridge();
     let finish: (value: unknown) => void = () => undefined;
-    host.answer("voice_connect", () => new Promise((resolve) => (finish = resolve)));
+    host.answer("connect", () => new Promise((resolve) => (finish = resolve)));
     const { events, seen } = recordingEvents();
     const room = createHostRoom(events, host.bridge, { levels: new Map(), onPublished: () => undefined });
     const joining = room.connect("ws://x", "tok");
@@ -171,11 +171,11 @@ describe("commands to the host", () => {
     room.setDeafened!(true);
     await room.disconnect();
     expect(host.commands().slice(1)).toEqual([
-      ["voice_publish_microphone", undefined],
-      ["voice_set_microphone_muted", { muted: true }],
-      ["voice_set_microphone_muted", { muted: false }],
-      ["voice_set_deafened", { deafened: true }],
-      ["voice_leave", undefined],
+      ["publish_microphone", undefined],
+      ["set_microphone_muted", { muted: true }],
+      ["set_microphone_muted", { muted: false }],
+      ["set_deafened", { deafened: true }],
+      ["leave", undefined],
     ]);
     expect(seen.filter((s) => s.startsWith("my mic"))).toEqual([]);
     // The user's own leaving is not reported as the room ending.
@@ -192,7 +192,7 @@ describe("commands to the host", () => {
 
   it("the host's statistics read as the stats view and the journal's sample read a browser's", async () => {
     const { host, room } = await connected();
-    host.answer("voice_stats", () => ({ rttMs: 42, jitterMs: 3.5, packetsLost: 2, packetsReceived: 500, bytesSent: 20_480, bytesReceived: 10_240, inputLevelDb: -20 }));
+    host.answer("stats", () => ({ rttMs: 42, jitterMs: 3.5, packetsLost: 2, packetsReceived: 500, bytesSent: 20_480, bytesReceived: 10_240, inputLevelDb: -20 }));
     const reports = await room.peerStats();
     expect(readAudioStats(reports.map((r) => r.report))).toEqual({
       jitterMs: 3.5,

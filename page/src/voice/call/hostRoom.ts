@@ -169,7 +169,7 @@ export function createHostRoom(events: RoomEvents, bridge: HostVoiceBridge, hook
 
   const setMuted = async (muted: boolean) => {
     micMuted = muted;
-    await bridge.invoke("voice_set_microphone_muted", { muted });
+    await bridge.invoke("set_microphone_muted", { muted });
   };
 
   const voiceOnly = async (): Promise<never> => {
@@ -182,7 +182,7 @@ export function createHostRoom(events: RoomEvents, bridge: HostVoiceBridge, hook
       stopListening = await bridge.listen(deliver);
       let answer: HostConnectAnswer;
       try {
-        answer = await bridge.invoke<HostConnectAnswer>("voice_connect", { url, token });
+        answer = await bridge.invoke<HostConnectAnswer>("connect", { url, token });
       } catch (error) {
         stop();
         throw new Error(hostErrorText(error));
@@ -200,12 +200,12 @@ export function createHostRoom(events: RoomEvents, bridge: HostVoiceBridge, hook
     },
     async disconnect() {
       stop();
-      await bridge.invoke("voice_leave");
+      await bridge.invoke("leave");
     },
     remoteIdentities: () => [...remotes.keys()],
     localQuality: () => quality,
     async publishMicrophone() {
-      await bridge.invoke<{ sid: string }>("voice_publish_microphone");
+      await bridge.invoke<{ sid: string }>("publish_microphone");
       hooks.onPublished();
       return {
         get isMuted() {
@@ -221,10 +221,10 @@ export function createHostRoom(events: RoomEvents, bridge: HostVoiceBridge, hook
     publishScreenAudio: voiceOnly,
     unpublish: async () => undefined,
     async peerStats() {
-      return statsReports(await bridge.invoke<HostStats>("voice_stats"));
+      return statsReports(await bridge.invoke<HostStats>("stats"));
     },
     setDeafened(deafened) {
-      void bridge.invoke("voice_set_deafened", { deafened }).catch((error) => console.warn("[VoiceRoom] deafen failed:", hostErrorText(error)));
+      void bridge.invoke("set_deafened", { deafened }).catch((error) => console.warn("[VoiceRoom] deafen failed:", hostErrorText(error)));
     },
   };
 }

@@ -40,14 +40,18 @@ export type HostVoiceEvent =
   | { type: "journal"; level: JournalLevel; event: string; data?: Record<string, unknown> }
   | { type: "error"; message: string };
 
+/** The engine's commands are the host's built-in "plugin:voice|<name>" commands. */
+export const hostVoiceCommand = (name: string) => `plugin:voice|${name}`;
+
 export interface HostVoiceBridge {
-  invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
+  /** Calls the engine's command `name` ("connect", "leave", …). */
+  invoke<T = unknown>(name: string, args?: Record<string, unknown>): Promise<T>;
   /** Subscribes to the engine's events; the answer ends the subscription. */
   listen(handler: (event: HostVoiceEvent) => void): Promise<() => void>;
 }
 
 export const hostVoiceBridge: HostVoiceBridge = {
-  invoke: (command, args) => invokeHost(command, args),
+  invoke: (name, args) => invokeHost(hostVoiceCommand(name), args),
   async listen(handler) {
     const stop = await listen<HostVoiceEvent>(VOICE_EVENT, (event) => handler(event.payload));
     return () => void stop().catch(() => undefined);

@@ -11,8 +11,8 @@ vi.mock("../../core/hostBridge", async (original) => ({
   },
   invokeHost: async (command: string) => {
     host.commands.push(command);
-    if (command === "voice_engine_available") return { available: true, reason: null };
-    if (command === "voice_list_devices") return { inputs: [{ id: "alsa_input.usb", label: "USB microphone" }], outputs: [], input: null, output: null };
+    if (command === "plugin:voice|engine_available") return { available: true, reason: null };
+    if (command === "plugin:voice|list_devices") return { inputs: [{ id: "alsa_input.usb", label: "USB microphone" }], outputs: [], input: null, output: null };
     return null;
   },
 }));
@@ -157,7 +157,7 @@ describe("a desktop window without WebRTC whose host has its own call engine", (
     await screen.findByTestId("call-header");
     expect(screen.queryByTestId("no-webrtc")).toBeNull();
     expect(join).toHaveBeenCalledWith(expect.objectContaining({ channelId: "5", displayName: "meg", serverUrl: server }));
-    expect(host.commands).toContain("voice_engine_available");
+    expect(host.commands).toContain("plugin:voice|engine_available");
     fireEvent.click(await screen.findByText("Default"));
     expect(screen.getAllByRole("menuitemcheckbox").map((item) => item.textContent)).toEqual(["✓ Default", "USB microphone"]);
     host.present = false;

@@ -8,9 +8,9 @@ export function fakeHostBridge(answers: Record<string, Answer> = {}) {
   const calls: [string, Record<string, unknown> | undefined][] = [];
   const handlers = new Set<(event: HostVoiceEvent) => void>();
   const table: Record<string, Answer> = {
-    voice_connect: () => ({ identity: "me", participants: [] }),
-    voice_publish_microphone: () => ({ sid: "TR_me" }),
-    voice_stats: () => ({}),
+    connect: () => ({ identity: "me", participants: [] }),
+    publish_microphone: () => ({ sid: "TR_me" }),
+    stats: () => ({}),
     ...answers,
   };
   const bridge: HostVoiceBridge = {
@@ -28,7 +28,7 @@ export function fakeHostBridge(answers: Record<string, Answer> = {}) {
     bridge,
     calls,
     /** The commands sent, without the statistics polls. */
-    commands: () => calls.filter(([name]) => name !== "voice_stats"),
+    commands: () => calls.filter(([name]) => name !== "stats"),
     named: (name: string) => calls.filter(([command]) => command === name).map(([, args]) => args),
     emit: (event: HostVoiceEvent) => {
       for (const handler of [...handlers]) handler(event);
