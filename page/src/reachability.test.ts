@@ -46,28 +46,40 @@ const listedNames = (braces: string) =>
 interface Edges {
   /** What the module itself imports: the target and the names it uses there. */
   imports: [string, Set<string>][];
+  /** Of those, the ones imported for their types only, which leave no code behind. */
+  typeOnly: Set<string>;
+  /** What it loads on first use (`import()`). */
+  loaded: string[];
   /** What it passes on: the name others ask for, the target and the name there ("*": all). */
   reexports: [string, string, string][];
 }
 
 function edgesOf(file: string): Edges {
   const text = readFileSync(file, "utf8");
-  const edges: Edges = { imports: [], reexports: [] };
+  const edges: Edges = { imports: [], typeOnly: new Set(), loaded: [], reexports: [] };
+  const valued = new Set<string>();
   const add = (specifier: string, names: Set<string>) => {
     const target = resolveImport(file, specifier);
     if (target) edges.imports.push([target, names]);
   };
-  for (const m of text.matchAll(/\bimport\s+(?:type\s+)?([^"';]*?)\s*from\s*["'](\.{1,2}\/[^"']+)["']/g)) {
-    const clause = m[1]!;
+  for (const m of text.matchAll(/\bimport\s+(type\s+)?([^"';]*?)\s*from\s*["'](\.{1,2}\/[^"']+)["']/g)) {
+    const clause = m[2]!;
+    const target = resolveImport(file, m[3]!);
+    if (target && m[1]) edges.typeOnly.add(target);
+    else if (target) valued.add(target);
     const names = new Set<string>();
     const braces = /\{([^}]*)\}/.exec(clause);
     if (braces) listedNames(braces[1]!).forEach((n) => names.add(n));
     if (/\*\s+as\s+/.test(clause)) names.add(ALL);
     if (/^\s*[A-Za-z_$][\w$]*\s*(,|$)/.test(clause)) names.add("default");
-    add(m[2]!, names);
+    add(m[3]!, names);
   }
+  valued.forEach((target) => edges.typeOnly.delete(target));
   for (const m of text.matchAll(/\bimport\s*["'](\.{1,2}\/[^"']+)["']/g)) add(m[1]!, new Set([ALL]));
-  for (const m of text.matchAll(/\bimport\s*\(\s*["'](\.{1,2}\/[^"']+)["']\s*\)/g)) add(m[1]!, new Set([ALL]));
+  for (const m of text.matchAll(/\bimport\s*\(\s*["'](\.{1,2}\/[^"']+)["']\s*\)/g)) {
+    const target = resolveImport(file, m[1]!);
+    if (target) edges.loaded.push(target);
+  }
   for (const m of text.matchAll(/\bexport\s+(?:type\s+)?\{([^}]*)\}\s*from\s*["'](\.{1,2}\/[^"']+)["']/g)) {
     const target = resolveImport(file, m[2]!);
     if (!target) continue;
@@ -84,7 +96,7 @@ function edgesOf(file: string): Edges {
 }
 
 /** Modules reached from the entry; through a re-export only when one of its names is used. */
-function reachableFrom(entry: string): Set<string> {
+function reachableFrom(entry: string, { onFirstUse = true } = {}): Set<string> {
   const asked = new Map<string, Set<string>>();
   const cache = new Map<string, Edges>();
   const queue: [string, Set<string>][] = [[entry, new Set([ALL])]];
@@ -98,7 +110,8 @@ function reachableFrom(entry: string): Set<string> {
     asked.set(file, known);
     const edges = cache.get(file) ?? edgesOf(file);
     cache.set(file, edges);
-    if (first) for (const [target, used] of edges.imports) queue.push([target, used]);
+    if (first) for (const [target, used] of edges.imports) if (onFirstUse || !edges.typeOnly.has(target)) queue.push([target, used]);
+    if (first && onFirstUse) for (const target of edges.loaded) queue.push([target, new Set([ALL])]);
     for (const [outer, target, inner] of edges.reexports) {
       if (outer === ALL) queue.push([target, fresh]);
       else if (fresh.has(ALL) || fresh.has(outer)) queue.push([target, new Set([inner])]);
@@ -123,4 +136,27 @@ test("the list of modules waiting to be mounted holds only modules that exist an
     expect(existsSync(join(SRC, path)), path).toBe(true);
     expect(reachable.has(join(SRC, path)), `${path} is mounted now: take it off the list`).toBe(false);
   }
+});
+
+// What the first screen does not need loads when first used, so the page's first bundle stays
+// small: these are never reached from the entry without an `import()` on the way.
+const LOADED_ON_FIRST_USE = [
+  "admin/LogBrowser.tsx",
+  "admin/channelCreate/CreateChannelDialog.tsx",
+  "admin/channelAccess/StoredChannelAccessDialog.tsx",
+  "chat/messages/content/Markdown.tsx",
+  "voice/views/VoiceChannelView.tsx",
+  "voice/call/clientEngine.ts",
+];
+const LOADED_PACKAGES = ["livekit-client", "react-markdown", "remark-gfm"];
+
+test("the call client, the voice room, the log browser, administration dialogs and markdown load on first use", () => {
+  const first = reachableFrom(ENTRY, { onFirstUse: false });
+  for (const path of LOADED_ON_FIRST_USE) {
+    expect(existsSync(join(SRC, path)), path).toBe(true);
+    expect(first.has(join(SRC, path)), `${path} is in the first bundle`).toBe(false);
+  }
+  const packageImport = new RegExp(`\\bfrom\\s*["'](${LOADED_PACKAGES.join("|")})["']`);
+  const withPackages = [...first].filter((file) => packageImport.test(readFileSync(file, "utf8"))).map((file) => relative(SRC, file));
+  expect(withPackages).toEqual([]);
 });

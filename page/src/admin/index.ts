@@ -1,8 +1,5 @@
-// What the page's composition mounts of the administration screens.
-export { LogBrowser } from "./LogBrowser";
-export { CreateChannelDialog } from "./channelCreate/CreateChannelDialog";
+// What the page's composition mounts of the administration screens at once; the dialogs, the
+// channel creation and the log browser are loaded by app when first shown.
 export { IntegrationCards } from "./integrations/IntegrationCards";
 export { MemberModerationMenu } from "./moderation/UserModerationMenu";
-export { ServerSettingsDialog } from "./serverSettings/ServerSettingsDialog";
 export { ServerSidebarHeader } from "./serverSettings/ServerSidebarHeader";
-export { StoredChannelAccessDialog } from "./channelAccess/StoredChannelAccessDialog";

@@ -2,7 +2,10 @@
 // party or the voice room.
 import { useAppStore } from "../core/store/appStore";
 import { CanvasView as CanvasChannelView, EmbedView as WebPageView, TextChannelView, WatchView, useChatViewStore, type ChannelViewProps } from "../chat";
-import { VoiceChannelView as VoiceChannelScreen } from "../voice";
+import { lazyView } from "./lazyView";
+
+// The voice room's screen loads when a voice channel is first opened.
+const VoiceChannelScreen = lazyView(() => import("../voice/views/VoiceChannelView").then((m) => m.VoiceChannelView));
 
 const NO_PARTICIPANTS: string[] = [];
 

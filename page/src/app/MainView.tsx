@@ -1,7 +1,7 @@
 // The main screen with what the other features put into it: the administration screens the
 // chat opens, the member menu, the channel views, the app's dialogs and the call panel.
 import { lazy } from "react";
-import { IntegrationCards, MemberModerationMenu, ServerSettingsDialog, ServerSidebarHeader, StoredChannelAccessDialog } from "../admin";
+import { IntegrationCards, MemberModerationMenu, ServerSidebarHeader } from "../admin";
 import { MainScreen, ServerAdminViewsProvider, VoiceRowCallProvider, WatchCameraSlotProvider, type ServerAdminViews } from "../chat";
 import { provideCallControls } from "../core/callControls";
 import { UserInteractionProvider } from "../core/UserInteractionProvider";
@@ -9,9 +9,15 @@ import { VoiceConnectedPanel, VoiceMenuVolume, voiceCallControls, voiceRowCall, 
 import { registerProfileCardControls } from "../admin/profileCardControls";
 import { AppDialogs } from "./AppDialogs";
 import { ChannelView } from "./ChannelViews";
+import { lazyView } from "./lazyView";
 
 // Loaded on first use, so the page's start does not wait for the card and what it shows.
 const ProfileCard = lazy(() => import("../chat/settings/ProfileCard").then((module) => ({ default: module.ProfileCard })));
+
+const ServerSettingsDialog = lazyView(() => import("../admin/serverSettings/ServerSettingsDialog").then((m) => m.ServerSettingsDialog));
+const StoredChannelAccessDialog = lazyView(() =>
+  import("../admin/channelAccess/StoredChannelAccessDialog").then((m) => m.StoredChannelAccessDialog),
+);
 
 const SERVER_ADMIN_VIEWS: ServerAdminViews = {
   ServerHeader: ServerSidebarHeader,

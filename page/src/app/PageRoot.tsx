@@ -1,12 +1,14 @@
 // Chooses between the application and the log browser. The window label is read after
 // the first render, so the first pass always shows the application (the identity gate
 // shows nothing until its load ends).
-import { Suspense, useEffect, useState } from "react";
-import { LogBrowser } from "../admin/LogBrowser";
+import { lazy, Suspense, useEffect, useState } from "react";
 import { useBlockStrayFileDrops } from "../chat/composer";
 import { currentWindowLabel } from "../core/hostBridge";
 import { IdentityGate } from "../identity/IdentityGate";
 import { MainView } from "./MainView";
+
+// Only the log browser's own window shows it.
+const LogBrowser = lazy(() => import("../admin/LogBrowser").then((module) => ({ default: module.LogBrowser })));
 
 export function AppRoot() {
   // A file dropped outside a drop area must not make the web view open it in place of the application.

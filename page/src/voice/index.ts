@@ -1,5 +1,4 @@
-// What the page's composition uses of the voice screens.
-export { VoiceChannelView } from "./views/VoiceChannelView";
+// What the page's composition uses of the voice screens; the voice room itself is loaded by app when first opened.
 export { VoiceConnectedPanel } from "./views/VoiceConnectedPanel";
 export { voiceCallControls } from "./call/keyControls";
 export { VoiceMenuVolume } from "./views/ParticipantVolume";

@@ -4,7 +4,7 @@ import { LINK_HOSTS } from "../../../core/outsideServices";
 import { EMBED_STATUS_COLORS, splitDescription, type MessageEmbed } from "./embed";
 import { proxiedPicture } from "../../../core/media/serverMedia";
 import { useOpenLink } from "./LinkActions";
-import { LINK_COLOR } from "./Markdown";
+import { LINK_COLOR } from "./linkColor";
 
 function EmbedPicture({ serverUrl, address }: { serverUrl: string; address: string }) {
   const [failed, setFailed] = useState(false);

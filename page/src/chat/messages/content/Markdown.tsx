@@ -4,6 +4,7 @@ import Markdown, { type Components } from "react-markdown";
 import remarkBreaks from "remark-breaks";
 import remarkGfm from "remark-gfm";
 import type { ReactNode } from "react";
+import { LINK_COLOR } from "./linkColor";
 
 interface MdNode {
   type: string;
@@ -38,9 +39,6 @@ export interface MarkdownTextProps {
   renderPicture?: (address: string, alt: string) => ReactNode;
 }
 
-/** Links are accent-coloured text: the theme's text-weight accent, never `--accentColor`, which is
- *  the colour of text drawn on an accent background (the page background in the dark theme). */
-export const LINK_COLOR = "var(--blue11, #9aa2f7)";
 
 const CODE_FONT = "ui-monospace, SFMono-Regular, Menlo, Consolas, monospace";
 

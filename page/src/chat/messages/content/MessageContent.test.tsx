@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { MessageRenderContext, EMPTY_RENDER_CONTEXT, type MessageRenderContextValue } from "../renderContext";
 import { UserInteractionProvider } from "../../../core/UserInteractionProvider";
 import { ExternalLinkProvider } from "./LinkActions";
@@ -94,9 +94,10 @@ describe("MessageContent", () => {
     expect(container.textContent).toBe(`:blob: 🔥 @${KEY}`);
   });
 
-  test("markdown: bold, code and block quotes; single line breaks kept", () => {
+  test("markdown: bold, code and block quotes; single line breaks kept", async () => {
     const { container } = show("**bold** `code`\n> quoted\nline two");
-    expect(container.querySelector("strong")?.textContent).toBe("bold");
+    // The renderer loads with the first message that needs it.
+    await waitFor(() => expect(container.querySelector("strong")?.textContent).toBe("bold"));
     expect(container.querySelector("code")?.textContent).toBe("code");
     expect(container.querySelector("blockquote")).not.toBeNull();
     expect(container.querySelectorAll("br").length).toBeGreaterThan(0);

@@ -7,7 +7,8 @@ import { emojiAddress, memberLabel, useMessageRender, type MessageRenderContextV
 import { isEmojiOnly } from "./emojiOnly";
 import { GithubCardView, SpotifyCard, YoutubeCard } from "./LinkCards";
 import { CopyLinkButton, useOpenLink } from "./LinkActions";
-import { LINK_COLOR, MarkdownText } from "./Markdown";
+import { LINK_COLOR } from "./linkColor";
+import { MarkdownText } from "./LazyMarkdown";
 import { MessagePicture, MessageVideo } from "../../../core/media/Media";
 import { formatTimestampToken } from "../../../core/timestamp";
 import { tokenize, type Piece } from "./tokenize";

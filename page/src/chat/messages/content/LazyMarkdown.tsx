@@ -1,0 +1,14 @@
+// The markdown renderer and its parsers load with the first message that needs them; until
+// then that message shows its text as written.
+import { lazy, Suspense } from "react";
+import type { MarkdownTextProps } from "./Markdown";
+
+const Markdown = lazy(() => import("./Markdown").then((module) => ({ default: module.MarkdownText })));
+
+export function MarkdownText(props: MarkdownTextProps) {
+  return (
+    <Suspense fallback={<span style={{ whiteSpace: "pre-wrap", overflowWrap: "anywhere" }}>{props.text}</span>}>
+      <Markdown {...props} />
+    </Suspense>
+  );
+}
