@@ -33,6 +33,10 @@ std::vector<Grant> const& grants() {
         {"plugin:shell|", {"open"}, {"main"}},
         {"plugin:updater|", {"check", "download_and_install"}, {"main"}},
         {"plugin:window|", {"set_fullscreen"}, {"main"}},
+        {"plugin:voice|",
+         {"connect", "engine_available", "leave", "list_devices", "publish_microphone", "set_deafened", "set_devices",
+          "set_mic_setting", "set_microphone_muted", "set_participant_volume", "stats"},
+         {"main"}},
     };
     return table;
 }

@@ -14,6 +14,7 @@
 #include "../lib/untrusted_json.h"
 #include "../shell/builtins.h"
 #include "../tray/settings.h"
+#include "../voice/voice_service.h"
 #include "log_browser.h"
 
 #include <unordered_map>
@@ -47,6 +48,8 @@ template <WindowQuery query>
 Result<Json> window_query(CommandContext const& c, Json const& a, std::string const&) {
     return shell::window_query(*TRY(the_shell(c)), c.window, a, query);
 }
+
+voice::VoiceService& voice_engine(CommandContext const& c) { return voice::service_of(c.state.voice, c.app, c.env); }
 
 Result<Json> emit_event(CommandContext const& c, Json const& a, std::string const& name) {
     // The text names the command without its group, as the page's callers know it.
@@ -237,6 +240,54 @@ constexpr Command kCommands[] = {
      [](CommandContext const& c, Json const&, std::string const&) -> Result<Json> {
          return json_answer(shell::set_autostart(c.env, false));
      }},
+    // The host's call engine, for web views without WebRTC.
+    {"plugin:voice|engine_available", Mode::Sync,
+     [](CommandContext const&, Json const&, std::string const&) -> Result<Json> { return voice::engine_available(); }},
+    {"plugin:voice|connect", Mode::Async,
+     [](CommandContext const& c, Json const& a, std::string const& n) -> Result<Json> {
+         auto url = TRY(arg_text(a, "url", n));
+         auto token = TRY(arg_text(a, "token", n));
+         return voice_engine(c).connect(url, token);
+     }},
+    {"plugin:voice|leave", Mode::Async,
+     [](CommandContext const& c, Json const&, std::string const&) -> Result<Json> { return voice_engine(c).leave(); }},
+    {"plugin:voice|publish_microphone", Mode::Async,
+     [](CommandContext const& c, Json const&, std::string const&) -> Result<Json> {
+         return voice_engine(c).publish_microphone();
+     }},
+    {"plugin:voice|set_microphone_muted", Mode::Sync,
+     [](CommandContext const& c, Json const& a, std::string const& n) -> Result<Json> {
+         auto muted = TRY(arg_bool(a, "muted", n));
+         return voice_engine(c).set_microphone_muted(muted);
+     }},
+    {"plugin:voice|set_deafened", Mode::Sync,
+     [](CommandContext const& c, Json const& a, std::string const& n) -> Result<Json> {
+         auto deafened = TRY(arg_bool(a, "deafened", n));
+         return voice_engine(c).set_deafened(deafened);
+     }},
+    {"plugin:voice|set_participant_volume", Mode::Sync,
+     [](CommandContext const& c, Json const& a, std::string const& n) -> Result<Json> {
+         auto identity = TRY(arg_text(a, "identity", n));
+         auto volume = TRY(arg_number(a, "volume", n));
+         return voice_engine(c).set_participant_volume(identity, volume);
+     }},
+    {"plugin:voice|list_devices", Mode::Async,
+     [](CommandContext const& c, Json const&, std::string const&) -> Result<Json> { return voice_engine(c).list_devices(); }},
+    {"plugin:voice|set_devices", Mode::Sync,
+     [](CommandContext const& c, Json const& a, std::string const& n) -> Result<Json> {
+         auto input = TRY(arg_text_or_null(a, "input", n));
+         auto output = TRY(arg_text_or_null(a, "output", n));
+         return voice_engine(c).set_devices(input, output);
+     }},
+    {"plugin:voice|set_mic_setting", Mode::Sync,
+     [](CommandContext const& c, Json const& a, std::string const& n) -> Result<Json> {
+         auto id = TRY(arg_number(a, "id", n));
+         auto value = TRY(arg_number(a, "value", n));
+         if (!(id >= 0 && id <= 1000) || id != static_cast<int>(id)) return invalid_args("id", n, "a setting id is a whole number from 0 to 1000");
+         return voice_engine(c).set_mic_setting(static_cast<int>(id), value);
+     }},
+    {"plugin:voice|stats", Mode::Async,
+     [](CommandContext const& c, Json const&, std::string const&) -> Result<Json> { return voice_engine(c).stats(); }},
     // The page checks for updates through the host's own commands; these answer the same way.
     {"plugin:updater|check", Mode::Async,
      [](CommandContext const& c, Json const&,

@@ -5,6 +5,7 @@
 #include "../lib/key_state.h"
 #include "../lib/local_db.h"
 #include "../tray/settings.h"
+#include "../voice/voice_service.h"
 
 namespace lumetta {
 
@@ -18,6 +19,7 @@ struct HostState {
     lan_pairing::LanPairingState lan_pairing;
     tray::TrayState tray;
     journal::JournalState journal;
+    voice::VoiceState voice;
 };
 
 }  // namespace lumetta

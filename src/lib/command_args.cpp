@@ -48,6 +48,19 @@ Result<bool> arg_bool(Json const& args, char const* key, std::string const& comm
     return value->get<bool>();
 }
 
+Result<double> arg_number(Json const& args, char const* key, std::string const& command) {
+    Json const* value = TRY(arg_present(args, key, command));
+    if (!value->is_number()) return invalid_args(key, command, type_mismatch(*value, "a number"));
+    return value->get<double>();
+}
+
+Result<std::optional<std::string>> arg_text_or_null(Json const& args, char const* key, std::string const& command) {
+    Json const* value = TRY(arg_present(args, key, command));
+    if (value->is_null()) return std::optional<std::string>();
+    if (!value->is_string()) return invalid_args(key, command, type_mismatch(*value, "a string or null"));
+    return std::optional<std::string>(value->get<std::string>());
+}
+
 Result<Json> json_answer(Result<void> done) {
     if (done.is_error()) return done.release_error();
     return Json(nullptr);

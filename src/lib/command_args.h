@@ -3,6 +3,7 @@
 #include "json.h"
 #include "result.h"
 
+#include <optional>
 #include <string>
 
 namespace lumetta {
@@ -15,6 +16,9 @@ Error invalid_args(std::string const& key, std::string const& command, std::stri
 // Decoders for one required argument; errors carry the whole invalid-args text.
 Result<std::string> arg_text(Json const& args, char const* key, std::string const& command);
 Result<bool> arg_bool(Json const& args, char const* key, std::string const& command);
+Result<double> arg_number(Json const& args, char const* key, std::string const& command);
+// A text, or null for "none".
+Result<std::optional<std::string>> arg_text_or_null(Json const& args, char const* key, std::string const& command);
 // Presence only; the owner decodes the value by its own rules.
 Result<Json const*> arg_present(Json const& args, char const* key, std::string const& command);
 
