@@ -1,7 +1,15 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { ModalDialog } from "./ModalDialog";
 
+// The kit's looks are a style sheet; the test document gets it as the page does.
+beforeAll(() => {
+  const sheet = document.createElement("style");
+  sheet.textContent = readFileSync(join(__dirname, "widgets.css"), "utf8");
+  document.head.append(sheet);
+});
 afterEach(cleanup);
 
 describe("ModalDialog", () => {
@@ -17,16 +25,19 @@ describe("ModalDialog", () => {
       </ModalDialog>,
     );
     const layer = screen.getByTestId("modal-layer");
-    expect([layer.style.position, layer.style.zIndex, layer.style.justifyContent, layer.style.alignItems]).toEqual([
+    const look = getComputedStyle(layer);
+    expect([look.position, look.zIndex, look.justifyContent, look.alignItems]).toEqual([
       "fixed",
       "105002",
       "center",
       "center",
     ]);
-    expect(layer.parentElement).toBe(document.body);
-    expect(screen.getByTestId("modal-backdrop").style.background).toBe("rgba(0, 0, 0, 0.55)");
+    // Portalled out of the caller's tree, straight under the body.
+    expect(layer.parentElement?.parentElement).toBe(document.body);
+    expect(getComputedStyle(screen.getByTestId("modal-backdrop")).background).toBe("rgba(0, 0, 0, 0.55)");
     const panel = screen.getByRole("dialog");
-    expect([panel.style.width, panel.style.maxWidth, panel.style.boxShadow]).toEqual([
+    const panelLook = getComputedStyle(panel);
+    expect([panelLook.width, panelLook.maxWidth, panelLook.boxShadow]).toEqual([
       "600px",
       "90vw",
       "0 8px 32px rgba(0,0,0,0.4)",

@@ -1,8 +1,7 @@
 // A sheet from the bottom of the window, with its title when it has one; dragging the handle
 // down far enough, or clicking beside it, dismisses it.
 import { useRef, useState, type PointerEvent, type ReactNode } from "react";
-import { createPortal } from "react-dom";
-import { layerProps, useDialogFocus } from "./layers";
+import { DialogLayer, panelProps } from "./DialogLayer";
 import "./widgets.css";
 
 export const DISMISS_DRAG_PX = 120;
@@ -21,9 +20,7 @@ export interface SheetProps {
 export function Sheet(props: SheetProps) {
   const [offset, setOffset] = useState(0);
   const dragStart = useRef<number | null>(null);
-  const panel = useRef<HTMLDivElement>(null);
-  useDialogFocus(panel, props.open);
-  if (!props.open || typeof document === "undefined") return null;
+  if (!props.open) return null;
 
   const end = (event: PointerEvent<HTMLDivElement>) => {
     if (dragStart.current === null) return;
@@ -33,12 +30,10 @@ export function Sheet(props: SheetProps) {
     if (moved >= DISMISS_DRAG_PX) props.onDismiss();
   };
 
-  return createPortal(
-    <div className="sheet-layer" {...layerProps}>
-      <div data-testid="sheet-backdrop" className="sheet-backdrop" onClick={props.onDismiss} />
+  return (
+    <DialogLayer onDismiss={props.onDismiss} zIndex={105001} className="sheet-layer" backdropClassName="sheet-backdrop" backdropTestId="sheet-backdrop">
       <div
-        ref={panel}
-        tabIndex={-1}
+        {...panelProps}
         role="dialog"
         aria-modal="true"
         aria-label={props.label ?? props.title}
@@ -68,7 +63,6 @@ export function Sheet(props: SheetProps) {
         {props.title !== undefined && <h2 className="sheet-title">{props.title}</h2>}
         {props.children}
       </div>
-    </div>,
-    document.body,
+    </DialogLayer>
   );
 }

@@ -1,4 +1,4 @@
-import { act, cleanup, render, screen } from "@testing-library/react";
+import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { ContextMenu } from "./ContextMenu";
@@ -14,7 +14,7 @@ describe("a dialog takes the focus", () => {
     ["the first of two fields", <><input placeholder="Server name..." /><input placeholder="Address" /></>, "Server name..."],
     ["a text area after a disabled field", <><input disabled placeholder="Your Name" /><textarea placeholder="Describe the bug in detail" /></>, "Describe the bug in detail"],
     ["past a read-only secret and a check box", <><input readOnly placeholder="URL" /><input type="checkbox" aria-label="tick" /><input type="number" placeholder="7" /></>, "7"],
-  ])("on opening: %s", (_what, fields, placeholder) => {
+  ])("on opening: %s", async (_what, fields, placeholder) => {
     render(
       <>
         <textarea aria-label="Message" autoFocus />
@@ -23,10 +23,10 @@ describe("a dialog takes the focus", () => {
         </ModalDialog>
       </>,
     );
-    expect(document.activeElement).toBe(screen.getByPlaceholderText(placeholder));
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByPlaceholderText(placeholder)));
   });
 
-  it("without a field the dialog itself, so typing leaves the composer; closing gives the focus back", () => {
+  it("without a field the dialog itself, so typing leaves the composer; closing gives the focus back", async () => {
     function Harness() {
       const [open, setOpen] = useState(true);
       return (
@@ -43,7 +43,7 @@ describe("a dialog takes the focus", () => {
     render(<Harness />);
     cleanup();
     const { getByText } = render(<Harness />);
-    expect(document.activeElement).toBe(screen.getByRole("dialog"));
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("dialog")));
     expect(dialogOrMenuOpen()).toBe(true);
     message().focus();
     act(() => getByText("shut").click());

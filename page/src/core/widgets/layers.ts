@@ -26,10 +26,9 @@ const FIELDS = [
   "select:not([disabled])",
 ].join(", ");
 
-/** Focuses the first field of a dialog, or the dialog itself when it has none. */
-export function focusFirstField(dialog: HTMLElement): void {
-  const field = [...dialog.querySelectorAll<HTMLElement>(FIELDS)].find((element) => !element.closest("[hidden]"));
-  (field ?? dialog).focus();
+/** The first field of a dialog, which takes the focus when it opens; null when it has none. */
+export function firstField(dialog: HTMLElement): HTMLElement | null {
+  return [...dialog.querySelectorAll<HTMLElement>(FIELDS)].find((element) => !element.closest("[hidden]")) ?? null;
 }
 
 /**
@@ -42,7 +41,7 @@ export function useDialogFocus(dialog: RefObject<HTMLElement | null>, open: bool
     const element = dialog.current;
     if (!open || !element) return;
     const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    focusFirstField(element);
+    (firstField(element) ?? element).focus();
     return () => {
       const active = document.activeElement;
       if (before?.isConnected && (!active || active === document.body || !active.isConnected)) before.focus();
