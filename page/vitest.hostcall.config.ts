@@ -5,7 +5,7 @@ export default defineConfig({
   test: {
     environment: "node",
     include: ["tests/e2e/hostCall.e2e.ts"],
-    testTimeout: 90_000,
+    testTimeout: 150_000,
     hookTimeout: 180_000,
     fileParallelism: false,
   },

@@ -6,7 +6,7 @@
 // leaving clears the voice state. tests/e2e/host_call.sh sets up the display, the sound server and
 // the keyring, and runs this only when the host says its engine can run.
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
@@ -66,6 +66,16 @@ function hostHears(): number | null {
     if (p > power) [best, power] = [f, p];
   }
   return best;
+}
+
+/** The host's journal records of one event, as their lines. */
+function hostJournal(event: string): string {
+  const dir = join(process.env.XDG_DATA_HOME ?? "", "q-vorn.lumetta", "logs", "journal");
+  if (!existsSync(dir)) return "(no journal)";
+  return readdirSync(dir)
+    .flatMap((name) => readFileSync(join(dir, name), "utf8").split("\n"))
+    .filter((line) => line.includes(`"ev":"${event}"`))
+    .join("\n");
 }
 
 const hostPanel = (script: string) =>
@@ -151,7 +161,12 @@ test("the desktop window offers calls and joins the voice channel through its UI
        return true;`,
     ),
   );
-  await step(host, "the call connected", hostConnected, 30_000);
+  try {
+    await step(host, "the call connected", hostConnected, 30_000);
+  } catch (error) {
+    await saveScreenshot(host, "host-call-join-failed");
+    throw new Error(`${(error as Error).message}; the journal says: ${hostJournal("voice.join_failed")}`);
+  }
   await bob.locator(`[data-testid="channel-row"][data-channel-id="${lounge}"]`).dblclick();
   await bobPanel().getByText(/● Connected/).waitFor({ timeout: 30_000 });
 
