@@ -300,6 +300,12 @@ test("a mention of the user is marked in the list and counted on the channel it 
       return !!row && row.classList.contains("mentions-me");`),
   );
   await saveScreenshot(session, "user-day-mention");
+  // The sender's own letter, as in the member list, where no picture of theirs is set.
+  assert.equal(
+    await session.execute(`const row = [...document.querySelectorAll(".message-row.with-header")].filter((r) => r.textContent.includes("have a look")).at(-1);
+      return row?.querySelector(".sender-initial")?.textContent ?? null;`),
+    "E",
+  );
   // One in the channel that is not open: its row shows the count.
   stamp += 1;
   const timestamp = new Date(stamp).toISOString();

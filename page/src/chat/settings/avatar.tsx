@@ -1,7 +1,7 @@
 // Pictures of users: their own, else one of the default pictures chosen from their key.
 import { useState, type CSSProperties } from "react";
 import type { Member } from "../../core/store/appStore";
-import { DEFAULT_AVATARS } from "./defaultAvatars";
+import { DEFAULT_AVATAR_GROUNDS, DEFAULT_AVATARS } from "./defaultAvatars";
 
 // 32-bit FNV-1a over the key's UTF-16 code units, each unit XORed in whole.
 function fnv1a(text: string): number {
@@ -16,6 +16,12 @@ function fnv1a(text: string): number {
 export function defaultAvatarFor(publicKey: string): string {
   if (!publicKey) return DEFAULT_AVATARS[0]!;
   return DEFAULT_AVATARS[fnv1a(publicKey) % DEFAULT_AVATARS.length]!;
+}
+
+/** The ground colour of the default picture chosen from the key. */
+export function defaultAvatarGround(publicKey: string): string {
+  if (!publicKey) return DEFAULT_AVATAR_GROUNDS[0]!;
+  return DEFAULT_AVATAR_GROUNDS[fnv1a(publicKey) % DEFAULT_AVATAR_GROUNDS.length]!;
 }
 
 export function memberAvatar(member: Pick<Member, "avatarUrl" | "publicKey"> | null | undefined): string | undefined {

@@ -1,5 +1,5 @@
 export { useUiStore, type UiState, type ChannelAccessDraft } from "./uiStore";
-export { AvatarImage, defaultAvatarFor, memberAvatar } from "./avatar";
+export { AvatarImage, defaultAvatarFor, defaultAvatarGround, memberAvatar } from "./avatar";
 export { DEFAULT_AVATARS, DEFAULT_AVATAR_GROUNDS } from "./defaultAvatars";
 export { SettingsDialog, type SettingsDialogProps } from "./SettingsDialog";
 export { SettingsDialogs, useAppVersion } from "./SettingsDialogs";

@@ -2,7 +2,7 @@
 import { Bot, Webhook } from "lucide-react";
 import { useMemo } from "react";
 import type { Member } from "../../../core/store/appStore";
-import { AvatarImage, defaultAvatarFor } from "../../settings";
+import { AvatarImage, defaultAvatarFor, defaultAvatarGround } from "../../settings";
 import { useUserInteraction } from "../../../core/UserInteractionProvider";
 import { useMessageRender } from "../renderContext";
 import { useMemberProfile, type SelfInfo } from "../senderProfile";
@@ -18,7 +18,18 @@ export function senderKind(senderId: string): SenderKind {
 
 const AVATAR = 40;
 
-function Avatar({ address, seed }: { address: string | null | undefined; seed: string }) {
+// Without a picture of their own, a sender shows the first letter of their name, as in the member list.
+function Avatar({ address, seed, name }: { address: string | null | undefined; seed: string; name?: string }) {
+  if (!address && name) {
+    return (
+      <span
+        className="sender-initial"
+        style={{ width: AVATAR, height: AVATAR, borderRadius: "50%", background: defaultAvatarGround(seed), color: "#fff", display: "flex", alignItems: "center", justifyContent: "center", fontWeight: 700, fontSize: 18 }}
+      >
+        {[...name][0]?.toUpperCase()}
+      </span>
+    );
+  }
   return <AvatarImage src={address} fallback={defaultAvatarFor(seed)} size={AVATAR} />;
 }
 
@@ -98,7 +109,7 @@ export function useSenderParts({ senderId, senderName, timeText, self }: SenderL
   return {
     avatar: (
       <button type="button" className="sender-avatar" onClick={openProfile} onContextMenu={menu} style={{ all: "unset", cursor: "pointer" }}>
-        <Avatar address={profile.avatarUrl} seed={senderId} />
+        <Avatar address={profile.avatarUrl} seed={senderId} name={name} />
       </button>
     ),
     name: (
