@@ -66,8 +66,9 @@ e2e_private_keyring() {
 # namespace of its own with a throw-away session keyring, so the kernel's persistent keyring
 # (which outlives session keyrings) is a fresh one and no key reaches the user's own.
 e2e_host_tests() {
-  # Every test is bounded, so a window that stops answering fails the run instead of holding it.
-  LUMETTA_BINARY="$E2E_BUILD/lumetta" unshare --user --map-current-user keyctl session - node --test --test-reporter=dot --test-timeout=600000 \
+  # Every test is bounded, so a window that stops answering fails the run instead of holding it,
+  # and so is the whole file: a test runner that never gets going fails too.
+  LUMETTA_BINARY="$E2E_BUILD/lumetta" timeout --kill-after=10 1800 unshare --user --map-current-user keyctl session - node --test --test-reporter=dot --test-timeout=600000 \
     "$E2E_ROOT/tests/e2e/host/$2" > "$E2E_TMP/out.txt" 2>&1 ||
     { grep -v dbus-daemon "$E2E_TMP/out.txt"; fail "$1 tests failed"; }
   echo "$1 end-to-end: ok"
