@@ -377,12 +377,16 @@ void RoomSession::on_join(livekit::JoinResponse const& join) {
     }
     if (rejoin) {
         // Whoever is gone or new since the old session is told as a leave or a join.
-        for (auto const& [sid, p] : previous)
-            if (!std::any_of(m_participants.begin(), m_participants.end(), [&](auto const& e) { return e.second.identity == p.identity; }))
-                emit({{"type", "participant_left"}, {"identity", p.identity}});
-        for (auto const& [sid, p] : m_participants)
-            if (!std::any_of(previous.begin(), previous.end(), [&](auto const& e) { return e.second.identity == p.identity; }))
-                emit({{"type", "participant_joined"}, {"identity", p.identity}, {"name", p.name}});
+        // Plain loops, not structured bindings: lambdas may not capture those under clang 14.
+        auto held = [](auto const& map, std::string const& identity) {
+            return std::any_of(map.begin(), map.end(), [&](auto const& e) { return e.second.identity == identity; });
+        };
+        for (auto const& entry : previous)
+            if (!held(m_participants, entry.second.identity))
+                emit({{"type", "participant_left"}, {"identity", entry.second.identity}});
+        for (auto const& entry : m_participants)
+            if (!held(previous, entry.second.identity))
+                emit({{"type", "participant_joined"}, {"identity", entry.second.identity}, {"name", entry.second.name}});
     }
     make_media();
     m_join_audio = 0;
