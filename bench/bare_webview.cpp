@@ -2,6 +2,9 @@
 //   bench_bare_webview           loads an empty page; prints "windows created" once the window
 //                                exists and "dom <ms>" and "paint <ms>" (wall-clock milliseconds
 //                                since the epoch) at its DOMContentLoaded and first frame
+//   bench_bare_webview --size 1200x800   the same at that window size; also prints "times <load
+//                                commit to DOMContentLoaded> <load commit to first contentful paint>"
+//                                in page milliseconds, from the page's navigation and paint timing
 //   bench_bare_webview --echo    loads a page that times round trips to a script-message handler
 //                                that only echoes, in the batches the bridge benchmark uses, and
 //                                prints "echo <per-call ms of each batch, comma-separated>"
@@ -13,6 +16,7 @@
 
 namespace {
 
+// The one letter gives the page a contentful paint to time.
 constexpr char const* kStartPage = R"(<!doctype html><title>x</title><script>
   document.addEventListener("DOMContentLoaded", () => {
     const at = (t) => Math.round(performance.timeOrigin + t);
@@ -20,7 +24,22 @@ constexpr char const* kStartPage = R"(<!doctype html><title>x</title><script>
     report.postMessage("dom " + at(performance.now()));
     requestAnimationFrame(() => requestAnimationFrame(() => report.postMessage("paint " + at(performance.now()))));
   });
-</script>)";
+  // A page loaded from a string may have no navigation entry; its clock starts at the commit then.
+  addEventListener("load", () => {
+    const report = window.webkit.messageHandlers.echo;
+    const nav = performance.getEntriesByType("navigation")[0];
+    const commit = nav ? nav.responseStart : 0;
+    const dom = nav ? nav.domContentLoadedEventEnd : domAt;
+    const times = (n) => {
+      const paint = performance.getEntriesByType("paint").find((e) => e.name === "first-contentful-paint");
+      if (!paint && n > 0) return setTimeout(() => times(n - 1), 20);
+      report.postMessage("times " + (dom - commit) + " " + (paint ? paint.startTime - commit : -1));
+    };
+    times(100);
+  });
+  let domAt = 0;
+  document.addEventListener("DOMContentLoaded", () => (domAt = performance.now()));
+</script><p>x</p>)";
 
 constexpr char const* kEchoPage = R"(<!doctype html><title>x</title><script>
   (async () => {
@@ -57,11 +76,14 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     g_echo_mode = argc > 1 && std::strcmp(argv[1], "--echo") == 0;
+    int width = 420;
+    int height = 260;
+    if (argc > 2 && std::strcmp(argv[1], "--size") == 0 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) return 2;
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     g_signal_connect(content, "script-message-with-reply-received::echo", G_CALLBACK(on_message), nullptr);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "echo", nullptr);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(window), 420, 260);
+    gtk_window_set_default_size(GTK_WINDOW(window), width, height);
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
     gtk_container_add(GTK_CONTAINER(window), view);
     gtk_widget_show_all(window);

@@ -11,10 +11,12 @@ export function spread(xs) {
 
 const show = (value, unit) => `${Number.isInteger(value) ? value : value.toFixed(value < 1 ? 4 : value < 100 ? 2 : 1)} ${unit}`.trim();
 
-// ours and baseline: arrays of run values (one value: a single run). ratio: ours/baseline unless given.
-export function figure({ what, ours, baseline, baselineWhat, unit = "ms", ratio, note }) {
-  const o = median(ours);
-  const b = median(baseline);
+// ours and baseline: arrays of run values (one value: a single run). ratio: ours/baseline unless
+// given. best: the lowest run stands for each side instead of the median.
+export function figure({ what, ours, baseline, baselineWhat, unit = "ms", ratio, note, best = false }) {
+  const pick = best ? (xs) => Math.min(...xs) : median;
+  const o = pick(ours);
+  const b = pick(baseline);
   const r = ratio ?? (b === 0 ? "n/a" : (o / b).toFixed(2));
   const spreads = `${spread(ours)} / ${spread(baseline)}`;
   const tail = note ? ` | ${note}` : "";

@@ -1,67 +1,17 @@
 // Start-up, memory, binary size and bridge round trips of the real host (run under Xvfb by
 // bench/run), each against a bare GTK web view measured in the same run, runs interleaved.
-import { execFileSync, spawn } from "node:child_process";
-import { chmodSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { startHostSession } from "../tests/e2e/host/webdriver.mjs";
 import { figure } from "./figure.mjs";
+import { runUntil as run } from "./processes.mjs";
 
 const [binary, bareBinary] = process.argv.slice(2);
 const RUNS = 5;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const tmp = mkdtempSync(join(tmpdir(), "lumetta-bench-host-"));
-
-// Resident memory of a process and everything it started (the web view's own processes), in KiB.
-function treeRss(pid) {
-  const parents = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-    } catch {}
-  }
-  const tree = [pid];
-  for (let i = 0; i < tree.length; i++) for (const [child, parent] of parents) if (parent === tree[i]) tree.push(child);
-  let total = 0;
-  for (const p of tree) {
-    try {
-      total += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${p}/status`, "utf8"))[1]);
-    } catch {}
-  }
-  return total;
-}
-
-// Starts `command`, notes when each mark appears on its standard output (ms since exec, and the
-// text after the mark), then after `settleMs` the resident memory of its whole tree.
-function run(command, args, marks, settleMs) {
-  return new Promise((resolve, reject) => {
-    const execAt = Date.now();
-    const child = spawn(command, args, { stdio: ["ignore", "pipe", "ignore"] });
-    const seen = {};
-    let buffer = "";
-    const timer = setTimeout(() => (child.kill(), reject(new Error("timed out waiting for " + marks))), 60000);
-    child.stdout.on("data", async (chunk) => {
-      buffer += chunk;
-      for (const mark of marks) {
-        const at = buffer.indexOf(mark);
-        if (mark in seen || at < 0) continue;
-        const rest = buffer.slice(at + mark.length).split("\n")[0].trim();
-        seen[mark] = { ms: Date.now() - execAt, rest, epochMs: Number(rest) - execAt };
-      }
-      if (marks.every((m) => m in seen) && !seen.done) {
-        seen.done = true;
-        clearTimeout(timer);
-        await sleep(settleMs);
-        const rss = treeRss(child.pid);
-        child.kill();
-        resolve({ seen, rss });
-      }
-    });
-    child.on("error", reject);
-  });
-}
 
 // The host started by the web driver, so its page can say when it loaded and painted; a wrapper
 // notes the moment of exec.
