@@ -132,7 +132,6 @@ async function signedInRound(round, saves) {
     await session.setScriptTimeout(600_000);
     const pid = Number(readFileSync(pidFile, "utf8"));
     out.times = await session.executeAsync(PAGE_TIMES);
-    console.error("footprint: page times", JSON.stringify(out.times));
     const general = community.chat.model.channels.find((c) => c.name === "general").id;
     community.history.seed(general, MESSAGES, { senderName: "bob", content: (i) => `message ${i}` });
     await onboardAndJoin(session, community, `bench${round}`);
@@ -147,7 +146,8 @@ async function signedInRound(round, saves) {
     for (;;) {
       const state = await session.execute(`
         const list = document.querySelector('[data-testid="message-scroller"]');
-        list.scrollTop = 0;
+        // A scroll event comes only with a change: off the top and back, as a user's wheel does.
+        list.scrollTop = list.scrollTop === 0 ? 60 : 0;
         const texts = [...document.querySelectorAll("[data-message-id] .message-content")].map((e) => e.textContent.trim());
         return { rows: document.querySelectorAll("[data-message-id]").length, top: texts.includes("message 1") };`);
       rows = Math.max(rows, state.rows);
