@@ -53,7 +53,9 @@ afterEach(async () => {
 });
 
 const open = (tab: string) => page.evaluate(([url, id]) => window.adminHarness.open(url, id), [server.url, tab] as const);
-const settings = () => page.getByRole("dialog", { name: "Server Settings" });
+// A dialog opened over the settings hides them from assistive technology (aria-hidden) while
+// they stay open on screen, so they are found hidden or not.
+const settings = () => page.getByRole("dialog", { name: "Server Settings", includeHidden: true });
 const asOwner = () => server.chat.setOwner(viewerKey, { username: "vera" });
 const ok = async (call: Promise<{ status: number; body: any }>) => {
   const answer = await call;
