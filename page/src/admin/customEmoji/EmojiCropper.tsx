@@ -63,10 +63,10 @@ export function EmojiCropper(props: { picture: Blob; onConfirm: (cropped: Blob, 
   }
 
   return (
-    <div data-testid="emoji-cropper" style={{ display: "flex", gap: 16, alignItems: "flex-start" }}>
-      <div ref={box} style={{ width: 300, display: "flex", justifyContent: "center" }}>
+    <div data-testid="emoji-cropper" className="cropper">
+      <div ref={box} className="cropper-box">
         {source && (
-          <div style={{ position: "relative", overflow: "hidden", width: shown?.width, height: shown?.height }} onPointerMove={onMove} onPointerUp={end}>
+          <div className="cropper-picture" style={{ width: shown?.width, height: shown?.height }} onPointerMove={onMove} onPointerUp={end}>
             <img
               ref={image}
               src={source}
@@ -77,36 +77,28 @@ export function EmojiCropper(props: { picture: Blob; onConfirm: (cropped: Blob, 
                 setNatural(size);
                 setSquare(initialSquare(shownSize(size, box.current?.clientWidth || 300)));
               }}
-              style={{ width: shown?.width, height: shown?.height, display: "block", userSelect: "none" }}
+              className="cropper-image"
+              style={{ width: shown?.width, height: shown?.height }}
             />
             {square && (
               <div
                 onPointerDown={begin("move")}
-                style={{
-                  position: "absolute",
-                  left: square.x,
-                  top: square.y,
-                  width: square.side,
-                  height: square.side,
-                  boxSizing: "border-box",
-                  border: "2px solid #fff",
-                  boxShadow: "0 0 0 9999px rgba(0,0,0,0.5)",
-                  cursor: "move",
-                }}
+                className="cropper-square"
+                style={{ left: square.x, top: square.y, width: square.side, height: square.side }}
               >
                 <div
                   aria-label="Resize crop"
                   onPointerDown={begin("resize")}
-                  style={{ position: "absolute", right: -6, bottom: -6, width: 12, height: 12, background: "#fff", borderRadius: 2, cursor: "nwse-resize" }}
+                  className="cropper-handle"
                 />
               </div>
             )}
           </div>
         )}
       </div>
-      <div style={{ display: "flex", flexDirection: "column", gap: 6, alignItems: "center" }}>
+      <div className="cropper-side">
         <span style={mutedTextStyle}>Preview</span>
-        <canvas ref={preview} width={EMOJI_SIDE} height={EMOJI_SIDE} style={{ width: EMOJI_SIDE, height: EMOJI_SIDE, borderRadius: 6, background: "#222" }} />
+        <canvas ref={preview} width={EMOJI_SIDE} height={EMOJI_SIDE} className="cropper-preview" />
         <span style={mutedTextStyle}>64 × 64</span>
         <ActionButton tone="primary" onPress={confirm} disabled={!square}>
           Confirm crop

@@ -1,12 +1,12 @@
 // The server's custom emoji: the list with delete buttons, and adding one from a cropped picture.
-import { layerProps } from "../../core/widgets/layers";
 import { useEffect, useRef, useState, type DragEvent } from "react";
-import { createPortal } from "react-dom";
 import { Trash2, X } from "lucide-react";
 import { useAppStore, type CustomEmoji } from "../../core/store/appStore";
 import { ActionButton, ErrorLine, inputStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
+import { DialogLayer, panelProps } from "../../core/widgets/DialogLayer";
 import { EmojiCropper } from "./EmojiCropper";
 import { deleteEmoji, refreshEmojis, sanitizeEmojiName, uploadEmoji } from "./emojisApi";
+import "./customEmoji.css";
 
 const NO_EMOJI: CustomEmoji[] = [];
 
@@ -24,12 +24,6 @@ export function EmojiManager(props: { serverUrl: string; onClose: () => void }) 
   useEffect(() => {
     void refreshEmojis(serverUrl);
   }, [serverUrl]);
-
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => event.key === "Escape" && onClose();
-    document.addEventListener("keydown", onKey);
-    return () => document.removeEventListener("keydown", onKey);
-  }, [onClose]);
 
   async function remove(id: string) {
     setDeleting((s) => new Set(s).add(id));
@@ -67,29 +61,19 @@ export function EmojiManager(props: { serverUrl: string; onClose: () => void }) 
     if (file && file.type.startsWith("image/")) setPicture(file);
   };
 
-  return createPortal(
-    <div {...layerProps} data-testid="emoji-manager" style={{ position: "fixed", inset: 0, zIndex: 105002, display: "flex", alignItems: "center", justifyContent: "center" }}>
-      <div data-testid="emoji-manager-backdrop" onClick={onClose} style={{ position: "absolute", inset: 0, background: "rgba(0,0,0,0.6)" }} />
-      <div
-        role="dialog"
-        aria-label="Server Emojis"
-        style={{
-          position: "relative",
-          width: 640,
-          maxWidth: "94vw",
-          maxHeight: "90vh",
-          overflowY: "auto",
-          background: "var(--background, #1a1a1a)",
-          border: "1px solid var(--borderColor, #333)",
-          borderRadius: 12,
-          padding: 20,
-          display: "flex",
-          flexDirection: "column",
-          gap: 10,
-        }}
-      >
-        <div style={{ display: "flex", justifyContent: "space-between", alignItems: "center" }}>
-          <h2 style={{ margin: 0, fontSize: 18 }}>Server Emojis</h2>
+  return (
+    <DialogLayer
+      onDismiss={onClose}
+      escapeCloses
+      zIndex={105002}
+      className="emoji-layer"
+      testId="emoji-manager"
+      backdropClassName="emoji-backdrop"
+      backdropTestId="emoji-manager-backdrop"
+    >
+      <div {...panelProps} role="dialog" aria-modal="true" aria-label="Server Emojis" className="emoji-panel">
+        <div className="emoji-header">
+          <h2 className="emoji-title">Server Emojis</h2>
           <ActionButton label="Close" onPress={onClose}>
             <X size={14} aria-hidden="true" />
           </ActionButton>
@@ -99,9 +83,9 @@ export function EmojiManager(props: { serverUrl: string; onClose: () => void }) 
         {emojis.length === 0 ? (
           <div style={mutedTextStyle}>No custom emojis yet.</div>
         ) : (
-          <table style={{ borderCollapse: "collapse", fontSize: 13 }}>
+          <table className="emoji-table">
             <thead>
-              <tr style={{ textAlign: "left" }}>
+              <tr className="emoji-table-head">
                 <th>Image</th>
                 <th>Name</th>
                 <th />
@@ -116,7 +100,7 @@ export function EmojiManager(props: { serverUrl: string; onClose: () => void }) 
                   <td>{`:${emoji.name}:`}</td>
                   <td>
                     <ActionButton label="Delete emoji" tone="danger" disabled={deleting.has(emoji.id)} onPress={() => void remove(emoji.id)}>
-                      <span title="Delete emoji" style={{ display: "flex" }}>
+                      <span title="Delete emoji" className="emoji-delete-icon">
                         <Trash2 size={14} aria-hidden="true" />
                       </span>
                     </ActionButton>
@@ -128,7 +112,7 @@ export function EmojiManager(props: { serverUrl: string; onClose: () => void }) 
         )}
 
         <div style={sectionTitleStyle}>Add new emoji</div>
-        <label style={{ display: "flex", flexDirection: "column", gap: 4, fontSize: 13 }}>
+        <label className="emoji-name-field">
           Name (letters, numbers, underscores)
           <input value={name} maxLength={32} placeholder="e.g. pogchamp" onChange={(e) => setName(sanitizeEmojiName(e.target.value))} style={inputStyle} />
         </label>
@@ -141,7 +125,7 @@ export function EmojiManager(props: { serverUrl: string; onClose: () => void }) 
             onKeyDown={(e) => (e.key === "Enter" || e.key === " ") && chooser.current?.click()}
             onDragOver={(e) => e.preventDefault()}
             onDrop={onDrop}
-            style={{ border: "2px dashed var(--borderColor, #444)", borderRadius: 8, padding: 24, textAlign: "center", cursor: "pointer" }}
+            className="emoji-drop"
           >
             <div>Drop an image here, or click to browse</div>
             <div style={mutedTextStyle}>PNG · JPG · GIF · WebP · up to 8 MB</div>
@@ -160,9 +144,9 @@ export function EmojiManager(props: { serverUrl: string; onClose: () => void }) 
         ) : !cropped ? (
           <EmojiCropper picture={picture} onCancel={startOver} onConfirm={(blob, url) => setCropped({ blob, url })} />
         ) : (
-          <div style={{ display: "flex", alignItems: "center", gap: 12 }}>
+          <div className="emoji-ready">
             <img src={cropped.url} alt="" width={64} height={64} />
-            <span style={{ flex: 1 }}>{`Ready to upload as :${name.trim() || "…"}:`}</span>
+            <span className="emoji-ready-text">{`Ready to upload as :${name.trim() || "…"}:`}</span>
             <ActionButton onPress={startOver}>Redo</ActionButton>
             <ActionButton tone="primary" disabled={!name.trim() || uploading} onPress={() => void upload()}>
               {uploading ? "Uploading…" : "Upload"}
@@ -171,7 +155,6 @@ export function EmojiManager(props: { serverUrl: string; onClose: () => void }) 
         )}
         <ErrorLine text={error} />
       </div>
-    </div>,
-    document.body,
+    </DialogLayer>
   );
 }

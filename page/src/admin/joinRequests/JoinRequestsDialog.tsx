@@ -1,11 +1,11 @@
 // The people waiting to join a server, approved or denied one at a time.
-import { layerProps } from "../../core/widgets/layers";
 import { useEffect, useState } from "react";
-import { createPortal } from "react-dom";
 import { X } from "lucide-react";
 import { useAppStore } from "../../core/store/appStore";
 import { ActionButton, DANGER, mutedTextStyle, SUCCESS } from "../../core/widgets/formParts";
+import { DialogLayer, panelProps } from "../../core/widgets/DialogLayer";
 import { decideRequest, fetchPending, type PendingMember } from "../../core/api/joinRequests";
+import "./joinRequests.css";
 
 const requestDate = (seconds: number) =>
   new Date(seconds * 1000).toLocaleDateString(undefined, { month: "short", day: "numeric", year: "numeric" });
@@ -47,57 +47,39 @@ export function JoinRequestsDialog(props: { open: boolean; onClose: () => void; 
   }
 
   if (!open) return null;
-  return createPortal(
-    <div {...layerProps} style={{ position: "fixed", inset: 0, zIndex: 105002, display: "flex", alignItems: "flex-end", justifyContent: "center" }}>
-      <div onClick={props.onClose} style={{ position: "absolute", inset: 0, background: "rgba(0,0,0,0.55)" }} />
-      <div
-        role="dialog"
-        aria-label="Join Requests"
-        style={{
-          position: "relative",
-          width: 520,
-          maxWidth: "100vw",
-          height: "60vh",
-          background: "var(--background, #1a1a1a)",
-          border: "1px solid var(--borderColor, #333)",
-          borderRadius: "12px 12px 0 0",
-          padding: 20,
-          display: "flex",
-          flexDirection: "column",
-          gap: 10,
-          boxSizing: "border-box",
-        }}
-      >
-        <div style={{ display: "flex", justifyContent: "space-between", alignItems: "center" }}>
+  return (
+    <DialogLayer onDismiss={props.onClose} zIndex={105002} className="join-layer" backdropClassName="join-backdrop" backdropTestId="join-requests-backdrop">
+      <div {...panelProps} role="dialog" aria-modal="true" aria-label="Join Requests" className="join-panel">
+        <div className="join-header">
           <div>
-            <div style={{ fontWeight: 700, fontSize: 17 }}>Join Requests</div>
+            <div className="join-title">Join Requests</div>
             <div style={mutedTextStyle}>{props.serverName}</div>
           </div>
           <ActionButton label="Close" onPress={props.onClose}>
             <X size={14} aria-hidden="true" />
           </ActionButton>
         </div>
-        <div style={{ flex: 1, overflowY: "auto" }}>
+        <div className="join-list">
           {list === null ? (
             <div role="status" aria-label="Loading" style={mutedTextStyle}>
               Loading…
             </div>
           ) : list.length === 0 ? (
-            <div style={{ textAlign: "center", padding: 24 }}>
-              <div style={{ fontWeight: 600 }}>No pending requests</div>
+            <div className="join-empty">
+              <div className="join-empty-title">No pending requests</div>
               <div style={mutedTextStyle}>New join requests will appear here.</div>
             </div>
           ) : (
             list.map((person) => (
-              <div key={person.publicKey} data-testid="join-request" style={{ display: "flex", alignItems: "center", gap: 10, padding: "8px 0" }}>
+              <div key={person.publicKey} data-testid="join-request" className="join-row">
                 {person.pfp ? (
-                  <img src={person.pfp} alt="" width={36} height={36} style={{ borderRadius: "50%" }} />
+                  <img src={person.pfp} alt="" width={36} height={36} className="join-avatar" />
                 ) : (
-                  <span style={{ width: 36, height: 36, borderRadius: "50%", background: "#444", display: "flex", alignItems: "center", justifyContent: "center", fontWeight: 700 }}>
+                  <span className="join-avatar join-initial">
                     {(person.username || "?").charAt(0).toUpperCase()}
                   </span>
                 )}
-                <div style={{ flex: 1, display: "flex", flexDirection: "column" }}>
+                <div className="join-who">
                   <span>{person.username}</span>
                   <span style={mutedTextStyle}>{requestDate(person.joinedAt)}</span>
                 </div>
@@ -112,7 +94,6 @@ export function JoinRequestsDialog(props: { open: boolean; onClose: () => void; 
           )}
         </div>
       </div>
-    </div>,
-    document.body,
+    </DialogLayer>
   );
 }

@@ -85,4 +85,17 @@ describe("JoinRequestsDialog", () => {
     await user.click(screen.getByText("Deny"));
     expect(await screen.findByText("No pending requests")).toBeTruthy();
   });
+
+  test("the focus moves into the requests; Escape leaves them open, the backdrop closes them", async () => {
+    api.on("GET /members/pending", { body: [] });
+    const onClose = vi.fn();
+    const user = userEvent.setup();
+    render(<JoinRequestsDialog open onClose={onClose} serverUrl={S} serverName="Test" />);
+    expect(await screen.findByText("No pending requests")).toBeTruthy();
+    await vi.waitFor(() => expect(screen.getByRole("dialog", { name: "Join Requests" }).contains(document.activeElement)).toBe(true));
+    await user.keyboard("{Escape}");
+    expect(onClose).not.toHaveBeenCalled();
+    await user.click(screen.getByTestId("join-requests-backdrop"));
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
 });
