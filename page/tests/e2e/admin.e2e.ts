@@ -1,44 +1,28 @@
 // Server administration in headless Chromium against the local community server: the owner
 // grants a role a permission and the change holds after the dialog opens again.
-import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { createServer, type ViteDevServer } from "vite";
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { startCommunityServer, type CommunityServer, type TestUser } from "../../../testing/community-server/server.mjs";
-import { launchBrowser } from "./browser";
+import { openHarness, startPageHost, type PageHost } from "./adminSession";
 
-let vite: ViteDevServer;
+let host: PageHost;
 let server: CommunityServer;
-let browser: Browser;
 let page: Page;
 let moderator: TestUser;
 
 beforeAll(async () => {
   server = await startCommunityServer();
-  vite = await createServer({
-    root: join(__dirname, "../.."),
-    configFile: join(__dirname, "../../vite.config.ts"),
-    logLevel: "silent",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const address = vite.httpServer!.address();
-  const port = typeof address === "object" && address ? address.port : 0;
-  browser = await launchBrowser();
-  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
-  page = await context.newPage();
-  await page.goto(`http://127.0.0.1:${port}/tests/e2e/fixtures/adminHarness.html`);
-  await page.waitForFunction(() => "adminHarness" in window);
-  const key = await page.evaluate((url) => window.adminHarness.signIn(url), server.url);
-  server.chat.setOwner(key, { username: "olga" });
+  host = await startPageHost();
+  const harness = await openHarness(host, server);
+  page = harness.page;
+  server.chat.setOwner(harness.viewerKey, { username: "olga" });
   server.chat.setRoles([{ id: "mods", name: "Mods", color: "#38b2ac", permissions: [] }]);
   moderator = server.chat.createUser({ username: "mo" });
   server.chat.setMemberRoles(moderator.publicKey, ["mods"]);
 });
 
 afterAll(async () => {
-  await browser?.close();
-  await vite?.close();
+  await host?.close();
   await server?.close();
 });
 

@@ -1,67 +1,46 @@
 // Server administration flows in headless Chromium against the local community server: Escape
 // in a dialog over the settings, a bot edited by someone who cannot see all its channels, and
 // the role tabs (a role named "Member", a 3-digit colour, new member roles for a non-owner).
-import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test } from "vitest";
-import { createServer, type ViteDevServer } from "vite";
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { startCommunityServer, type CommunityServer, type TestUser } from "../../../testing/community-server/server.mjs";
-import { launchBrowser } from "./browser";
+import { ok, openHarness, startPageHost, type HarnessPage, type PageHost } from "./adminSession";
 
-let vite: ViteDevServer;
-let harnessUrl = "";
-let browser: Browser;
+let host: PageHost;
 let server: CommunityServer;
-let context: BrowserContext;
+let harness: HarnessPage;
 let page: Page;
 let owner: TestUser;
 let viewerKey = "";
 
 beforeAll(async () => {
-  vite = await createServer({
-    root: join(__dirname, "../.."),
-    configFile: join(__dirname, "../../vite.config.ts"),
-    logLevel: "silent",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const address = vite.httpServer!.address();
-  harnessUrl = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}/tests/e2e/fixtures/adminHarness.html`;
-  browser = await launchBrowser();
+  host = await startPageHost();
 });
 
 afterAll(async () => {
-  await browser?.close();
-  await vite?.close();
+  await host?.close();
 });
 
 // A fresh server for each test, its owner a second user; the page signs in as a plain member.
 beforeEach(async () => {
   server = await startCommunityServer();
   owner = server.chat.createUser({ username: "olga", role: "owner" });
-  context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
-  page = await context.newPage();
-  await page.goto(harnessUrl);
-  await page.waitForFunction(() => "adminHarness" in window, undefined, { timeout: 60_000 });
-  viewerKey = await page.evaluate((url) => window.adminHarness.signIn(url), server.url);
+  harness = await openHarness(host, server);
+  page = harness.page;
+  viewerKey = harness.viewerKey;
   server.chat.admitMember(viewerKey, { username: "vera" });
 });
 
 afterEach(async () => {
-  await context?.close();
+  await harness?.context.close();
   await server?.close();
 });
 
-const open = (tab: string) => page.evaluate(([url, id]) => window.adminHarness.open(url, id), [server.url, tab] as const);
+const open = (tab: string) => harness.open(tab);
 // A dialog opened over the settings hides them from assistive technology (aria-hidden) while
 // they stay open on screen, so they are found hidden or not.
 const settings = () => page.getByRole("dialog", { name: "Server Settings", includeHidden: true });
 const asOwner = () => server.chat.setOwner(viewerKey, { username: "vera" });
-const ok = async (call: Promise<{ status: number; body: any }>) => {
-  const answer = await call;
-  expect(answer.status, JSON.stringify(answer.body)).toBe(200);
-  return answer.body;
-};
 
 /** Gives the viewer a role with these permissions, ranked above the server's other roles. */
 function withPermissions(permissions: string[], others: { id: string; name: string; color?: string; permissions?: string[] }[] = []) {

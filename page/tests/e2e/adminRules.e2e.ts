@@ -4,53 +4,37 @@
 // group takes its channels along, new members get the default roles on approval, and an emoji
 // picture goes up and comes back. The server's clock is the test's.
 import { generateKeyPairSync, sign } from "node:crypto";
-import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { createServer, type ViteDevServer } from "vite";
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { startCommunityServer, type CommunityServer, type TestUser } from "../../../testing/community-server/server.mjs";
 import type { AdminExtraControls } from "../../../testing/community-server/admin-extra.mjs";
 import type { FriendsControls } from "../../../testing/community-server/friends.mjs";
-import { launchBrowser } from "./browser";
+import { openHarness, startPageHost, type HarnessPage, type PageHost } from "./adminSession";
 
 const HOUR = 3_600_000;
 let clock = Date.now();
-let vite: ViteDevServer;
+let host: PageHost;
 let server: CommunityServer;
-let browser: Browser;
+let harness: HarnessPage;
 let page: Page;
-let ownerKey: string;
 let mod: TestUser;
 
 beforeAll(async () => {
   server = await startCommunityServer({ now: () => clock });
-  vite = await createServer({
-    root: join(__dirname, "../.."),
-    configFile: join(__dirname, "../../vite.config.ts"),
-    logLevel: "silent",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const address = vite.httpServer!.address();
-  const port = typeof address === "object" && address ? address.port : 0;
-  browser = await launchBrowser();
-  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
-  page = await context.newPage();
-  await page.goto(`http://127.0.0.1:${port}/tests/e2e/fixtures/adminHarness.html`);
-  await page.waitForFunction(() => "adminHarness" in window);
-  ownerKey = await page.evaluate((url) => window.adminHarness.signIn(url), server.url);
-  server.chat.setOwner(ownerKey, { username: "olga" });
+  host = await startPageHost();
+  harness = await openHarness(host, server);
+  page = harness.page;
+  server.chat.setOwner(harness.viewerKey, { username: "olga" });
   mod = server.chat.createUser({ username: "ada", role: "admin" });
 });
 
 afterAll(async () => {
-  await browser?.close();
-  await vite?.close();
+  await host?.close();
   await server?.close();
 });
 
-const openTab = (tab: string) => page.evaluate(([url, name]) => window.adminHarness.open(url, name), [server.url, tab] as const);
-const closeScreen = () => page.evaluate(() => window.adminHarness.close());
+const openTab = (tab: string) => harness.open(tab);
+const closeScreen = () => harness.close();
 const iso = (time: number) => new Date(time).toISOString();
 const memberRecord = async (key: string) =>
   ((await mod.call("GET", "/members")).body as { publicKey: string; customRoles: { id: string }[] }[]).find((m) => m.publicKey === key);

@@ -3,16 +3,14 @@
 // server cannot read, and paging through records of one time. The page is served from its
 // sources by Vite.
 import { generateKeyPairSync } from "node:crypto";
-import { join } from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
-import { createServer, type ViteDevServer } from "vite";
 import type { Browser } from "playwright-core";
 import { startCommunityServer, type CommunityServer } from "../../../testing/community-server/server.mjs";
 import type { AdminExtraControls } from "../../../testing/community-server/admin-extra.mjs";
 import type { HistoryControls } from "../../../testing/community-server/chat-history.mjs";
-import { launchBrowser } from "./browser";
+import { startPageHost, type PageHost } from "./adminSession";
 
-let vite: ViteDevServer;
+let host: PageHost;
 let community: CommunityServer;
 let browser: Browser;
 let pageUrl: string;
@@ -21,21 +19,13 @@ let heldTime: number | null = null;
 
 beforeAll(async () => {
   community = await startCommunityServer({ port: 0, now: () => heldTime ?? Date.now() });
-  vite = await createServer({
-    root: join(__dirname, "../.."),
-    configFile: join(__dirname, "../../vite.config.ts"),
-    logLevel: "silent",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const address = vite.httpServer!.address();
-  pageUrl = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}/`;
-  browser = await launchBrowser();
+  host = await startPageHost();
+  browser = host.browser;
+  pageUrl = host.url;
 });
 
 afterAll(async () => {
-  await browser?.close();
-  await vite?.close();
+  await host?.close();
   await community?.close();
 });
 
