@@ -8,6 +8,7 @@ import { bannerFileProblem, NOT_A_PICTURE, type Crop, type Size } from "./banner
 import { BannerFramer } from "./BannerFramer";
 import { decodePicture, readDataUrl } from "../../core/media/pictures";
 import { fetchMemberBanner, putServerBanner, removeOwnBanner, setBannerMode, type BannerMode, type MemberBanner } from "./serverCalls";
+import "./settings.css";
 
 export const BANNER_HINT = "PNG, JPEG, GIF or WebP, up to 10 MB and 10 seconds. Banner changes save straight away.";
 
@@ -18,20 +19,9 @@ function Preview({ src }: { src: string | null }) {
   return (
     <div
       data-testid="banner-preview"
-      style={{
-        width: "100%",
-        aspectRatio: "3 / 1",
-        borderRadius: 8,
-        overflow: "hidden",
-        background: "var(--color3, #222)",
-        display: "flex",
-        alignItems: "center",
-        justifyContent: "center",
-        color: "var(--placeholderColor, #999)",
-        fontSize: 13,
-      }}
+      className="banner-preview"
     >
-      {src ? <img src={src} alt="" style={{ width: "100%", height: "100%", objectFit: "cover" }} /> : "No banner"}
+      {src ? <img src={src} alt="" className="banner-preview-picture" /> : "No banner"}
     </div>
   );
 }
@@ -136,9 +126,9 @@ export function BannerEditor(props: { myKey: string; servers: readonly ServerEnt
   const globalSource = (loaded?.ok ? loaded.value.global : null) ?? storedSource;
 
   return (
-    <div data-testid="banner-editor" style={{ display: "flex", flexDirection: "column", gap: 8 }}>
+    <div data-testid="banner-editor" className="settings-stack">
       {showServerScope && (
-        <div style={{ display: "flex", gap: 8 }}>
+        <div className="settings-row">
           <Button tone={scope === "global" ? "primary" : "normal"} onPress={() => setScope("global")}>
             All servers
           </Button>
@@ -152,7 +142,7 @@ export function BannerEditor(props: { myKey: string; servers: readonly ServerEnt
       ) : scope === "global" || !showServerScope ? (
         <>
           <Preview src={globalSource} />
-          <div style={{ display: "flex", gap: 8 }}>
+          <div className="settings-row">
             <Button disabled={busy} onPress={() => choose("global")}>
               Choose picture
             </Button>
@@ -164,11 +154,11 @@ export function BannerEditor(props: { myKey: string; servers: readonly ServerEnt
           </div>
         </>
       ) : loaded && !loaded.ok ? (
-        <div style={{ fontSize: 13 }}>{loaded.error}</div>
+        <div className="settings-text">{loaded.error}</div>
       ) : loaded?.ok ? (
         <>
           <Preview src={loaded.value.banner} />
-          <div style={{ display: "flex", gap: 8, flexWrap: "wrap" }}>
+          <div className="settings-row-wrap">
             {MODES.map(({ mode, label }) => (
               <Button key={mode} disabled={busy} tone={loaded.value.mode === mode ? "primary" : "normal"} onPress={() => chooseMode(mode)}>
                 {label}
@@ -176,7 +166,7 @@ export function BannerEditor(props: { myKey: string; servers: readonly ServerEnt
             ))}
           </div>
           {loaded.value.mode === "server" && (
-            <div style={{ display: "flex", gap: 8 }}>
+            <div className="settings-row">
               <Button disabled={busy} onPress={() => choose("server")}>
                 Choose picture
               </Button>
@@ -187,7 +177,7 @@ export function BannerEditor(props: { myKey: string; servers: readonly ServerEnt
           )}
         </>
       ) : null}
-      <div role="status" style={{ fontSize: 12, color: status?.error ? "var(--red10, #f44)" : "var(--placeholderColor, #999)" }}>
+      <div role="status" className={status?.error ? "settings-status settings-status-error" : "settings-status"}>
         {status?.text ?? BANNER_HINT}
       </div>
       <input

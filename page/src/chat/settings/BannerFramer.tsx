@@ -18,6 +18,7 @@ import {
   type Crop,
   type Size,
 } from "./bannerFrame";
+import "./settings.css";
 
 export const FRAME_WIDTH = 480;
 
@@ -68,8 +69,8 @@ export function BannerFramer(props: { source: string; picture: Size; busy: boole
   };
 
   return (
-    <div style={{ display: "flex", flexDirection: "column", gap: 8 }}>
-      <div style={{ fontSize: 12, color: "var(--placeholderColor, #999)" }}>Drag the picture to frame it.</div>
+    <div className="settings-stack">
+      <div className="settings-hint">Drag the picture to frame it.</div>
       <div
         role="img"
         tabIndex={0}
@@ -80,33 +81,25 @@ export function BannerFramer(props: { source: string; picture: Size; busy: boole
         onPointerUp={onUp}
         onPointerCancel={onUp}
         onKeyDown={onKey}
-        style={{
-          position: "relative",
-          width: FRAME_WIDTH,
-          maxWidth: "100%",
-          height: FRAME_WIDTH / BANNER_ASPECT,
-          overflow: "hidden",
-          borderRadius: 8,
-          cursor: "grab",
-          touchAction: "none",
-          background: "var(--color3, #222)",
-        }}
+        className="banner-frame"
+        style={{ width: FRAME_WIDTH, height: FRAME_WIDTH / BANNER_ASPECT }}
       >
         <img
           src={props.source}
           alt=""
           draggable={false}
-          style={{ position: "absolute", left: layout.left, top: layout.top, width: layout.width, height: layout.height, maxWidth: "none", pointerEvents: "none" }}
+          className="banner-frame-picture"
+          style={{ left: layout.left, top: layout.top, width: layout.width, height: layout.height }}
         />
       </div>
-      <div style={{ display: "flex", gap: 8 }}>
+      <div className="settings-row">
         <Button disabled={framing.zoom <= MIN_ZOOM} onPress={() => setFraming((f) => zoomFraming(picture, f, ZOOM_OUT))}>
           −
         </Button>
         <Button disabled={framing.zoom >= MAX_ZOOM} onPress={() => setFraming((f) => zoomFraming(picture, f, ZOOM_IN))}>
           +
         </Button>
-        <span style={{ flex: 1 }} />
+        <span className="settings-spacer" />
         <Button onPress={props.onCancel}>Cancel</Button>
         <Button tone="primary" disabled={props.busy} onPress={() => props.onUse(cropOf(picture, framing))}>
           {props.busy ? "Uploading…" : "Use this"}

@@ -8,6 +8,7 @@ import { BannerEditor } from "./BannerEditor";
 import { squareAvatar } from "../../core/media/pictures";
 import { Sheet } from "../../core/widgets/Sheet";
 import { useUiStore } from "./uiStore";
+import "./settings.css";
 
 export function EditProfileDialog() {
   const { identity, servers, changeProfile } = useIdentity();
@@ -40,12 +41,12 @@ export function EditProfileDialog() {
 
   return (
     <Sheet open={open} title="Edit Profile" onDismiss={close} dragDisabled={framingBanner}>
-      <div style={{ display: "flex", alignItems: "center", gap: 12 }}>
+      <div className="profile-editor-head">
         <AvatarImage src={chosen ?? identity.pfp ?? serverPicture} fallback={defaultAvatarFor(identity.publicKey)} size={72} alt="Profile picture" />
         <Button onPress={() => fileInput.current?.click()}>Change Photo</Button>
         <input ref={fileInput} type="file" accept="image/*" hidden data-testid="photo-file" onChange={(e) => void onFile(e)} />
       </div>
-      <div style={{ display: "flex", gap: 8 }}>
+      <div className="settings-row">
         <input
           aria-label="Username"
           placeholder="New username..."
@@ -55,7 +56,7 @@ export function EditProfileDialog() {
           onKeyDown={(event) => {
             if (event.key === "Enter") save();
           }}
-          style={{ flex: 1, minWidth: 0, padding: "8px 10px", borderRadius: 6 }}
+          className="profile-editor-name"
         />
         <Button tone="primary" disabled={!input.trim()} onPress={save}>
           Save

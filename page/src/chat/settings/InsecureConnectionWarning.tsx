@@ -1,6 +1,7 @@
 // The red bar above a server reached without encryption.
 import { ShieldAlert } from "lucide-react";
 import { isSecureOrLocal } from "../../core/api";
+import "./settings.css";
 
 export const INSECURE_TEXT = "This server connection isn't encrypted — messages and login data travel in plain text.";
 
@@ -10,7 +11,7 @@ export function InsecureConnectionWarning({ serverUrl }: { serverUrl: string | n
     <div
       role="alert"
       data-testid="insecure-connection"
-      style={{ display: "flex", alignItems: "center", gap: 8, padding: "6px 12px", background: "var(--red9, #e5484d)", color: "#fff", fontSize: 13 }}
+      className="insecure-connection"
     >
       <ShieldAlert size={16} />
       {INSECURE_TEXT}

@@ -7,6 +7,7 @@ import { useAppStore } from "../../core/store/appStore";
 import { readText } from "../../core/media/pictures";
 import { captureKey, EXPORT_FILE_NAME, NOT_JSON, exportBindingsText, importBindings, overwriteBinding } from "./keyConfig";
 import { Sheet } from "../../core/widgets/Sheet";
+import "./settings.css";
 
 interface Conflict {
   action: KeyAction;
@@ -94,8 +95,8 @@ export function KeyConfigDialog(props: { open: boolean; onClose(): void }) {
         ))}
       </Section>
       {conflict && (
-        <div role="alert" style={{ display: "flex", alignItems: "center", gap: 8, padding: 10, borderRadius: 8, border: "1px solid var(--yellow9, #ffc53d)" }}>
-          <span style={{ flex: 1, fontSize: 13 }}>
+        <div role="alert" className="key-config-conflict">
+          <span className="key-config-conflict-text">
             {formatKeyBinding(conflict.binding)}
             {" is already used by "}
             {`"${KEY_ACTION_LABELS[conflict.other]}"`}
@@ -118,8 +119,8 @@ export function KeyConfigDialog(props: { open: boolean; onClose(): void }) {
           <kbd>↑</kbd>
         </Row>
       </Section>
-      {error && <div style={{ color: "var(--red10, #f44)", fontSize: 13 }}>{error}</div>}
-      <div style={{ display: "flex", gap: 8 }}>
+      {error && <div className="key-config-error">{error}</div>}
+      <div className="settings-row">
         <Button onPress={() => store().setKeyBindings(defaultKeyBindings())}>Reset All</Button>
         <Button onPress={() => fileInput.current?.click()}>Import</Button>
         <Button onPress={() => download(EXPORT_FILE_NAME, exportBindingsText(store().keyBindings))}>Export</Button>

@@ -4,6 +4,7 @@ import { Button, Row } from "../../core/addons/settingsControls";
 import { useAppStore } from "../../core/store/appStore";
 import type { ServerEntry } from "../../identity";
 import { setNickname } from "./serverCalls";
+import "./settings.css";
 
 export function NicknameRow(props: { server: ServerEntry; myKey: string; username: string }) {
   const { server, myKey } = props;
@@ -30,7 +31,7 @@ export function NicknameRow(props: { server: ServerEntry; myKey: string; usernam
   };
 
   return (
-    <div data-testid="nickname-row" style={{ display: "flex", flexDirection: "column", gap: 4 }}>
+    <div data-testid="nickname-row" className="nickname-row">
       <Row label={server.name} description={editing ? "" : current}>
         {editing ? (
           <>
@@ -42,7 +43,7 @@ export function NicknameRow(props: { server: ServerEntry; myKey: string; usernam
               onKeyDown={(event) => {
                 if (event.key === "Enter") void save();
               }}
-              style={{ minWidth: 0, flex: 1, padding: "4px 8px" }}
+              className="nickname-field"
             />
             <Button tone="primary" disabled={busy || !value.trim()} onPress={() => void save()}>
               {busy ? "Saving…" : "Save"}
@@ -61,7 +62,7 @@ export function NicknameRow(props: { server: ServerEntry; myKey: string; usernam
           </Button>
         )}
       </Row>
-      {error && <div style={{ color: "var(--red10, #f44)", fontSize: 12 }}>{error}</div>}
+      {error && <div className="settings-error">{error}</div>}
     </div>
   );
 }

@@ -13,6 +13,7 @@ import { AvatarImage, defaultAvatarFor } from "./avatar";
 import { useProfileCardActions, useProfileCardRoles } from "./cardActions";
 import { bannerAddress, cardPosition, CARD_WIDTH, memberSince, rememberBanner, rememberedBanner, type AnchorRect } from "../../core/cardPlacement";
 import { fetchMemberBanner, removeMemberBanner } from "./serverCalls";
+import "./settings.css";
 
 const STATUS_COLORS: Record<string, string> = {
   online: "var(--green10, #30a46c)",
@@ -62,23 +63,13 @@ function FriendControl({ serverUrl, publicKey }: { serverUrl: string; publicKey:
   };
   return (
     <>
-      <button type="button" className="lm-card-button" disabled={state === "pending-outgoing" || state === "friends"} onClick={onPress} style={buttonStyle}>
+      <button type="button" className="lm-card-button profile-card-button" disabled={state === "pending-outgoing" || state === "friends"} onClick={onPress}>
         {labels[state]}
       </button>
-      {error && <div style={{ color: "var(--red10, #f44)", fontSize: 12 }}>{error}</div>}
+      {error && <div className="settings-error">{error}</div>}
     </>
   );
 }
-
-const buttonStyle = {
-  padding: "6px 10px",
-  borderRadius: 6,
-  border: "none",
-  background: "var(--color4, #2a2a2a)",
-  color: "var(--color, #eee)",
-  fontWeight: 600,
-  cursor: "pointer",
-} as const;
 
 export interface ProfileCardProps {
   user: Member;
@@ -153,61 +144,41 @@ export function ProfileCard(props: ProfileCardProps) {
         role="dialog"
         aria-label="Profile"
         data-testid="profile-card"
-        style={{
-          position: "fixed",
-          left: position.left,
-          top: position.top,
-          width: CARD_WIDTH,
-          zIndex: 2000,
-          background: "var(--color2, #141414)",
-          border: "1px solid var(--borderColor, #333)",
-          borderRadius: 12,
-          overflow: "hidden",
-          boxSizing: "border-box",
-          transformOrigin: "top",
-          ...transitionStyle(phase, snappy ? 0 : MOTION_MS.cardIn, MOTION_EASE.enter, MOTION_EASE.exit, "top", 0.92),
-        }}
+        className="profile-card"
+        style={{ left: position.left, top: position.top, width: CARD_WIDTH, ...transitionStyle(phase, snappy ? 0 : MOTION_MS.cardIn, MOTION_EASE.enter, MOTION_EASE.exit, "top", 0.92) }}
       >
         {banner ? (
-          <img src={bannerAddress(banner, snappy || prefersReducedMotion())} alt="" style={{ display: "block", width: "100%", aspectRatio: "3 / 1", objectFit: "cover" }} />
+          <img src={bannerAddress(banner, snappy || prefersReducedMotion())} alt="" className="profile-card-banner" />
         ) : (
-          <div style={{ height: 60, background: "var(--blue9, #5865f2)" }} />
+          <div className="profile-card-banner-plain" />
         )}
-        <div style={{ padding: 16, display: "flex", flexDirection: "column", gap: 8 }}>
-          <div style={{ position: "relative", width: 60, height: 60, marginTop: -46 }}>
-            <AvatarImage src={user.avatarUrl} fallback={defaultAvatarFor(publicKey)} size={60} style={{ border: "3px solid var(--color2, #141414)" }} />
+        <div className="profile-card-body">
+          <div className="profile-card-avatar">
+            <AvatarImage src={user.avatarUrl} fallback={defaultAvatarFor(publicKey)} size={60} className="profile-card-avatar-ring" />
             <span
               aria-label={status ?? "offline"}
-              style={{
-                position: "absolute",
-                right: -2,
-                bottom: -2,
-                width: 14,
-                height: 14,
-                borderRadius: "50%",
-                border: "3px solid var(--color2, #141414)",
-                background: STATUS_COLORS[status ?? "offline"] ?? STATUS_COLORS.offline,
-              }}
+              className="profile-card-status"
+              style={{ background: STATUS_COLORS[status ?? "offline"] ?? STATUS_COLORS.offline }}
             />
           </div>
           <div>
-            <div style={{ fontWeight: 700, fontSize: 16 }}>{user.nickname || user.username}</div>
-            {user.nickname && <div style={{ color: "var(--placeholderColor, #999)", fontSize: 13 }}>{user.username}</div>}
+            <div className="profile-card-name">{user.nickname || user.username}</div>
+            {user.nickname && <div className="profile-card-username">{user.username}</div>}
             {shownActivities.map((activity) => (
-              <div key={activity.category} style={{ fontSize: 12, color: "var(--color10, #999)" }}>
+              <div key={activity.category} className="profile-card-activity">
                 {activityText(activity)}
               </div>
             ))}
           </div>
           <div>
-            <div style={{ fontSize: 11, fontWeight: 700, textTransform: "uppercase", color: "var(--placeholderColor, #999)" }}>Roles</div>
-            <div style={{ display: "flex", gap: 4, flexWrap: "wrap", marginTop: 4 }}>
-              {user.role && user.role !== "admin" && <span style={chipStyle()}>{user.role}</span>}
+            <div className="profile-card-label">Roles</div>
+            <div className="profile-card-roles">
+              {user.role && user.role !== "admin" && <span className="profile-card-chip">{user.role}</span>}
               {RoleChips && serverUrl ? (
                 <RoleChips serverUrl={serverUrl} publicKey={publicKey} user={user} />
               ) : (
                 (user.customRoles ?? []).map((role) => (
-                  <span key={role.id} style={chipStyle(role.color)}>
+                  <span key={role.id} className="profile-card-chip" style={role.color ? { borderColor: role.color } : undefined}>
                     {role.name}
                   </span>
                 ))
@@ -216,8 +187,8 @@ export function ProfileCard(props: ProfileCardProps) {
           </div>
           {since && (
             <div>
-              <div style={{ fontSize: 11, fontWeight: 700, textTransform: "uppercase", color: "var(--placeholderColor, #999)" }}>Member Since</div>
-              <div style={{ fontSize: 13 }}>{since}</div>
+              <div className="profile-card-label">Member Since</div>
+              <div className="settings-text">{since}</div>
             </div>
           )}
           {!own && serverUrl && <FriendControl serverUrl={serverUrl} publicKey={publicKey} />}
@@ -225,7 +196,7 @@ export function ProfileCard(props: ProfileCardProps) {
             serverUrl &&
             extraActions.map((Action, i) => <Action key={i} serverUrl={serverUrl} publicKey={publicKey} user={user} closeCard={props.onClose} />)}
           {!own && mayRemoveBanner && banner && (
-            <button type="button" disabled={removal === "busy"} onClick={() => void removeBanner()} style={buttonStyle}>
+            <button type="button" disabled={removal === "busy"} onClick={() => void removeBanner()} className="profile-card-button">
               {removal === "idle" || removal === "busy" ? "Remove banner" : removal === "confirm" ? "Confirm removal" : removal}
             </button>
           )}
@@ -235,6 +206,3 @@ export function ProfileCard(props: ProfileCardProps) {
   );
 }
 
-function chipStyle(color?: string) {
-  return { fontSize: 12, padding: "2px 6px", borderRadius: 6, border: `1px solid ${color ?? "var(--borderColor, #555)"}` } as const;
-}

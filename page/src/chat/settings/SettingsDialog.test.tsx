@@ -4,6 +4,7 @@ import { IdentityContext } from "../../identity";
 import { identityValue } from "../messages/testing/viewHarness";
 import { settingsEnvironment } from "./settingsCatalogue";
 import { SettingsDialog } from "./SettingsDialog";
+import { Sheet } from "../../core/widgets";
 
 const host = vi.hoisted(() => ({
   tray: true,
@@ -89,13 +90,29 @@ describe("SettingsDialog", () => {
   test("Escape, the close button and a click outside close it; not while a sub-dialog is open", () => {
     const onClose = vi.fn();
     show(true, onClose);
-    fireEvent.keyDown(window, { key: "Escape" });
+    fireEvent.keyDown(document, { key: "Escape" });
     fireEvent.click(screen.getByRole("button", { name: "Close settings" }));
     fireEvent.click(screen.getByTestId("settings-backdrop"));
     expect(onClose).toHaveBeenCalledTimes(3);
     fireEvent.click(screen.getByRole("button", { name: "Manage" }));
-    fireEvent.keyDown(window, { key: "Escape" });
+    fireEvent.keyDown(document, { key: "Escape" });
     expect(onClose).toHaveBeenCalledTimes(3);
+  });
+
+  test("Escape over a dialog opened on top of the settings leaves the settings open", () => {
+    const onClose = vi.fn();
+    render(
+      <IdentityContext.Provider value={identityValue()}>
+        <SettingsDialog open onClose={onClose} appVersion="" environment={linuxHost}>
+          <Sheet open title="Edit Profile" onDismiss={() => {}}>
+            <input aria-label="Name" />
+          </Sheet>
+        </SettingsDialog>
+      </IdentityContext.Provider>,
+    );
+    fireEvent.keyDown(screen.getByRole("textbox", { name: "Name" }), { key: "Escape" });
+    expect(onClose).not.toHaveBeenCalled();
+    expect(screen.getByRole("dialog", { name: "Settings", hidden: true })).toBeTruthy();
   });
 
   test("general reflects the host's switches", async () => {

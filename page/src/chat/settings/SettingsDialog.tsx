@@ -1,11 +1,10 @@
 // The settings dialog: the sections this device shows in a side column, the selected one's
 // content beside it, and the sub-dialogs its sections open.
-import { useEffect, useMemo, useRef, useState, useSyncExternalStore, type ComponentType } from "react";
-import { createPortal } from "react-dom";
+import { useEffect, useMemo, useState, useSyncExternalStore, type ComponentType, type ReactNode } from "react";
 import { X } from "lucide-react";
 import { isDesktopHost } from "../../core/hostBridge";
 import { ModalDialog } from "../../core/widgets";
-import { layerProps, useDialogFocus } from "../../core/widgets/layers";
+import { DialogLayer, panelProps } from "../../core/widgets/DialogLayer";
 import { DeviceSyncDialog, LogoutDialog, useIdentity } from "../../identity";
 import { AboutSection } from "./sections/AboutSection";
 import { AccountSection } from "./sections/AccountSection";
@@ -28,6 +27,7 @@ import {
   type SettingsSection,
   type SubDialog,
 } from "./settingsCatalogue";
+import "./settings.css";
 
 const BUILT_IN: Readonly<Record<string, ComponentType<SectionProps>>> = Object.freeze({
   account: AccountSection,
@@ -56,6 +56,8 @@ export interface SettingsDialogProps {
   /** Sections of other screens shown after the catalogue's (the server administration's slot). */
   extraSections?: readonly SettingsSection[];
   environment?: SettingsEnvironment;
+  /** Dialogs that may open over the settings: Escape closes them before it closes the settings. */
+  children?: ReactNode;
 }
 
 function SubDialogHost(props: { name: SubDialog | null; onClose(): void }) {
@@ -82,7 +84,6 @@ export function SettingsDialog(props: SettingsDialogProps) {
     [props.extraSections, environment, registry],
   );
   const [selectedId, setSelectedId] = useState<string | null>(null);
-  const panel = useRef<HTMLDivElement>(null);
   const [subDialog, setSubDialog] = useState<SubDialog | null>(null);
   const { open, onClose } = props;
 
@@ -92,77 +93,31 @@ export function SettingsDialog(props: SettingsDialogProps) {
     // Each opening starts at the first section.
   }, [open]);
 
-  useEffect(() => {
-    if (!open || subDialog) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [open, subDialog, onClose]);
-
-  useDialogFocus(panel, open);
-  if (!open || typeof document === "undefined") return null;
+  if (!open) return null;
   const selected = sections.find((s) => s.id === selectedId) ?? sections[0];
   const marks = sideColumnMarks(sections);
   const Content = selected?.Content;
 
-  return createPortal(
-    <div {...layerProps} style={{ position: "fixed", inset: 0, zIndex: 105000, display: "flex", alignItems: "center", justifyContent: "center" }}>
-      <div data-testid="settings-backdrop" onClick={onClose} style={{ position: "absolute", inset: 0, background: "rgba(0,0,0,0.55)" }} />
-      <div
-        ref={panel}
-        tabIndex={-1}
-        role="dialog"
-        aria-modal="true"
-        aria-label="Settings"
-        style={{
-          outline: "none",
-          position: "relative",
-          width: "85vw",
-          height: "80vh",
-          maxWidth: 920,
-          display: "flex",
-          overflow: "hidden",
-          borderRadius: 12,
-          background: "var(--background, #1a1a1a)",
-          color: "var(--color, #eee)",
-          border: "1px solid var(--borderColor, #333)",
-          boxShadow: "0 8px 32px rgba(0,0,0,0.4)",
-        }}
-      >
-        <nav style={{ width: 220, flexShrink: 0, overflowY: "auto", padding: 12, boxSizing: "border-box", background: "var(--color2, #141414)" }}>
-          <h2 style={{ margin: "4px 8px 12px", fontSize: 16 }}>Settings</h2>
+  return (
+    <DialogLayer
+      onDismiss={onClose}
+      escapeCloses
+      zIndex={105000}
+      className="settings-layer"
+      backdropClassName="settings-backdrop"
+      backdropTestId="settings-backdrop"
+    >
+      <div {...panelProps} role="dialog" aria-modal="true" aria-label="Settings" className="settings-panel">
+        <nav className="settings-nav">
+          <h2 className="settings-nav-title">Settings</h2>
           {sections.map((section, i) => {
             const Icon = section.icon;
             const active = section.id === selected?.id;
             return (
               <div key={section.id}>
-                {marks[i] === "group" && (
-                  <div style={{ margin: "12px 8px 4px", fontSize: 11, fontWeight: 700, textTransform: "uppercase", color: "var(--placeholderColor, #999)" }}>
-                    {section.group}
-                  </div>
-                )}
-                {marks[i] === "separator" && <hr style={{ border: "none", borderTop: "1px solid var(--borderColor, #333)", margin: "8px 4px" }} />}
-                <button
-                  type="button"
-                  aria-current={active ? "page" : undefined}
-                  onClick={() => setSelectedId(section.id)}
-                  style={{
-                    width: "100%",
-                    display: "flex",
-                    alignItems: "center",
-                    gap: 8,
-                    padding: "6px 8px",
-                    border: "none",
-                    borderRadius: 6,
-                    background: active ? "var(--color4, #2a2a2a)" : "transparent",
-                    color: "inherit",
-                    textAlign: "left",
-                    cursor: "pointer",
-                    fontWeight: active ? 700 : 500,
-                  }}
-                >
+                {marks[i] === "group" && <div className="settings-nav-group">{section.group}</div>}
+                {marks[i] === "separator" && <hr className="settings-nav-separator" />}
+                <button type="button" aria-current={active ? "page" : undefined} onClick={() => setSelectedId(section.id)} className="settings-nav-item">
                   <Icon size={16} />
                   {section.title}
                 </button>
@@ -170,12 +125,12 @@ export function SettingsDialog(props: SettingsDialogProps) {
             );
           })}
         </nav>
-        <section style={{ flex: 1, minWidth: 0, overflowY: "auto", padding: "16px 24px" }}>
-          <div style={{ maxWidth: 640, display: "flex", flexDirection: "column", gap: 16 }}>
+        <section className="settings-content">
+          <div className="settings-content-column">
             {selected && (
               <div>
-                <h2 style={{ margin: 0, fontSize: 20 }}>{selected.title}</h2>
-                <div style={{ fontSize: 13, color: "var(--placeholderColor, #999)" }}>{selected.description}</div>
+                <h2 className="settings-content-title">{selected.title}</h2>
+                <div className="settings-content-description">{selected.description}</div>
               </div>
             )}
             {selected &&
@@ -184,31 +139,12 @@ export function SettingsDialog(props: SettingsDialogProps) {
               ))}
           </div>
         </section>
-        <button
-          type="button"
-          aria-label="Close settings"
-          onClick={onClose}
-          style={{
-            position: "absolute",
-            top: 12,
-            right: 12,
-            width: 28,
-            height: 28,
-            borderRadius: "50%",
-            border: "none",
-            background: "var(--backgroundHover, #2a2a2a)",
-            color: "inherit",
-            display: "flex",
-            alignItems: "center",
-            justifyContent: "center",
-            cursor: "pointer",
-          }}
-        >
+        <button type="button" aria-label="Close settings" onClick={onClose} className="settings-close">
           <X size={16} />
         </button>
       </div>
       <SubDialogHost name={subDialog} onClose={() => setSubDialog(null)} />
-    </div>,
-    document.body,
+      {props.children}
+    </DialogLayer>
   );
 }

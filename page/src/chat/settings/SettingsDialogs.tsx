@@ -36,11 +36,17 @@ export function SettingsDialogs(props: { extraSettingsSections?: readonly Settin
   const showSettings = useUiStore((s) => s.showSettings);
   const showKeyConfig = useUiStore((s) => s.showKeyConfig);
   const ui = useUiStore.getState();
-  return (
+  const over = (
     <>
       <EditProfileDialog />
-      <SettingsDialog open={showSettings} onClose={() => ui.setShowSettings(false)} appVersion={version} extraSections={props.extraSettingsSections} />
       <KeyConfigDialog open={showKeyConfig} onClose={() => ui.setShowKeyConfig(false)} />
     </>
+  );
+  // Opened from the settings, the profile editor and the shortcuts stack over them as their children.
+  if (!showSettings) return over;
+  return (
+    <SettingsDialog open onClose={() => ui.setShowSettings(false)} appVersion={version} extraSections={props.extraSettingsSections}>
+      {over}
+    </SettingsDialog>
   );
 }

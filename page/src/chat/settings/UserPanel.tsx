@@ -8,16 +8,7 @@ import { useIdentity } from "../../identity";
 import { StatusPicker } from "../presence";
 import { AvatarImage, defaultAvatarFor } from "./avatar";
 import { useUiStore } from "./uiStore";
-
-const iconButton = {
-  border: "none",
-  borderRadius: 4,
-  padding: 6,
-  display: "flex",
-  background: "transparent",
-  color: "var(--color, #eee)",
-  cursor: "pointer",
-} as const;
+import "./settings.css";
 
 /** Ctrl+, (the usual desktop key for preferences) opens the settings. */
 export const isSettingsShortcut = (event: KeyboardEvent) =>
@@ -40,36 +31,25 @@ export function UserPanel() {
   const ui = useUiStore();
   const activeServerUrl = useAppStore((s) => s.activeServerUrl);
   return (
-    <div
-      data-testid="user-row"
-      style={{
-        display: "flex",
-        alignItems: "center",
-        gap: 2,
-        padding: "6px 8px",
-        borderTop: "1px solid var(--borderColor, #2e2e2e)",
-        background: "var(--color3, #1c1c1c)",
-        fontSize: 12,
-      }}
-    >
-      <div style={{ flex: 1, minWidth: 0, display: "flex", flexDirection: "column" }}>
+    <div data-testid="user-row" className="user-panel">
+      <div className="user-panel-names">
         <button
           type="button"
           title="Edit Profile"
           onClick={() => ui.openEditProfile(identity.username)}
-          style={{ ...iconButton, alignItems: "center", gap: 8, minWidth: 0, padding: "2px 4px", fontSize: 13, fontWeight: 600 }}
+          className="user-panel-button user-panel-profile"
         >
           <AvatarImage src={identity.pfp} fallback={defaultAvatarFor(identity.publicKey)} size={28} />
-          <span style={{ overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>{identity.username}</span>
+          <span className="user-panel-name">{identity.username}</span>
         </button>
         <StatusPicker serverUrl={activeServerUrl} />
       </div>
       {isDesktopHost && (
-        <button type="button" style={iconButton} aria-label="Report a bug" title="Report a bug" onClick={ui.openReportBug}>
+        <button type="button" className="user-panel-button" aria-label="Report a bug" title="Report a bug" onClick={ui.openReportBug}>
           <Bug size={16} />
         </button>
       )}
-      <button type="button" style={iconButton} aria-label="Settings" title="Settings (Ctrl+,)" onClick={ui.openSettings}>
+      <button type="button" className="user-panel-button" aria-label="Settings" title="Settings (Ctrl+,)" onClick={ui.openSettings}>
         <Settings size={16} />
       </button>
     </div>

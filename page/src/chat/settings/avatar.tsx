@@ -2,6 +2,7 @@
 import { useState, type CSSProperties } from "react";
 import type { Member } from "../../core/store/appStore";
 import { DEFAULT_AVATAR_GROUNDS, DEFAULT_AVATARS } from "./defaultAvatars";
+import "./settings.css";
 
 // 32-bit FNV-1a over the key's UTF-16 code units, each unit XORed in whole.
 function fnv1a(text: string): number {
@@ -30,7 +31,7 @@ export function memberAvatar(member: Pick<Member, "avatarUrl" | "publicKey"> | n
 }
 
 /** A picture that falls back when there is no address or it fails to load. */
-export function AvatarImage(props: { src: string | null | undefined; fallback: string; size: number; alt?: string; style?: CSSProperties }) {
+export function AvatarImage(props: { src: string | null | undefined; fallback: string; size: number; alt?: string; className?: string; style?: CSSProperties }) {
   const [failed, setFailed] = useState<string | null>(null);
   const src = props.src && failed !== props.src ? props.src : props.fallback;
   return (
@@ -42,7 +43,8 @@ export function AvatarImage(props: { src: string | null | undefined; fallback: s
       onError={() => {
         if (props.src && src === props.src) setFailed(props.src);
       }}
-      style={{ width: props.size, height: props.size, borderRadius: "50%", objectFit: "cover", flexShrink: 0, ...props.style }}
+      className={props.className ? `avatar-picture ${props.className}` : "avatar-picture"}
+      style={{ width: props.size, height: props.size, ...props.style }}
     />
   );
 }

@@ -5,6 +5,7 @@ import { IdentityExportPanel } from "../../../identity";
 import { NicknameRow } from "../NicknameRow";
 import type { SectionProps } from "../settingsCatalogue";
 import { useUiStore } from "../uiStore";
+import "../settings.css";
 
 export const shortKey = (key: string) => `${key.slice(0, 16)}…`;
 
@@ -16,11 +17,11 @@ export function AccountSection({ identity, servers, environment, openSubDialog }
         <Row label="Username" description={identity.username}>
           <Button onPress={() => useUiStore.getState().openEditProfile(identity.username)}>Edit</Button>
         </Row>
-        <Row label="Public key" description={<span style={{ fontFamily: "monospace" }}>{shortKey(identity.publicKey)}</span>} />
+        <Row label="Public key" description={<span className="settings-key">{shortKey(identity.publicKey)}</span>} />
       </Section>
       {joined.length > 0 && (
         <Section title="Nicknames">
-          <div style={{ fontSize: 12, color: "var(--placeholderColor, #999)" }}>
+          <div className="settings-hint">
             Your nickname is set per server. Leave it as your username to use the default.
           </div>
           {joined.map((server) => (

@@ -7,6 +7,7 @@ import { openMarketplace } from "../../../core/widgets";
 import { useIdentity } from "../../../identity";
 import type { MotionPreference } from "../../../core/motion";
 import type { SectionProps } from "../settingsCatalogue";
+import "../settings.css";
 
 function Choice(props: { label: string; selected: boolean; onPress: () => void; fontFamily?: string }) {
   return (
@@ -14,15 +15,8 @@ function Choice(props: { label: string; selected: boolean; onPress: () => void; 
       type="button"
       aria-pressed={props.selected}
       onClick={props.onPress}
-      style={{
-        padding: "6px 12px",
-        borderRadius: 6,
-        border: props.selected ? "2px solid var(--accentBackground, #5865f2)" : "1px solid var(--borderColor, #333)",
-        background: "var(--color3, #222)",
-        color: "var(--color, #eee)",
-        fontFamily: props.fontFamily,
-        cursor: "pointer",
-      }}
+      className="font-choice"
+      style={{ fontFamily: props.fontFamily }}
     >
       {props.label}
     </button>
@@ -39,7 +33,7 @@ export function AppearanceSection({ identity, environment }: SectionProps) {
   return (
     <>
       <Section title="Font">
-        <div style={{ display: "flex", flexWrap: "wrap", gap: 8 }}>
+        <div className="settings-row-wrap">
           {FONT_OPTIONS.map((option) => (
             <Choice
               key={option.key}
@@ -52,7 +46,7 @@ export function AppearanceSection({ identity, environment }: SectionProps) {
         </div>
       </Section>
       <Section title="Caret color">
-        <div style={{ display: "flex", alignItems: "center", gap: 8 }}>
+        <div className="settings-row-centred">
           {!environment.phone && (
             <input
               type="color"
@@ -77,10 +71,10 @@ export function AppearanceSection({ identity, environment }: SectionProps) {
       {!environment.phone && (
         <>
           <Section title="Motion">
-            <div style={{ fontSize: 12, color: "var(--placeholderColor, #999)" }}>
+            <div className="settings-hint">
               Hover and open animations for server icons, call participants, profile cards and menus.
             </div>
-            <div style={{ display: "flex", gap: 8 }}>
+            <div className="settings-row">
               <Choice label="Smooth" selected={motion === "smooth"} onPress={() => setMotion("smooth")} />
               <Choice label="Snappy" selected={motion === "snappy"} onPress={() => setMotion("snappy")} />
             </div>

@@ -2,6 +2,7 @@
 import { useState } from "react";
 import { Row, Section, Switch } from "../../../core/addons/settingsControls";
 import type { SectionProps } from "../settingsCatalogue";
+import "../settings.css";
 
 export const NATIVE_SCREENSHARE_KEY = "lumetta-native-screenshare";
 
@@ -25,7 +26,7 @@ export function ExperimentalSection({ environment }: SectionProps) {
   };
   return (
     <Section title="Experimental features">
-      <div style={{ fontSize: 12, color: "var(--placeholderColor, #999)" }}>
+      <div className="settings-hint">
         New, unfinished or risky. Each one is off by default, applies to this device only, and may break, change or be removed. Turn one off
         again if it causes trouble.
       </div>
