@@ -3,6 +3,7 @@
 import { useEffect, useState } from "react";
 import type { ConnectionQuality } from "../call/roomPort";
 import { voiceCall } from "../call/callSession";
+import "./voice.css";
 
 const QUALITY: Record<ConnectionQuality, [string, string]> = {
   excellent: ["Excellent", "#22c55e"],
@@ -76,25 +77,25 @@ export function CallStats() {
   const pct = Math.min(100, 400 * stats.micLevel);
   const quality = stats.quality ? QUALITY[stats.quality] : null;
   return (
-    <dl data-testid="call-stats" style={{ display: "grid", gridTemplateColumns: "auto 1fr", gap: "2px 8px", fontSize: 11, margin: 0 }}>
+    <dl data-testid="call-stats" className="call-stats">
       <dt>Mic level</dt>
-      <dd style={{ margin: 0 }}>
-        <div style={{ height: 6, background: "#333", borderRadius: 3 }}>
-          <div style={{ width: `${pct}%`, height: 6, background: levelColor(pct), borderRadius: 3 }} />
+      <dd className="call-stats-value">
+        <div className="call-stats-bar">
+          <div className="call-stats-bar-fill" style={{ width: `${pct}%`, background: levelColor(pct) }} />
         </div>
       </dd>
       <dt>Connection</dt>
-      <dd style={{ margin: 0, color: quality?.[1] }}>{quality ? quality[0] : "Measuring…"}</dd>
+      <dd className="call-stats-value" style={{ color: quality?.[1] }}>{quality ? quality[0] : "Measuring…"}</dd>
       <dt>Inbound jitter</dt>
-      <dd style={{ margin: 0 }}>{stats.jitterMs === null ? "—" : `${stats.jitterMs.toFixed(1)} ms`}</dd>
+      <dd className="call-stats-value">{stats.jitterMs === null ? "—" : `${stats.jitterMs.toFixed(1)} ms`}</dd>
       <dt>Packet loss</dt>
-      <dd style={{ margin: 0 }}>{stats.packetsLost > 0 ? `${stats.packetsLost} pkts` : "0"}</dd>
+      <dd className="call-stats-value">{stats.packetsLost > 0 ? `${stats.packetsLost} pkts` : "0"}</dd>
       <dt>Remote audio</dt>
-      <dd style={{ margin: 0 }}>{stats.remoteAudioPct === null ? "—" : `${stats.remoteAudioPct}%`}</dd>
+      <dd className="call-stats-value">{stats.remoteAudioPct === null ? "—" : `${stats.remoteAudioPct}%`}</dd>
       <dt>Inbound</dt>
-      <dd style={{ margin: 0 }}>{stats.receivedKb === null ? "—" : `${stats.receivedKb} KB received`}</dd>
+      <dd className="call-stats-value">{stats.receivedKb === null ? "—" : `${stats.receivedKb} KB received`}</dd>
       <dt>Outbound</dt>
-      <dd style={{ margin: 0 }}>{stats.sentKb === null ? "—" : `${stats.sentKb} KB (${stats.sentPackets ?? 0} pkts) sent`}</dd>
+      <dd className="call-stats-value">{stats.sentKb === null ? "—" : `${stats.sentKb} KB (${stats.sentPackets ?? 0} pkts) sent`}</dd>
     </dl>
   );
 }

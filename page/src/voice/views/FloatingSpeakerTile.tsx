@@ -7,6 +7,7 @@ import { useChatViewStore } from "../../chat";
 import { voiceCall } from "../call/callSession";
 import { useVoiceControls, useVoiceRoomState } from "../call/voiceStores";
 import { BOTTOM_BAND, DRAG_THRESHOLD, FLOAT_MARGIN, SPEAKER_FLOAT_KEY, cornerAt, pickSpeaker, readCorner, type Corner } from "./speakerTile";
+import "./voice.css";
 
 const WIDTH = 224;
 const HEIGHT = 126;
@@ -89,29 +90,15 @@ export function FloatingSpeakerTile() {
         }
         setDrag(null);
       }}
-      style={{
-        position: "fixed",
-        ...position,
-        width: WIDTH,
-        height: HEIGHT,
-        zIndex: 50,
-        borderRadius: 8,
-        overflow: "hidden",
-        background: "var(--color3, #1e1e1e)",
-        border: "2px solid #22c55e",
-        display: "flex",
-        alignItems: "center",
-        justifyContent: "center",
-        cursor: "pointer",
-        touchAction: "none",
-      }}
+      className="floating-speaker"
+      style={{ ...position, width: WIDTH, height: HEIGHT }}
     >
       {stream ? (
-        <video ref={video} autoPlay playsInline muted style={{ width: "100%", height: "100%", objectFit: "cover" }} />
+        <video ref={video} autoPlay playsInline muted className="voice-cover" />
       ) : (
-        <div style={{ fontSize: 32 }}>{name.charAt(0).toUpperCase()}</div>
+        <div className="floating-speaker-initial">{name.charAt(0).toUpperCase()}</div>
       )}
-      <span style={{ position: "absolute", left: 6, bottom: 4, fontSize: 12 }}>{name}</span>
+      <span className="voice-tile-name">{name}</span>
     </div>
   );
 }

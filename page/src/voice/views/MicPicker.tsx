@@ -3,6 +3,8 @@ import { useState } from "react";
 import { useAppStore } from "../../core/store/appStore";
 import { switchMicProfile } from "../mic/micProfiles";
 import { useAudioInputs, type AudioInput } from "../call/audioInputs";
+import { CallButton } from "../../core/widgets/CallButton";
+import "./voice.css";
 
 export { useAudioInputs } from "../call/audioInputs";
 
@@ -24,37 +26,26 @@ export function MicPicker(props: { onChoose?: (deviceId: string | null) => void 
   ];
   const current = options.find((o) => o.id === chosen) ?? options[0]!;
   return (
-    <div data-testid="mic-picker" style={{ position: "relative", display: "flex", alignItems: "center", gap: 6, fontSize: 12 }}>
+    <div data-testid="mic-picker" className="mic-picker">
       <span>Mic</span>
-      <button type="button" aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)} style={smallButton}>
+      <CallButton aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
         {current.label}
-      </button>
+      </CallButton>
       {open && (
-        <div role="menu" style={{ position: "absolute", bottom: "100%", left: 0, zIndex: 20, background: "var(--color3, #1e1e1e)", borderRadius: 6, padding: 4, minWidth: 180 }}>
+        <div role="menu" className="mic-picker-menu">
           {options.map((o) => (
-            <button
+            <CallButton
               key={o.id ?? "default"}
-              type="button"
               role="menuitemcheckbox"
               aria-checked={o.id === chosen || (o.id === null && chosen === null)}
               onClick={() => choose(o.id)}
-              style={{ ...smallButton, display: "block", width: "100%", textAlign: "left" }}
+              className="mic-picker-option"
             >
               {(o.id === chosen ? "✓ " : "") + o.label}
-            </button>
+            </CallButton>
           ))}
         </div>
       )}
     </div>
   );
 }
-
-export const smallButton = {
-  border: "none",
-  borderRadius: 4,
-  padding: "4px 8px",
-  background: "var(--color4, #2a2a2a)",
-  color: "inherit",
-  cursor: "pointer",
-  fontSize: 12,
-} as const;

@@ -12,6 +12,7 @@ import { useMicPipelineStatus, useMicSettings } from "../mic/useMic";
 import { LevelMeter, NumberField, OptionRow, SliderRow, ToggleRow, formatGain, formatLevel } from "./micControls";
 import { MicTest, useChosenMicLabel } from "./MicTest";
 import { PushToTalkKeyRow } from "./PushToTalkKeyRow";
+import "./voice.css";
 
 const ADVANCED_KEY = "lumetta-mic-advanced-open";
 const JOIN_TEXT = "Join a voice channel to see the live status";
@@ -59,8 +60,8 @@ function readAdvanced(): boolean {
 
 function Section(props: { title: string; children: React.ReactNode }) {
   return (
-    <section style={{ padding: "8px 0", borderTop: "1px solid var(--borderColor, #2e2e2e)" }}>
-      <h4 style={{ margin: "0 0 4px" }}>{props.title}</h4>
+    <section className="mic-stage">
+      <h4 className="mic-stage-title">{props.title}</h4>
       {props.children}
     </section>
   );
@@ -77,10 +78,10 @@ function ClickReadout({ status, inCall }: { status: MicPipelineStatus; inCall: b
     const timer = setTimeout(() => setLit(false), 1_200);
     return () => clearTimeout(timer);
   }, [clicks, seen]);
-  if (!inCall || !status.status) return <div style={{ fontSize: 11 }}>Join a voice channel to see the live readout.</div>;
+  if (!inCall || !status.status) return <div className="voice-small">Join a voice channel to see the live readout.</div>;
   return (
-    <div style={{ fontSize: 11, display: "flex", gap: 6 }}>
-      <span style={{ color: lit ? "#f59e0b" : "#555" }}>●</span>
+    <div className="mic-stage-lamps">
+      <span className={lit ? "mic-lamp mic-lamp-lit" : "mic-lamp"}>●</span>
       {`${lit ? "Click suppressed" : "No click"} - ${clicks} so far, reduction ${formatGain(status.status.clickGainDb)}`}
     </div>
   );
@@ -94,14 +95,14 @@ function Advanced({ settings, status, inCall }: { settings: MicSettings; status:
   return (
     <>
       <Section title="Status">
-        <div style={{ color: line.warning ? "#ef4444" : undefined }}>{line.warning ? `Warning: ${line.label}` : line.label}</div>
-        {line.detail && <div style={{ fontSize: 11 }}>{line.detail}</div>}
+        <div className={line.warning ? "voice-alert" : undefined}>{line.warning ? `Warning: ${line.label}` : line.label}</div>
+        {line.detail && <div className="voice-small">{line.detail}</div>}
         {inCall && status.active && (
           <>
             <LevelMeter inDb={chain?.levelAvgDb ?? null} outDb={chain?.outputLevelAvgDb ?? null} outLabel="Out" gateEnabled={settings.gateEnabled} gateThreshold={settings.gateThreshold} />
-            <div style={{ fontSize: 11 }}>{`Microphone level (in): ${formatLevel(chain?.levelAvgDb)}`}</div>
-            <div style={{ fontSize: 11 }}>{`Sent level (out): ${formatLevel(chain?.outputLevelAvgDb)}`}</div>
-            <div style={{ fontSize: 11 }}>{`Residual suppression gain: ${formatGain(chain?.residualGainDb)}`}</div>
+            <div className="voice-small">{`Microphone level (in): ${formatLevel(chain?.levelAvgDb)}`}</div>
+            <div className="voice-small">{`Sent level (out): ${formatLevel(chain?.outputLevelAvgDb)}`}</div>
+            <div className="voice-small">{`Residual suppression gain: ${formatGain(chain?.residualGainDb)}`}</div>
           </>
         )}
       </Section>
@@ -254,13 +255,13 @@ export function MicProcessingDialog(props: { open: boolean; onClose: () => void 
   const differs = !sameProfile(settings, { ...settings, ...DEFAULT_PROFILE });
   return (
     <ModalDialog open={props.open} onClose={props.onClose} title="Microphone Processing" description="Echo, noise and level handling for your microphone." width={460}>
-      <div data-testid="mic-processing" style={{ maxHeight: 520, overflowY: "auto", fontSize: 13 }}>
+      <div data-testid="mic-processing" className="mic-processing">
         {view === "test" ? (
           <MicTest onBack={() => setView("settings")} />
         ) : (
           <>
             <Section title="Quick setup">
-              <div style={{ fontSize: 12 }}>{`Saved for ${label}. Another microphone keeps its own settings.`}</div>
+              <div className="voice-hint-plain">{`Saved for ${label}. Another microphone keeps its own settings.`}</div>
               <OptionRow<NoiseLevel>
                 label="Noise reduction"
                 value={level}
@@ -278,7 +279,7 @@ export function MicProcessingDialog(props: { open: boolean; onClose: () => void 
                 checked={settings.clickSuppression > 0}
                 onChange={(on) => write({ clickSuppression: on ? 70 : 0 })}
               />
-              <div style={{ display: "flex", gap: 6 }}>
+              <div className="voice-row">
                 <button type="button" onClick={() => setView("test")}>
                   Test my microphone
                 </button>
@@ -289,14 +290,14 @@ export function MicProcessingDialog(props: { open: boolean; onClose: () => void 
                 )}
               </div>
             </Section>
-            <button type="button" aria-expanded={advanced} onClick={toggleAdvanced} style={{ background: "none", border: "none", color: "inherit", padding: "8px 0", cursor: "pointer" }}>
+            <button type="button" aria-expanded={advanced} onClick={toggleAdvanced} className="mic-processing-toggle">
               {`${advanced ? "▾" : "▸"} Advanced settings `}
-              <span style={{ fontSize: 11, color: "var(--color10, #999)" }}>gain, gate, voice activity and more</span>
+              <span className="voice-hint-small">gain, gate, voice activity and more</span>
             </button>
             {advanced && <Advanced settings={settings} status={status} inCall={inCall} />}
           </>
         )}
-        <div style={{ display: "flex", justifyContent: "flex-end", paddingTop: 8 }}>
+        <div className="mic-processing-foot">
           <button type="button" onClick={props.onClose}>
             Done
           </button>

@@ -6,6 +6,7 @@ import { adviceFor, analyseRecording, suggestionLine, type Advice, type Recordin
 import { NOISE_LEVEL_NAMES, noiseLevelOf, noiseLevelPatch } from "../mic/noiseLevel";
 import { useMicSettings } from "../mic/useMic";
 import { deviceLabel, useAudioInputs } from "./MicPicker";
+import "./voice.css";
 
 const RECORD_MS = 8_000;
 const TONE_COLOURS = { good: "#22c55e", info: "#3b82f6", warning: "#f59e0b", problem: "#ef4444" } as const;
@@ -104,8 +105,8 @@ export function MicTest(props: { onBack: () => void }) {
 
   const current = noiseLevelOf(settings);
   return (
-    <div data-testid="mic-test" style={{ display: "flex", flexDirection: "column", gap: 8 }}>
-      <h3 style={{ margin: 0 }}>Test my microphone</h3>
+    <div data-testid="mic-test" className="mic-test">
+      <h3 className="voice-flush">Test my microphone</h3>
       <div>{`Testing: ${label}`}</div>
       {phase.kind === "idle" && (
         <>
@@ -113,7 +114,7 @@ export function MicTest(props: { onBack: () => void }) {
           <p>“The quick brown fox jumps over the lazy dog.”</p>
           <p>(pause for a second)</p>
           <p>“Pack my box with five dozen liquor jugs.”</p>
-          <div style={{ display: "flex", gap: 6 }}>
+          <div className="voice-row">
             <button type="button" onClick={() => void start()}>
               Start
             </button>
@@ -126,29 +127,29 @@ export function MicTest(props: { onBack: () => void }) {
       {phase.kind === "recording" && (
         <>
           <p>Listening... keep reading, and pause for a second in the middle.</p>
-          <progress max={RECORD_MS} value={Math.min(RECORD_MS, phase.elapsed)} style={{ width: "100%" }} />
+          <progress max={RECORD_MS} value={Math.min(RECORD_MS, phase.elapsed)} className="voice-wide" />
           <div>
             Your level
-            <progress max={1} value={Math.min(1, Math.max(0, (phase.level + 70) / 70))} style={{ width: "100%" }} />
+            <progress max={1} value={Math.min(1, Math.max(0, (phase.level + 70) / 70))} className="voice-wide" />
           </div>
         </>
       )}
       {phase.kind === "result" && (
         <>
-          <h4 style={{ margin: 0 }}>{phase.advice.headline}</h4>
+          <h4 className="voice-flush">{phase.advice.headline}</h4>
           {phase.advice.findings.map((f) => (
-            <div key={f.kind} style={{ display: "flex", gap: 6 }}>
+            <div key={f.kind} className="voice-row">
               <span style={{ color: TONE_COLOURS[f.tone] }}>●</span>
               <span>{f.text}</span>
             </div>
           ))}
           {!phase.analysis.unusable && (
-            <div style={{ fontSize: 12 }}>
+            <div className="voice-hint-plain">
               {`Your voice ${Math.round(phase.analysis.speechDb)} dBFS · background ${Math.round(phase.analysis.floorDb)} dBFS · ${Math.round(phase.rate / 1000)} kHz`}
             </div>
           )}
           {phase.advice.suggestion && <div>{suggestionLine(phase.advice.suggestion, applied ? phase.advice.suggestion : current, applied)}</div>}
-          <div style={{ display: "flex", gap: 6 }}>
+          <div className="voice-row">
             {phase.advice.suggestion && phase.advice.suggestion !== current && !applied && (
               <button
                 type="button"
@@ -172,7 +173,7 @@ export function MicTest(props: { onBack: () => void }) {
       {phase.kind === "error" && (
         <>
           <p>{phase.text}</p>
-          <div style={{ display: "flex", gap: 6 }}>
+          <div className="voice-row">
             <button type="button" onClick={() => void start()}>
               Try again
             </button>

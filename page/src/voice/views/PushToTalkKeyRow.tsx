@@ -2,6 +2,7 @@
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { bindingFromEvent, formatKeyBinding } from "../../core/keyBindings";
 import { pushToTalkKey, setPushToTalkKey, subscribePushToTalkKey } from "../call/pushToTalk";
+import "./voice.css";
 
 const MODIFIERS = new Set(["Shift", "Control", "Alt", "Meta"]);
 export const PTT_KEY_HINT = "Hold it while Lumetta's window has focus to send. Esc cancels.";
@@ -22,8 +23,8 @@ export function PushToTalkKeyRow() {
     return () => window.removeEventListener("keydown", take, true);
   }, [listening]);
   return (
-    <div style={{ display: "flex", alignItems: "center", gap: 8, padding: "4px 0" }}>
-      <span style={{ flex: 1 }}>Push-to-talk key</span>
+    <div className="push-to-talk-row">
+      <span className="voice-fill">Push-to-talk key</span>
       <button type="button" aria-label="Push-to-talk key" title={PTT_KEY_HINT} onClick={() => setListening(true)}>
         {listening ? "Press a key…" : formatKeyBinding(JSON.parse(stored))}
       </button>

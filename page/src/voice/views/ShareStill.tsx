@@ -1,6 +1,7 @@
 // A share tile shows a still of the share (640 × 360 JPEG) taken 800 ms after it appears and
 // every 120 s, so a grid of shares does not decode every stream all the time.
 import { useEffect, useState } from "react";
+import "./voice.css";
 
 const FIRST_MS = 800;
 const EVERY_MS = 120_000;
@@ -42,8 +43,8 @@ export function useShareStill(stream: MediaStream | null): string | null {
 export function ShareStill(props: { stream: MediaStream | null }) {
   const still = useShareStill(props.stream);
   return still ? (
-    <img src={still} alt="" style={{ width: "100%", height: "100%", objectFit: "cover" }} />
+    <img src={still} alt="" className="voice-cover" />
   ) : (
-    <div style={{ fontSize: 12, color: "var(--color10, #999)" }}>Loading…</div>
+    <div className="voice-hint">Loading…</div>
   );
 }

@@ -10,6 +10,7 @@ import {
   type VideoQuality,
 } from "../call/mediaPresets";
 import { OptionRow } from "./micControls";
+import "./voice.css";
 
 function save(quality: VideoQuality): void {
   try {
@@ -26,7 +27,7 @@ export function VideoQualityRows() {
     save(next);
   };
   return (
-    <div data-testid="video-quality" style={{ padding: "8px 0" }}>
+    <div data-testid="video-quality" className="voice-block">
       <OptionRow<CameraPresetKey>
         label="Camera quality"
         description="Lower it if your PC struggles in calls or your upload is slow. Applies the next time you turn your camera on."

@@ -10,10 +10,10 @@ import { useCallView, voiceCall } from "../call/callSession";
 import { NO_CALLS_TEXT, useCallsSupported } from "../../core/callSupport";
 import { useVoiceControls, useVoiceRoomState } from "../call/voiceStores";
 import { CallButton } from "../../core/widgets/CallButton";
-import { smallButton } from "./MicPicker";
 import { ShareStill } from "./ShareStill";
 import { cameraRequestSize, tileGrid } from "./tileGrid";
 import { VoiceTuningPanel } from "./VoiceTuningPanel";
+import "./voice.css";
 
 export const VIEW_ONLY_HEADER = "View only: you can see who is connected, but you can't join.";
 const NOBODY_VIEW_ONLY = "No one is connected right now";
@@ -51,11 +51,11 @@ function ShareSoundMenu(props: { identity: string; x: number; y: number; onClose
     };
   }, [props]);
   return createPortal(
-    <div role="menu" style={{ position: "fixed", left: props.x, top: props.y, zIndex: 60, background: "var(--color3, #1e1e1e)", borderRadius: 6, padding: 6, width: 230, fontSize: 12 }}>
-      <button type="button" role="menuitem" style={{ ...smallButton, width: "100%" }} onClick={() => setShareAudioMuted(props.identity, !muted)}>
+    <div role="menu" className="share-sound-menu" style={{ left: props.x, top: props.y }}>
+      <CallButton role="menuitem" className="voice-wide" onClick={() => setShareAudioMuted(props.identity, !muted)}>
         {muted ? "Unmute share audio" : "Mute share audio"}
-      </button>
-      <div style={{ padding: 4, color: "var(--color10, #999)" }}>{SHARE_SOUND_NOTE}</div>
+      </CallButton>
+      <div className="share-sound-note">{SHARE_SOUND_NOTE}</div>
     </div>,
     document.body,
   );
@@ -87,31 +87,29 @@ function EnlargedView(props: {
     return () => document.removeEventListener("fullscreenchange", follow);
   }, []);
   return (
-    <div data-testid="enlarged-view" style={{ flex: 1, minWidth: 0, display: "flex", flexDirection: "column" }}>
-      <div ref={box} style={{ flex: 1, minHeight: 0, position: "relative", background: "#000" }}>
-        <video ref={video} autoPlay playsInline muted style={{ width: "100%", height: "100%", objectFit: "contain", transform: props.mirrored ? "scaleX(-1)" : undefined }} />
-        <div style={{ position: "absolute", left: 8, top: 8, fontSize: 13 }}>{props.caption}</div>
-        <div style={{ position: "absolute", right: 8, top: 8, display: "flex", gap: 4 }}>
+    <div data-testid="enlarged-view" className="enlarged-view">
+      <div ref={box} className="enlarged-stage">
+        <video ref={video} autoPlay playsInline muted className="enlarged-video" style={{ transform: props.mirrored ? "scaleX(-1)" : undefined }} />
+        <div className="enlarged-caption">{props.caption}</div>
+        <div className="enlarged-actions">
           {props.shareSound && (
-            <button type="button" style={smallButton} onClick={() => setShareAudioMuted(props.shareSound!, !muted)}>
+            <CallButton onClick={() => setShareAudioMuted(props.shareSound!, !muted)}>
               {muted ? "Unmute share audio" : "Mute share audio"}
-            </button>
+            </CallButton>
           )}
           {props.fullscreenAllowed && (
-            <button
-              type="button"
-              style={smallButton}
+            <CallButton
               onClick={() => void (fullscreen ? document.exitFullscreen() : box.current?.requestFullscreen())?.catch(() => undefined)}
             >
               {fullscreen ? "Exit fullscreen" : "Fullscreen"}
-            </button>
+            </CallButton>
           )}
-          <button type="button" style={smallButton} aria-label="Close" onClick={props.onClose}>
+          <CallButton aria-label="Close" onClick={props.onClose}>
             ✕
-          </button>
+          </CallButton>
         </div>
       </div>
-      <div data-testid="tile-strip" style={{ display: "flex", overflowX: "auto", padding: 4 }}>
+      <div data-testid="tile-strip" className="tile-strip">
         {props.strip}
       </div>
     </div>
@@ -146,35 +144,21 @@ function Tile(props: TileProps) {
       title={props.title ?? props.label}
       onClick={props.onClick}
       onContextMenu={props.onContextMenu}
-      style={{
-        width: props.width,
-        height: props.height,
-        margin: 4,
-        position: "relative",
-        borderRadius: 8,
-        overflow: "hidden",
-        background: "var(--color3, #1e1e1e)",
-        boxSizing: "border-box",
-        border: `2px solid ${props.speaking ? "#22c55e" : "transparent"}`,
-        cursor: props.onClick ? "pointer" : undefined,
-        flexShrink: 0,
-        display: "flex",
-        alignItems: "center",
-        justifyContent: "center",
-      }}
+      className={props.onClick ? "voice-tile voice-tile-clickable" : "voice-tile"}
+      style={{ width: props.width, height: props.height }}
     >
       {props.still ? (
         <ShareStill stream={props.stream} />
       ) : props.stream ? (
-        <video ref={video} autoPlay playsInline muted style={{ width: "100%", height: "100%", objectFit: "cover", transform: props.mirrored ? "scaleX(-1)" : undefined }} />
+        <video ref={video} autoPlay playsInline muted className="voice-cover" style={{ transform: props.mirrored ? "scaleX(-1)" : undefined }} />
       ) : props.picture ? (
-        <img src={props.picture} alt="" style={{ width: 64, height: 64, borderRadius: "50%" }} />
+        <img src={props.picture} alt="" className="voice-tile-picture" />
       ) : (
-        <div style={{ width: 64, height: 64, borderRadius: "50%", background: "#444", display: "flex", alignItems: "center", justifyContent: "center", fontSize: 28 }}>
+        <div className="voice-tile-initial">
           {props.label.charAt(0).toUpperCase()}
         </div>
       )}
-      <div style={{ position: "absolute", left: 6, bottom: 4, fontSize: 12, display: "flex", gap: 4 }}>
+      <div className="voice-tile-marks">
         <span>{props.label}</span>
         {props.mark && (
           <span data-testid={`tile-${props.mark}`} style={{ color: props.moderated ? "#ef4444" : undefined }}>
@@ -328,23 +312,23 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
   );
 
   return (
-    <div data-testid="voice-view" style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
-      <header style={{ padding: "8px 12px" }}>
-        <div style={{ fontWeight: 700 }}>{props.channelName || channelId}</div>
-        {viewOnly && <div style={{ fontSize: 12, color: "var(--color10, #999)" }}>{VIEW_ONLY_HEADER}</div>}
-        {!canCall && <div data-testid="no-webrtc" style={{ fontSize: 12, color: "#f59e0b" }}>{NO_CALLS_TEXT}</div>}
+    <div data-testid="voice-view" className="voice-view">
+      <header className="voice-view-head">
+        <div className="voice-view-title">{props.channelName || channelId}</div>
+        {viewOnly && <div className="voice-hint">{VIEW_ONLY_HEADER}</div>}
+        {!canCall && <div data-testid="no-webrtc" className="voice-warning">{NO_CALLS_TEXT}</div>}
         {failed && (
-          <div role="alert" data-testid="join-failure" style={{ fontSize: 12, color: "#ef4444" }}>
+          <div role="alert" data-testid="join-failure" className="voice-alert-small">
             {failed}
           </div>
         )}
         {canOfferJoin && (
-          <button type="button" onClick={join} style={{ ...smallButton, marginTop: 6, background: "#15803d", color: "#fff", fontWeight: 600, padding: "6px 14px" }}>
+          <CallButton onClick={join} className="voice-join">
             {failed ? "Try Again" : JOIN_LABEL}
-          </button>
+          </CallButton>
         )}
       </header>
-      <div style={{ flex: 1, minHeight: 0, display: "flex" }}>
+      <div className="voice-view-body">
         {showing ? (
           <EnlargedView
             caption={
@@ -362,8 +346,8 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
             strip={tiles}
           />
         ) : (
-          <div ref={area} style={{ flex: 1, minHeight: 0, display: "flex", flexWrap: "wrap", alignContent: "center", justifyContent: "center" }}>
-            {count === 0 ? <div style={{ color: "var(--color10, #999)" }}>{viewOnly ? NOBODY_VIEW_ONLY : NOBODY}</div> : tiles}
+          <div ref={area} className="voice-tile-grid">
+            {count === 0 ? <div className="voice-dim">{viewOnly ? NOBODY_VIEW_ONLY : NOBODY}</div> : tiles}
           </div>
         )}
       {tuningOpen && inThisCall && controls && (

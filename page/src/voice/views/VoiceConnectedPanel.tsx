@@ -8,9 +8,10 @@ import { NO_CALLS_TEXT, useCallView, useCallsSupported, voiceCall } from "../cal
 import { useVoiceControls } from "../call/voiceStores";
 import { CallStats } from "./CallStats";
 import { FloatingSpeakerTile } from "./FloatingSpeakerTile";
-import { MicPicker, smallButton } from "./MicPicker";
+import { MicPicker } from "./MicPicker";
 import { registerVoiceSettings } from "./registerVoiceSettings";
 import { VoiceTuningPanel } from "./VoiceTuningPanel";
+import "./voice.css";
 
 registerVoiceSettings();
 
@@ -68,16 +69,7 @@ export function VoiceConnectedPanel() {
     <section
       data-testid="voice-connected-panel"
       aria-label="VOICE CONNECTED"
-      style={{
-        padding: 8,
-        boxSizing: "border-box",
-        background: "var(--color3, #1b1b1b)",
-        borderTop: "1px solid var(--borderColor, #2e2e2e)",
-        display: "flex",
-        flexDirection: "column",
-        gap: 6,
-        fontSize: 12,
-      }}
+      className="voice-panel"
     >
       <FloatingSpeakerTile />
       {canCall ? (
@@ -86,9 +78,9 @@ export function VoiceConnectedPanel() {
         <>
           <PanelHeading text={FAILED_HEADING} />
           <div data-testid="no-webrtc">{NO_CALLS_TEXT}</div>
-          <button type="button" style={smallButton} onClick={() => useAppStore.getState().setVoiceConnection(null)}>
+          <CallButton onClick={() => useAppStore.getState().setVoiceConnection(null)}>
             Leave
-          </button>
+          </CallButton>
         </>
       )}
     </section>
@@ -102,7 +94,7 @@ export const DISCONNECTED_HEADING = "VOICE DISCONNECTED";
 
 function PanelHeading({ text }: { text: string }) {
   return (
-    <div data-testid="call-heading" style={{ fontSize: 11, fontWeight: 700, letterSpacing: 0.5, color: text === FAILED_HEADING ? "#ef4444" : "var(--color10, #999)" }}>
+    <div data-testid="call-heading" className={text === FAILED_HEADING ? "voice-panel-heading voice-panel-heading-failed" : "voice-panel-heading"}>
       {text}
     </div>
   );
@@ -128,18 +120,18 @@ function CallBody({ serverUrl, channelId }: { serverUrl: string; channelId: stri
   return (
     <>
       <PanelHeading text={heading} />
-      <div data-testid="call-header" style={{ color: connected ? "#22c55e" : undefined }}>
+      <div data-testid="call-header" className={connected ? "voice-connected" : undefined}>
         {connected ? `● Connected · #${channelName}` : `# ${channelName}`}
       </div>
       {view.failure && !connected && (
-        <div role="alert" data-testid="call-failure" style={{ color: "#ef4444" }}>
+        <div role="alert" data-testid="call-failure" className="voice-alert">
           {view.failure}
         </div>
       )}
-      {view.insecureSignalling && <div style={{ color: "#ef4444" }}>{INSECURE_TEXT}</div>}
+      {view.insecureSignalling && <div className="voice-alert">{INSECURE_TEXT}</div>}
       <MicPicker onChoose={(deviceId) => void call.switchDevice(deviceId)} />
       {connected ? (
-        <div style={{ display: "flex", flexWrap: "wrap", gap: 4 }}>
+        <div className="voice-controls-row">
           <CallButton disabled={state.serverMuted || state.serverDeafened} onClick={controls.toggleMic}>
             {controls.isMicEnabled ? "Mute" : "Unmute"}
           </CallButton>
@@ -159,7 +151,7 @@ function CallBody({ serverUrl, channelId }: { serverUrl: string; channelId: stri
               </CallButton>
             </>
           ) : (
-            <div style={{ width: "100%", color: "var(--color10, #999)" }}>{NO_DENOISE_TEXT}</div>
+            <div className="voice-panel-note">{NO_DENOISE_TEXT}</div>
           )}
           <CallButton onClick={() => setTuningOpen(!tuningOpen)}>
             Voice tuning
@@ -188,7 +180,7 @@ function CallBody({ serverUrl, channelId }: { serverUrl: string; channelId: stri
       )}
       {statsOpen && connected && <CallStats />}
       {tuningOpen && connected && (
-        <div style={{ maxHeight: "50vh", overflowY: "auto" }}>
+        <div className="voice-panel-tuning">
           <VoiceTuningPanel denoiseOn={controls.denoiseOn} setDenoise={controls.setDenoise} onClose={() => setTuningOpen(false)} fill />
         </div>
       )}

@@ -4,6 +4,7 @@ import { DEFAULT_MIC_SETTINGS, type MicSettings } from "../mic/micSettings";
 import { updateMicSettings, type MicSettingsPatch } from "../mic/micSettingsStore";
 import { useMicPipelineStatus, useMicSettings } from "../mic/useMic";
 import { LevelMeter, SliderRow, ToggleRow, formatLevel, gateStateText } from "./micControls";
+import "./voice.css";
 
 const LEVELS = ["Low", "Moderate", "High", "Very high"];
 const PTT_NOTE = "Sending is push-to-talk; this applies in Voice activity mode.";
@@ -134,10 +135,10 @@ export function VoiceTuningPanel(props: { denoiseOn: boolean; setDenoise: (on: b
       ? `Limiter active (${chain!.limiterGainDb.toFixed(1)} dB)`
       : "Limiter ready";
   return (
-    <section role="region" aria-label="Voice tuning" data-testid="voice-tuning-panel" style={{ width: props.fill ? "100%" : 340, overflowY: "auto", padding: 8, boxSizing: "border-box", fontSize: 12 }}>
-      <div style={{ display: "flex", justifyContent: "space-between", alignItems: "center" }}>
-        <h3 style={{ margin: 0 }}>Voice tuning</h3>
-        <span style={{ display: "flex", gap: 4 }}>
+    <section role="region" aria-label="Voice tuning" data-testid="voice-tuning-panel" className={props.fill ? "voice-tuning voice-tuning-fill" : "voice-tuning"}>
+      <div className="voice-heading-row">
+        <h3 className="voice-flush">Voice tuning</h3>
+        <span className="voice-gap-row">
           <button
             type="button"
             onClick={() => {
@@ -162,10 +163,10 @@ export function VoiceTuningPanel(props: { denoiseOn: boolean; setDenoise: (on: b
       ) : (
         <div>Join a voice channel to see the live In / Sent meter.</div>
       )}
-      <p style={{ color: "var(--color10, #999)" }}>The small tick under a slider marks its default. Changes apply at once and are saved.</p>
+      <p className="voice-dim">The small tick under a slider marks its default. Changes apply at once and are saved.</p>
       {GROUPS.map(([group, title]) => (
         <div key={group}>
-          <h4 style={{ margin: "8px 0 2px" }}>{title}</h4>
+          <h4 className="voice-tuning-group">{title}</h4>
           {toggles[group]}
           {order[group]!.map((id) => (
             <div key={id}>

@@ -5,6 +5,7 @@ import { voiceCall } from "../call/callSession";
 import { useVoiceRoomState } from "../call/voiceStores";
 import { BOTTOM_BAND, cornerAt, DRAG_THRESHOLD, type Corner } from "./speakerTile";
 import { dockButtonLabel, dockTitle, FLOAT_TILE, floatingFit, floatTitle, readWatchCameras, ROW_TILE, rowSlots, WATCH_CAMERAS_KEY } from "./watchCameras";
+import "./voice.css";
 
 type Placement = { corner: Corner; floated: string[] };
 const FLOAT_MARGIN = 12;
@@ -54,12 +55,12 @@ function Tile(props: { name: string; stream: MediaStream; mine: boolean; size: {
   useLayoutEffect(() => {
     if (video.current) video.current.srcObject = props.stream;
   }, [props.stream]);
-  const style: CSSProperties = { position: "relative", width: props.size.width, height: props.size.height, flex: "none", borderRadius: 6, overflow: "hidden", background: "#111", cursor: "grab", touchAction: "none" };
   return (
     <div
       data-testid="watch-camera"
       title={props.title}
-      style={style}
+      className="watch-camera"
+      style={{ width: props.size.width, height: props.size.height }}
       onPointerDown={(e) => {
         start.current = { x: e.clientX, y: e.clientY, moved: false };
         e.currentTarget.setPointerCapture?.(e.pointerId);
@@ -74,8 +75,8 @@ function Tile(props: { name: string; stream: MediaStream; mine: boolean; size: {
         if (at?.moved) props.onDrop(e.clientX, e.clientY);
       }}
     >
-      <video ref={video} autoPlay muted playsInline style={{ width: "100%", height: "100%", objectFit: "cover", transform: props.mine ? "scaleX(-1)" : undefined }} />
-      <span style={{ position: "absolute", left: 4, bottom: 2, fontSize: 11, color: "#fff", textShadow: "0 0 3px #000" }}>{props.name}</span>
+      <video ref={video} autoPlay muted playsInline className="voice-cover" style={{ transform: props.mine ? "scaleX(-1)" : undefined }} />
+      <span className="watch-camera-name">{props.name}</span>
       {props.onDock && (
         <button
           type="button"
@@ -83,7 +84,7 @@ function Tile(props: { name: string; stream: MediaStream; mine: boolean; size: {
           title={dockButtonLabel(props.name)}
           onPointerDown={(e) => e.stopPropagation()}
           onClick={props.onDock}
-          style={{ position: "absolute", right: 4, top: 4, fontSize: 11, border: "none", borderRadius: 4, background: "rgba(0,0,0,0.6)", color: "#fff", cursor: "pointer" }}
+          className="watch-camera-dock"
         >
           ↓
         </button>
@@ -131,7 +132,7 @@ export function WatchCameraTiles(props: WatchCameraTilesProps) {
     const docked = cameras.filter((c) => !floatedNow(c.name));
     const { shown, more } = rowSlots(rowWidth, docked.length);
     return (
-      <div ref={row} data-testid="watch-camera-row" style={{ display: "flex", gap: 8, minHeight: docked.length ? ROW_TILE.height : 0, overflow: "hidden" }}>
+      <div ref={row} data-testid="watch-camera-row" className="watch-camera-row" style={{ minHeight: docked.length ? ROW_TILE.height : 0 }}>
         {docked.slice(0, shown).map((c) => (
           <Tile
             key={c.name}
@@ -144,23 +145,20 @@ export function WatchCameraTiles(props: WatchCameraTilesProps) {
           />
         ))}
         {more > 0 && (
-          <div style={{ width: ROW_TILE.width, height: ROW_TILE.height, flex: "none", display: "flex", alignItems: "center", justifyContent: "center", borderRadius: 6, background: "var(--color4, #242424)" }}>{`+${more}`}</div>
+          <div className="watch-camera-slot" style={{ width: ROW_TILE.width, height: ROW_TILE.height }}>{`+${more}`}</div>
         )}
       </div>
     );
   }
 
   const floated = cameras.filter((c) => floatedNow(c.name));
+  // The column sits in the corner the user dragged it to.
   const column: CSSProperties = {
-    position: "absolute",
-    display: "flex",
-    flexDirection: "column",
-    gap: 8,
     [place.corner[0] === "t" ? "top" : "bottom"]: FLOAT_MARGIN,
     [place.corner[1] === "l" ? "left" : "right"]: FLOAT_MARGIN,
   };
   return (
-    <div data-testid="watch-camera-float" style={column}>
+    <div data-testid="watch-camera-float" className="watch-camera-float" style={column}>
       {floated.slice(0, floatingFit(stageHeight)).map((c) => (
         <Tile
           key={c.name}

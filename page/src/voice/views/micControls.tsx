@@ -1,10 +1,8 @@
 // Small controls of the microphone screens: slider, toggle and option rows, a number field and
 // the level meter.
 import { useEffect, useRef, useState, type ReactNode } from "react";
+import "./voice.css";
 
-const row = { display: "flex", flexDirection: "column", gap: 4, padding: "6px 0" } as const;
-const hintStyle = { fontSize: 11, color: "var(--color10, #999)" } as const;
-const noteStyle = { fontSize: 11, color: "#f59e0b" } as const;
 
 export function formatLevel(db: number | null | undefined): string {
   if (db === null || db === undefined || !Number.isFinite(db)) return "-";
@@ -75,10 +73,10 @@ export function SliderRow(props: SliderRowProps) {
   };
   const position = ((props.defaultValue - props.min) / (props.max - props.min)) * 100;
   return (
-    <div style={row}>
-      <div style={{ display: "flex", justifyContent: "space-between", alignItems: "center", gap: 8 }}>
+    <div className="mic-control">
+      <div className="mic-control-head">
         <span>{props.label}</span>
-        <span style={{ display: "flex", gap: 6, alignItems: "center" }}>
+        <span className="mic-control-title">
           <span data-testid="slider-value">{props.format(shown)}</span>
           <button
             type="button"
@@ -91,8 +89,8 @@ export function SliderRow(props: SliderRowProps) {
           </button>
         </span>
       </div>
-      {props.note ? <div style={noteStyle}>{props.note}</div> : props.hint ? <div style={hintStyle}>{props.hint}</div> : null}
-      <div style={{ position: "relative" }}>
+      {props.note ? <div className="mic-note">{props.note}</div> : props.hint ? <div className="mic-hint">{props.hint}</div> : null}
+      <div className="mic-slider">
         <input
           type="range"
           aria-label={props.label}
@@ -109,9 +107,9 @@ export function SliderRow(props: SliderRowProps) {
           onPointerUp={release}
           onKeyUp={release}
           onBlur={release}
-          style={{ width: "100%" }}
+          className="voice-wide"
         />
-        <span title="Default" style={{ position: "absolute", left: `${position}%`, bottom: -4, width: 1, height: 6, background: "#888" }} />
+        <span title="Default" className="mic-slider-mark" style={{ left: `${position}%` }} />
       </div>
     </div>
   );
@@ -119,10 +117,10 @@ export function SliderRow(props: SliderRowProps) {
 
 export function ToggleRow(props: { label: string; checked: boolean; onChange: (on: boolean) => void; hint?: string; disabled?: boolean }) {
   return (
-    <label style={{ ...row, flexDirection: "row", justifyContent: "space-between", alignItems: "flex-start", opacity: props.disabled ? 0.5 : 1 }}>
-      <span style={{ display: "flex", flexDirection: "column", gap: 2 }}>
+    <label className={props.disabled ? "mic-control mic-control-toggle mic-control-disabled" : "mic-control mic-control-toggle"}>
+      <span className="mic-control-label">
         <span>{props.label}</span>
-        {props.hint && <span style={hintStyle}>{props.hint}</span>}
+        {props.hint && <span className="mic-hint">{props.hint}</span>}
       </span>
       <input type="checkbox" role="switch" aria-label={props.label} checked={props.checked} disabled={props.disabled} onChange={(e) => props.onChange(e.currentTarget.checked)} />
     </label>
@@ -141,10 +139,10 @@ export function OptionRow<T extends string | number>(props: {
   disabled?: boolean;
 }) {
   return (
-    <div role="radiogroup" aria-label={props.label} style={{ ...row, opacity: props.disabled ? 0.5 : 1 }}>
+    <div role="radiogroup" aria-label={props.label} className={props.disabled ? "mic-control mic-control-disabled" : "mic-control"}>
       <span>{props.label}</span>
-      {props.description && <div style={hintStyle}>{props.description}</div>}
-      <div style={{ display: "flex", gap: 4, flexWrap: "wrap" }}>
+      {props.description && <div className="mic-hint">{props.description}</div>}
+      <div className="voice-wrap-row">
         {props.options.map((o) => (
           <button
             key={String(o.value)}
@@ -153,14 +151,14 @@ export function OptionRow<T extends string | number>(props: {
             aria-checked={o.value === props.value}
             disabled={props.disabled}
             onClick={() => props.onChange(o.value)}
-            style={{ border: "1px solid #555", borderRadius: 4, padding: "3px 8px", background: o.value === props.value ? "#3b82f6" : "transparent", color: "inherit" }}
+            className="mic-choice"
           >
             {o.label}
-            {o.detail && <span style={{ display: "block", fontSize: 11, opacity: 0.75 }}>{o.detail}</span>}
+            {o.detail && <span className="mic-choice-note">{o.detail}</span>}
           </button>
         ))}
       </div>
-      {props.hint && <div style={hintStyle}>{props.hint}</div>}
+      {props.hint && <div className="mic-hint">{props.hint}</div>}
     </div>
   );
 }
@@ -174,10 +172,10 @@ export function NumberField(props: { label: string; value: number; onCommit: (va
     else setText(String(props.value));
   };
   return (
-    <label style={{ ...row, flexDirection: "row", justifyContent: "space-between", alignItems: "center" }}>
+    <label className="mic-control mic-control-number">
       <span>
         {props.label}
-        {props.hint && <span style={{ ...hintStyle, marginLeft: 6 }}>{props.hint}</span>}
+        {props.hint && <span className="mic-hint mic-control-hint">{props.hint}</span>}
       </span>
       <input
         inputMode="numeric"
@@ -186,7 +184,7 @@ export function NumberField(props: { label: string; value: number; onCommit: (va
         onChange={(e) => setText(e.currentTarget.value)}
         onBlur={commit}
         onKeyDown={(e) => e.key === "Enter" && commit()}
-        style={{ width: 64 }}
+        className="mic-control-number-field"
       />
     </label>
   );
@@ -204,18 +202,18 @@ export function gateStateText(gateEnabled: boolean, inDb: number | null, thresho
 
 export function LevelMeter(props: { inDb: number | null; outDb: number | null; outLabel: "Out" | "Sent"; gateEnabled: boolean; gateThreshold: number }) {
   const bar = (label: string, db: number | null, color: string) => (
-    <div style={{ display: "flex", alignItems: "center", gap: 6, fontSize: 11 }}>
-      <span style={{ width: 30 }}>{label}</span>
-      <div style={{ position: "relative", flex: 1, height: 8, background: "#333", borderRadius: 4 }}>
-        <div style={{ width: `${fill(db)}%`, height: 8, background: color, borderRadius: 4 }} />
+    <div className="mic-meter">
+      <span className="mic-meter-label">{label}</span>
+      <div className="mic-meter-track">
+        <div className="mic-meter-fill" style={{ width: `${fill(db)}%`, background: color }} />
         {props.gateEnabled && (
-          <span title={`Gate threshold ${props.gateThreshold} dBFS`} style={{ position: "absolute", left: `${fill(props.gateThreshold)}%`, top: -2, width: 2, height: 12, background: "#ef4444" }} />
+          <span title={`Gate threshold ${props.gateThreshold} dBFS`} className="mic-meter-gate" style={{ left: `${fill(props.gateThreshold)}%` }} />
         )}
       </div>
     </div>
   );
   return (
-    <div data-testid="level-meter" style={{ display: "flex", flexDirection: "column", gap: 4 }}>
+    <div data-testid="level-meter" className="mic-meters">
       {bar("In", props.inDb, "#3b82f6")}
       {bar(props.outLabel, props.outDb, "#22c55e")}
     </div>
