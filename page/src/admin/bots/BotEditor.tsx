@@ -1,11 +1,11 @@
 // Creating or changing a bot: its name, what it does with messages, the channels it may use
 // and at what level, and its server-wide rights. Access that reads everything is confirmed first.
 import { useRef, useState, type ReactNode } from "react";
-import { ModalDialog } from "../../core/widgets";
+import { Button, ErrorLine, ModalDialog } from "../../core/widgets";
 import type { Channel } from "../../core/store/appStore";
 import { toBotInfo, type BotInfo } from "../integrations";
 import { BotPicture } from "../integrations/BotMarks";
-import { ActionButton, ErrorLine, inputStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
+import { inputStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
 import { SelectField } from "../events/SelectField";
 import {
   BOT_ACCESS_LEVELS,
@@ -162,12 +162,12 @@ export function BotEditor(props: BotEditorProps) {
         <div style={mutedTextStyle}>Everyone in the channel is told, in the channel itself, that the bot can read it.</div>
         <ErrorLine text={saveError} />
         <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
-          <ActionButton onPress={() => setReview(null)} disabled={saving}>
+          <Button onClick={() => setReview(null)} disabled={saving}>
             Back
-          </ActionButton>
-          <ActionButton tone="danger" onPress={() => void save()} disabled={saving || (needsTrust && !trusted)}>
+          </Button>
+          <Button tone="danger" onClick={() => void save()} disabled={saving || (needsTrust && !trusted)}>
             {saving ? "Saving…" : "Give this access"}
-          </ActionButton>
+          </Button>
         </div>
       </ModalDialog>
     );
@@ -178,8 +178,8 @@ export function BotEditor(props: BotEditorProps) {
       <div data-testid="bot-editor" style={{ display: "flex", flexDirection: "column", gap: 10, maxHeight: "65vh", overflowY: "auto" }}>
         <div style={{ display: "flex", gap: 10, alignItems: "center" }}>
           <BotPicture avatar={shownPicture} />
-          <ActionButton onPress={() => chooser.current?.click()}>{shownPicture ? "Change picture" : "Choose picture"}</ActionButton>
-          {shownPicture && <ActionButton onPress={() => setAvatar(null)}>Remove</ActionButton>}
+          <Button onClick={() => chooser.current?.click()}>{shownPicture ? "Change picture" : "Choose picture"}</Button>
+          {shownPicture && <Button onClick={() => setAvatar(null)}>Remove</Button>}
           <input
             ref={chooser}
             type="file"
@@ -275,12 +275,12 @@ export function BotEditor(props: BotEditorProps) {
       </div>
       <ErrorLine text={saveError} />
       <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
-        <ActionButton onPress={props.onClose} disabled={saving}>
+        <Button onClick={props.onClose} disabled={saving}>
           Cancel
-        </ActionButton>
-        <ActionButton tone="primary" onPress={submit} disabled={saving}>
+        </Button>
+        <Button tone="primary" onClick={submit} disabled={saving}>
           {saving ? "Saving…" : bot ? "Save changes" : "Create bot"}
-        </ActionButton>
+        </Button>
       </div>
     </ModalDialog>
   );

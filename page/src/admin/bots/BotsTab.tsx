@@ -6,7 +6,8 @@ import type { Channel } from "../../core/store/appStore";
 import { groupBotGrants, reloadIntegrations, toBotList, type BotInfo, type GrantLine } from "../integrations";
 import { BotBadge, BotPicture } from "../integrations/BotMarks";
 import { channelGroupsApi } from "../channelAccess/channelGroupsApi";
-import { ActionButton, ConfirmDialog, ErrorLine, listRowStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
+import { Button, ConfirmDialog, ErrorLine } from "../../core/widgets";
+import { listRowStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
 import { BotEditor } from "./BotEditor";
 import { botsApi, errorOf, isBotsDisabled, tokenOf } from "./botsApi";
 import { BotTokenPanel } from "./BotTokenPanel";
@@ -137,9 +138,9 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
           </div>
           {mayManageServer ? (
             <div>
-              <ActionButton tone="primary" disabled={switching} onPress={() => void switchBots(true)}>
+              <Button tone="primary" disabled={switching} onClick={() => void switchBots(true)}>
                 Allow bots on this server
-              </ActionButton>
+              </Button>
             </div>
           ) : (
             <div style={mutedTextStyle}>Someone with the Server Settings permission has to allow them first.</div>
@@ -150,9 +151,9 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
         <div style={{ display: "flex", alignItems: "center", gap: 8 }}>
           <span style={{ flex: 1 }}>Bots are allowed on this server.</span>
           {mayManageServer && (
-            <ActionButton disabled={switching} onPress={() => setQuestion({ kind: "off" })}>
+            <Button disabled={switching} onClick={() => setQuestion({ kind: "off" })}>
               Turn bots off
-            </ActionButton>
+            </Button>
           )}
         </div>
       )}
@@ -166,9 +167,9 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
             <BotTokenPanel serverUrl={serverUrl} botName={token.botName} token={token.token} channelId={token.channelId} onDone={() => setToken(null)} />
           )}
           <div>
-            <ActionButton tone="primary" onPress={() => setEditing({ bot: null })}>
+            <Button tone="primary" onClick={() => setEditing({ bot: null })}>
               New bot
-            </ActionButton>
+            </Button>
           </div>
           <div style={sectionTitleStyle}>Existing bots</div>
           {bots === null ? (
@@ -200,18 +201,18 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
                     <div style={mutedTextStyle}>{`${bot.sendsToExternalAi ? "Sends chat to an external AI service · " : ""}created by ${bot.createdByName || "someone"}`}</div>
                   </div>
                   <div style={{ display: "flex", gap: 6, flexWrap: "wrap", justifyContent: "flex-end" }}>
-                    <ActionButton disabled={held} onPress={() => setEditing({ bot })}>
+                    <Button disabled={held} onClick={() => setEditing({ bot })}>
                       Edit
-                    </ActionButton>
-                    <ActionButton disabled={held} onPress={() => void toggle(bot)}>
+                    </Button>
+                    <Button disabled={held} onClick={() => void toggle(bot)}>
                       {bot.enabled ? "Disable" : "Enable"}
-                    </ActionButton>
-                    <ActionButton disabled={held} onPress={() => setQuestion({ kind: "token", bot })}>
+                    </Button>
+                    <Button disabled={held} onClick={() => setQuestion({ kind: "token", bot })}>
                       New token
-                    </ActionButton>
-                    <ActionButton tone="danger" disabled={held} onPress={() => setQuestion({ kind: "delete", bot })}>
+                    </Button>
+                    <Button tone="danger" disabled={held} onClick={() => setQuestion({ kind: "delete", bot })}>
                       Delete
-                    </ActionButton>
+                    </Button>
                   </div>
                 </div>
               );

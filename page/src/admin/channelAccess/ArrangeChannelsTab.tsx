@@ -8,7 +8,8 @@ import { buildArrangement, insertionIndex, moveChannel, moveGroup, type Arranged
 import { channelGroupsApi, writeFailure } from "./channelGroupsApi";
 import { ChannelTypeIcon } from "./ChannelTypeIcon";
 import { GROUPS_FORBIDDEN } from "./GroupsSection";
-import { ActionButton, ErrorLine, mutedTextStyle, SavedLine } from "../../core/widgets/formParts";
+import { Button, ErrorLine, SavedLine } from "../../core/widgets";
+import { mutedTextStyle } from "../../core/widgets/formParts";
 
 type Drag = { kind: "group"; id: string } | { kind: "channel"; id: string };
 
@@ -146,9 +147,9 @@ export function ArrangeChannelsTab({ serverUrl }: { serverUrl: string }) {
         </div>
       ))}
       <div style={{ display: "flex", gap: 8, alignItems: "center" }}>
-        <ActionButton tone="primary" onPress={() => void save()} disabled={saving}>
+        <Button tone="primary" onClick={() => void save()} disabled={saving}>
           {saving ? "Saving…" : "Save Arrangement"}
-        </ActionButton>
+        </Button>
         <SavedLine text={status?.tone === "success" ? status.text : null} />
         <ErrorLine text={status?.tone === "error" ? status.text : null} />
       </div>

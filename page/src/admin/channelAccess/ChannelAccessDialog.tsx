@@ -1,12 +1,12 @@
 // Who can access an existing channel: loads its access, edits a copy, and warns before a
 // save takes access away from anyone or opens the channel to everyone.
 import { useEffect, useState } from "react";
-import { ModalDialog } from "../../core/widgets";
+import { Button, ErrorLine, ModalDialog } from "../../core/widgets";
 import type { Channel } from "../../core/store/appStore";
 import { adminRead, adminWrite } from "../adminRequest";
 import { accessChangeWarning, toChannelAccess, type ChannelAccess, type ChannelAccessDraft } from "./accessRules";
 import { ChannelAccessEditor } from "./ChannelAccessEditor";
-import { ActionButton, ErrorLine, mutedTextStyle } from "../../core/widgets/formParts";
+import { mutedTextStyle } from "../../core/widgets/formParts";
 
 export const ACCESS_SAVE_FAILED = "Could not save that.";
 
@@ -86,13 +86,13 @@ export function ChannelAccessDialog(props: { channel: Pick<Channel, "id" | "name
       )}
       <ErrorLine text={error} />
       <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
-        <ActionButton onPress={props.onClose} disabled={saving}>
+        <Button onClick={props.onClose} disabled={saving}>
           Cancel
-        </ActionButton>
+        </Button>
         {draft && !failed && (
-          <ActionButton tone={warning ? "danger" : "primary"} onPress={() => void save()} disabled={saving}>
+          <Button tone={warning ? "danger" : "primary"} onClick={() => void save()} disabled={saving}>
             {warning ? "Confirm and save" : "Save"}
-          </ActionButton>
+          </Button>
         )}
       </div>
     </ModalDialog>

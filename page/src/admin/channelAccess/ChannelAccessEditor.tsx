@@ -17,7 +17,8 @@ import {
   type ChannelAccessDraft,
   type Visibility,
 } from "./accessRules";
-import { ActionButton, inputStyle, listRowStyle, mutedTextStyle } from "../../core/widgets/formParts";
+import { Button } from "../../core/widgets";
+import { inputStyle, listRowStyle, mutedTextStyle } from "../../core/widgets/formParts";
 
 export interface ChannelAccessEditorProps {
   serverUrl: string;
@@ -76,13 +77,13 @@ export function ChannelAccessEditor(props: ChannelAccessEditorProps) {
     <div data-testid="channel-access-editor" style={{ display: "flex", flexDirection: "column", gap: 10 }}>
       {props.allowedVisibilities.length > 1 ? (
         <div style={{ display: "flex", gap: 8 }}>
-          <ActionButton onPress={() => onChange(withVisibility(value, "public"))} style={choiceStyle(value.visibility === "public")}>
+          <Button onClick={() => onChange(withVisibility(value, "public"))} style={choiceStyle(value.visibility === "public")}>
             Public
-          </ActionButton>
-          <ActionButton onPress={() => onChange(withVisibility(value, "private"))} style={choiceStyle(value.visibility === "private")}>
+          </Button>
+          <Button onClick={() => onChange(withVisibility(value, "private"))} style={choiceStyle(value.visibility === "private")}>
             <Lock size={12} aria-hidden="true" style={{ marginRight: 4 }} />
             Private
-          </ActionButton>
+          </Button>
         </div>
       ) : (
         <div style={mutedTextStyle}>{value.visibility === "private" ? "This channel is private." : "This channel is public."}</div>
@@ -94,9 +95,9 @@ export function ChannelAccessEditor(props: ChannelAccessEditorProps) {
         <div style={{ display: "flex", flexDirection: "column", gap: 6 }}>
           <div style={{ fontWeight: 600 }}>{`Who can ${verb}?`}</div>
           {defaultAccessChoices(type).map((level) => (
-            <ActionButton key={level} onPress={() => onChange({ ...value, defaultAccess: level })} style={choiceStyle(value.defaultAccess === level)}>
+            <Button key={level} onClick={() => onChange({ ...value, defaultAccess: level })} style={choiceStyle(value.defaultAccess === level)}>
               {defaultAccessText(type, level)}
-            </ActionButton>
+            </Button>
           ))}
         </div>
       )}
@@ -115,15 +116,15 @@ export function ChannelAccessEditor(props: ChannelAccessEditorProps) {
             return (
               <div key={`${entry.subjectType}:${entry.subjectId}`} style={listRowStyle}>
                 <span style={{ flex: 1, whiteSpace: "pre" }}>{name}</span>
-                <ActionButton onPress={() => onChange({ ...value, entries: value.entries.map((e) => (e === entry ? { ...e, level: nextLevel(type, e.level) } : e)) })}>
+                <Button onClick={() => onChange({ ...value, entries: value.entries.map((e) => (e === entry ? { ...e, level: nextLevel(type, e.level) } : e)) })}>
                   {accessLevelLabel(type, entry.level)}
-                </ActionButton>
-                <ActionButton
-                  label={`Remove ${name}`}
-                  onPress={() => onChange({ ...value, entries: value.entries.filter((e) => e !== entry) })}
+                </Button>
+                <Button
+                  aria-label={`Remove ${name}`}
+                  onClick={() => onChange({ ...value, entries: value.entries.filter((e) => e !== entry) })}
                 >
                   <X size={12} aria-hidden="true" />
-                </ActionButton>
+                </Button>
               </div>
             );
           })}
@@ -132,16 +133,16 @@ export function ChannelAccessEditor(props: ChannelAccessEditorProps) {
           )}
           <input aria-label="Add a person or a role" placeholder="Add a person or a role" value={query} onChange={(e) => setQuery(e.target.value)} style={inputStyle} />
           {suggestions.map((s) => (
-            <ActionButton
+            <Button
               key={`${s.subjectType}:${s.id}`}
-              onPress={() => {
+              onClick={() => {
                 onChange({ ...value, entries: upsertAccessEntry(value.entries, s.subjectType, s.id, "full") });
                 setQuery("");
               }}
               style={{ textAlign: "left", whiteSpace: "pre" }}
             >
               {s.label}
-            </ActionButton>
+            </Button>
           ))}
         </div>
       )}

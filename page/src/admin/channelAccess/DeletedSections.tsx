@@ -3,7 +3,8 @@ import { useState, type ReactNode } from "react";
 import type { WriteOutcome } from "../adminRequest";
 import { plural, writeFailure, type DeletedChannel, type DeletedChannelGroup, type DeletedList } from "./channelGroupsApi";
 import { ChannelTypeIcon } from "./ChannelTypeIcon";
-import { ActionButton, ConfirmDialog, ErrorLine, listRowStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
+import { Button, ConfirmDialog, ErrorLine } from "../../core/widgets";
+import { listRowStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
 
 const who = (name: string | undefined) => name || "someone no longer here";
 const when = (time: string) => {
@@ -88,13 +89,13 @@ export function DeletedChannelsSection(props: { list: DeletedList<DeletedChannel
           name={channel.name}
           detail={`${plural(channel.messageCount, "message", "messages")} · deleted by ${who(channel.deletedByUsername)} · ${when(channel.deletedAt)}`}
         >
-          <ActionButton onPress={() => void work.run(channel.id, "restore")} disabled={work.busy.has(channel.id)}>
+          <Button onClick={() => void work.run(channel.id, "restore")} disabled={work.busy.has(channel.id)}>
             Restore
-          </ActionButton>
+          </Button>
           {props.canPurge && (
-            <ActionButton tone="danger" onPress={() => setPurging(channel)} disabled={work.busy.has(channel.id)}>
+            <Button tone="danger" onClick={() => setPurging(channel)} disabled={work.busy.has(channel.id)}>
               Purge
-            </ActionButton>
+            </Button>
           )}
         </Row>
       ))}
@@ -150,14 +151,14 @@ export function DeletedGroupsSection(props: {
           detail={`${plural(group.deletedChannelCount, "channel", "channels")} still deleted · deleted by ${who(group.deletedByUsername)} · ${when(group.deletedAt)}`}
         >
           {props.canManage && (
-            <ActionButton onPress={() => void work.run(group.id, "restore")} disabled={work.busy.has(group.id)}>
+            <Button onClick={() => void work.run(group.id, "restore")} disabled={work.busy.has(group.id)}>
               Restore
-            </ActionButton>
+            </Button>
           )}
           {props.canPurge && (
-            <ActionButton tone="danger" onPress={() => setPurging(group)} disabled={work.busy.has(group.id)}>
+            <Button tone="danger" onClick={() => setPurging(group)} disabled={work.busy.has(group.id)}>
               Purge
-            </ActionButton>
+            </Button>
           )}
         </Row>
       ))}

@@ -3,7 +3,8 @@ import { useState } from "react";
 import type { ChannelGroup } from "../../core/store/appStore";
 import type { WriteOutcome } from "../adminRequest";
 import { writeFailure } from "./channelGroupsApi";
-import { ActionButton, ConfirmDialog, ErrorLine, inputStyle, listRowStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
+import { Button, ConfirmDialog, ErrorLine } from "../../core/widgets";
+import { inputStyle, listRowStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
 
 export const GROUPS_FORBIDDEN = "You don't have permission to manage channel groups.";
 
@@ -83,21 +84,21 @@ export function GroupsSection(props: { groups: ChannelGroup[] | null; canManage:
               {props.canManage &&
                 (isEditing ? (
                   <>
-                    <ActionButton onPress={() => setEditing(null)} disabled={busy}>
+                    <Button onClick={() => setEditing(null)} disabled={busy}>
                       Cancel
-                    </ActionButton>
-                    <ActionButton tone="primary" onPress={() => void saveRename(group)} disabled={busy}>
+                    </Button>
+                    <Button tone="primary" onClick={() => void saveRename(group)} disabled={busy}>
                       Save
-                    </ActionButton>
+                    </Button>
                   </>
                 ) : (
                   <>
-                    <ActionButton onPress={() => setEditing({ id: group.id, name: group.name })} disabled={busy}>
+                    <Button onClick={() => setEditing({ id: group.id, name: group.name })} disabled={busy}>
                       Rename
-                    </ActionButton>
-                    <ActionButton tone="danger" onPress={() => setDeleting(group)} disabled={busy}>
+                    </Button>
+                    <Button tone="danger" onClick={() => setDeleting(group)} disabled={busy}>
                       Delete
-                    </ActionButton>
+                    </Button>
                   </>
                 ))}
             </div>
@@ -114,9 +115,9 @@ export function GroupsSection(props: { groups: ChannelGroup[] | null; canManage:
             onKeyDown={(e) => e.key === "Enter" && void create()}
             style={{ ...inputStyle, flex: 1 }}
           />
-          <ActionButton tone="primary" onPress={() => void create()} disabled={!newName.trim() || creating}>
+          <Button tone="primary" onClick={() => void create()} disabled={!newName.trim() || creating}>
             {creating ? "Creating…" : "New Group"}
-          </ActionButton>
+          </Button>
         </div>
       )}
       <ConfirmDialog

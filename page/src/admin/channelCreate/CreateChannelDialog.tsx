@@ -2,10 +2,10 @@
 // dialog store with a kind and an optional group.
 import { useEffect, useMemo, useState } from "react";
 import { ChannelAccessEditor } from "../channelAccess/ChannelAccessEditor";
-import { ActionButton, ErrorLine, inputStyle, mutedTextStyle } from "../../core/widgets/formParts";
+import { inputStyle, mutedTextStyle } from "../../core/widgets/formParts";
 import { useMyPermissions } from "../../core/permissions";
 import { useAppStore, type Channel } from "../../core/store/appStore";
-import { ModalDialog } from "../../core/widgets";
+import { Button, ErrorLine, ModalDialog } from "../../core/widgets";
 import { useIdentity } from "../../identity";
 import { useUiStore } from "../../chat";
 import { EMBED_PLACEHOLDER } from "../../core/channelRules";
@@ -116,9 +116,9 @@ export function CreateChannelDialog() {
         )}
         {warning && <div style={{ ...mutedTextStyle, color: "#f5a524" }}>{warning}</div>}
         <ErrorLine text={error} />
-        <ActionButton tone="primary" onPress={() => void create()} disabled={disabled}>
+        <Button tone="primary" onClick={() => void create()} disabled={disabled}>
           {warning ? "Create Anyway" : "Create Channel"}
-        </ActionButton>
+        </Button>
       </div>
     </ModalDialog>
   );

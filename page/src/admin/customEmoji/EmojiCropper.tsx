@@ -1,6 +1,7 @@
 // Choose the square of a picture that becomes a 64 x 64 emoji.
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import { ActionButton, mutedTextStyle } from "../../core/widgets/formParts";
+import { Button } from "../../core/widgets";
+import { mutedTextStyle } from "../../core/widgets/formParts";
 import { initialSquare, moveSquare, naturalSquare, resizeSquare, shownSize, type Size, type Square } from "./cropMath";
 
 const EMOJI_SIDE = 64;
@@ -100,10 +101,10 @@ export function EmojiCropper(props: { picture: Blob; onConfirm: (cropped: Blob, 
         <span style={mutedTextStyle}>Preview</span>
         <canvas ref={preview} width={EMOJI_SIDE} height={EMOJI_SIDE} className="cropper-preview" />
         <span style={mutedTextStyle}>64 × 64</span>
-        <ActionButton tone="primary" onPress={confirm} disabled={!square}>
+        <Button tone="primary" onClick={confirm} disabled={!square}>
           Confirm crop
-        </ActionButton>
-        <ActionButton onPress={props.onCancel}>Cancel</ActionButton>
+        </Button>
+        <Button onClick={props.onCancel}>Cancel</Button>
       </div>
     </div>
   );

@@ -2,7 +2,8 @@
 import { useEffect, useRef, useState, type DragEvent } from "react";
 import { Trash2, X } from "lucide-react";
 import { useAppStore, type CustomEmoji } from "../../core/store/appStore";
-import { ActionButton, ErrorLine, inputStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
+import { Button, ErrorLine } from "../../core/widgets";
+import { inputStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
 import { DialogLayer, panelProps } from "../../core/widgets/DialogLayer";
 import { EmojiCropper } from "./EmojiCropper";
 import { deleteEmoji, refreshEmojis, sanitizeEmojiName, uploadEmoji } from "./emojisApi";
@@ -74,9 +75,9 @@ export function EmojiManager(props: { serverUrl: string; onClose: () => void }) 
       <div {...panelProps} role="dialog" aria-modal="true" aria-label="Server Emojis" className="emoji-panel">
         <div className="emoji-header">
           <h2 className="emoji-title">Server Emojis</h2>
-          <ActionButton label="Close" onPress={onClose}>
+          <Button aria-label="Close" onClick={onClose}>
             <X size={14} aria-hidden="true" />
-          </ActionButton>
+          </Button>
         </div>
 
         <div style={sectionTitleStyle}>{`Existing emojis (${emojis.length})`}</div>
@@ -99,11 +100,11 @@ export function EmojiManager(props: { serverUrl: string; onClose: () => void }) 
                   </td>
                   <td>{`:${emoji.name}:`}</td>
                   <td>
-                    <ActionButton label="Delete emoji" tone="danger" disabled={deleting.has(emoji.id)} onPress={() => void remove(emoji.id)}>
+                    <Button aria-label="Delete emoji" tone="danger" disabled={deleting.has(emoji.id)} onClick={() => void remove(emoji.id)}>
                       <span title="Delete emoji" className="emoji-delete-icon">
                         <Trash2 size={14} aria-hidden="true" />
                       </span>
-                    </ActionButton>
+                    </Button>
                   </td>
                 </tr>
               ))}
@@ -147,10 +148,10 @@ export function EmojiManager(props: { serverUrl: string; onClose: () => void }) 
           <div className="emoji-ready">
             <img src={cropped.url} alt="" width={64} height={64} />
             <span className="emoji-ready-text">{`Ready to upload as :${name.trim() || "…"}:`}</span>
-            <ActionButton onPress={startOver}>Redo</ActionButton>
-            <ActionButton tone="primary" disabled={!name.trim() || uploading} onPress={() => void upload()}>
+            <Button onClick={startOver}>Redo</Button>
+            <Button tone="primary" disabled={!name.trim() || uploading} onClick={() => void upload()}>
               {uploading ? "Uploading…" : "Upload"}
-            </ActionButton>
+            </Button>
           </div>
         )}
         <ErrorLine text={error} />

@@ -1,11 +1,11 @@
 // Creating a server event: the channel it is posted in, its title and description, and its
 // start in the creator's own time zone.
 import { useEffect, useState } from "react";
-import { ModalDialog } from "../../core/widgets";
+import { Button, ErrorLine, ModalDialog } from "../../core/widgets";
 import type { Channel } from "../../core/store/appStore";
 import { canPostIn } from "../../core/channelRules";
 import { adminRead } from "../adminRequest";
-import { ActionButton, ErrorLine, inputStyle, mutedTextStyle } from "../../core/widgets/formParts";
+import { inputStyle, mutedTextStyle } from "../../core/widgets/formParts";
 import { createEvent, parseEventStart, tomorrowText } from "./eventsApi";
 import { SelectField } from "./SelectField";
 
@@ -107,10 +107,10 @@ export function CreateEventDialog(props: CreateEventDialogProps) {
       <div style={mutedTextStyle}>In your own time zone; everyone else sees it in theirs.</div>
       <ErrorLine text={error} />
       <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
-        <ActionButton onPress={props.onClose}>Cancel</ActionButton>
-        <ActionButton tone="primary" onPress={() => void create()}>
+        <Button onClick={props.onClose}>Cancel</Button>
+        <Button tone="primary" onClick={() => void create()}>
           {creating ? "Creating…" : "Create event"}
-        </ActionButton>
+        </Button>
       </div>
     </ModalDialog>
   );

@@ -1,8 +1,8 @@
 // The server's upcoming events, each cancellable by those allowed to.
 import { useCallback, useEffect, useState } from "react";
-import { ModalDialog } from "../../core/widgets";
+import { Button, ErrorLine, ModalDialog } from "../../core/widgets";
 import { formatTimestampToken } from "../../core/timestamp";
-import { ActionButton, ErrorLine, listRowStyle, mutedTextStyle } from "../../core/widgets/formParts";
+import { listRowStyle, mutedTextStyle } from "../../core/widgets/formParts";
 import { cancelEvent, fetchEvents, type ServerEvent } from "./eventsApi";
 
 export function UpcomingEventsDialog(props: { open: boolean; onClose: () => void; serverUrl: string }) {
@@ -53,21 +53,21 @@ export function UpcomingEventsDialog(props: { open: boolean; onClose: () => void
             {event.canCancel &&
               (asking === event.id ? (
                 <>
-                  <ActionButton onPress={() => setAsking(null)} disabled={busy === event.id}>
+                  <Button onClick={() => setAsking(null)} disabled={busy === event.id}>
                     Keep
-                  </ActionButton>
-                  <ActionButton tone="danger" onPress={() => void cancel(event.id)} disabled={busy === event.id}>
+                  </Button>
+                  <Button tone="danger" onClick={() => void cancel(event.id)} disabled={busy === event.id}>
                     Yes, cancel
-                  </ActionButton>
+                  </Button>
                 </>
               ) : (
-                <ActionButton onPress={() => setAsking(event.id)}>Cancel event</ActionButton>
+                <Button onClick={() => setAsking(event.id)}>Cancel event</Button>
               ))}
           </div>
         ))
       )}
       <div style={{ display: "flex", justifyContent: "flex-end" }}>
-        <ActionButton onPress={props.onClose}>Close</ActionButton>
+        <Button onClick={props.onClose}>Close</Button>
       </div>
     </ModalDialog>
   );

@@ -2,7 +2,8 @@
 import { useEffect, useState } from "react";
 import { X } from "lucide-react";
 import { useAppStore } from "../../core/store/appStore";
-import { ActionButton, DANGER, mutedTextStyle, SUCCESS } from "../../core/widgets/formParts";
+import { Button } from "../../core/widgets";
+import { mutedTextStyle } from "../../core/widgets/formParts";
 import { DialogLayer, panelProps } from "../../core/widgets/DialogLayer";
 import { decideRequest, fetchPending, type PendingMember } from "../../core/api/joinRequests";
 import "./joinRequests.css";
@@ -55,9 +56,9 @@ export function JoinRequestsDialog(props: { open: boolean; onClose: () => void; 
             <div className="join-title">Join Requests</div>
             <div style={mutedTextStyle}>{props.serverName}</div>
           </div>
-          <ActionButton label="Close" onPress={props.onClose}>
+          <Button aria-label="Close" onClick={props.onClose}>
             <X size={14} aria-hidden="true" />
-          </ActionButton>
+          </Button>
         </div>
         <div className="join-list">
           {list === null ? (
@@ -83,12 +84,12 @@ export function JoinRequestsDialog(props: { open: boolean; onClose: () => void; 
                   <span>{person.username}</span>
                   <span style={mutedTextStyle}>{requestDate(person.joinedAt)}</span>
                 </div>
-                <ActionButton style={{ background: SUCCESS, color: "#fff", border: "none" }} disabled={busy.has(person.publicKey)} onPress={() => void decide(person, "approve")}>
+                <Button tone="success" disabled={busy.has(person.publicKey)} onClick={() => void decide(person, "approve")}>
                   Approve
-                </ActionButton>
-                <ActionButton style={{ background: DANGER, color: "#fff", border: "none" }} disabled={busy.has(person.publicKey)} onPress={() => void decide(person, "deny")}>
+                </Button>
+                <Button tone="danger" disabled={busy.has(person.publicKey)} onClick={() => void decide(person, "deny")}>
                   Deny
-                </ActionButton>
+                </Button>
               </div>
             ))
           )}

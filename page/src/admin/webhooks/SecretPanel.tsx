@@ -1,7 +1,8 @@
 // A secret shown once: a read-only field that selects itself, Copy ("Copied!" for 2 s) and Done.
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { copyOrShare } from "../integrations/copyOrShare";
-import { ActionButton, inputStyle, mutedTextStyle } from "../../core/widgets/formParts";
+import { Button } from "../../core/widgets";
+import { inputStyle, mutedTextStyle } from "../../core/widgets/formParts";
 
 export const COPIED_MS = 2_000;
 
@@ -26,10 +27,10 @@ export function SecretPanel(props: { title: string; note: ReactNode; secret: str
       <div style={mutedTextStyle}>{props.note}</div>
       <div style={{ display: "flex", gap: 8 }}>
         <input aria-label={props.label} readOnly value={props.secret} onFocus={(e) => e.currentTarget.select()} style={{ ...inputStyle, flex: 1, fontFamily: "monospace" }} />
-        <ActionButton onPress={() => void copy(props.secret)}>{copied ? "Copied!" : "Copy"}</ActionButton>
-        <ActionButton tone="primary" onPress={props.onDone}>
+        <Button onClick={() => void copy(props.secret)}>{copied ? "Copied!" : "Copy"}</Button>
+        <Button tone="primary" onClick={props.onDone}>
           Done
-        </ActionButton>
+        </Button>
       </div>
       {props.children}
     </div>

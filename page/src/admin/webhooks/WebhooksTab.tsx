@@ -3,7 +3,8 @@
 import { useCallback, useEffect, useState } from "react";
 import type { Channel } from "../../core/store/appStore";
 import { channelGroupsApi, writeFailure } from "../channelAccess/channelGroupsApi";
-import { ActionButton, ConfirmDialog, ErrorLine, inputStyle, listRowStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
+import { Button, ConfirmDialog, ErrorLine } from "../../core/widgets";
+import { inputStyle, listRowStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
 import { SelectField } from "../events/SelectField";
 import { SecretPanel } from "./SecretPanel";
 import {
@@ -144,9 +145,9 @@ export function WebhooksTab({ serverUrl }: { serverUrl: string }) {
       </label>
       {help && <div style={mutedTextStyle}>{help}</div>}
       <div>
-        <ActionButton tone="primary" disabled={!name.trim() || !channelId || creating} onPress={() => void create()}>
+        <Button tone="primary" disabled={!name.trim() || !channelId || creating} onClick={() => void create()}>
           {creating ? "Creating…" : "Create Webhook"}
-        </ActionButton>
+        </Button>
       </div>
       <ErrorLine text={createError} />
 
@@ -166,12 +167,12 @@ export function WebhooksTab({ serverUrl }: { serverUrl: string }) {
               <span style={mutedTextStyle}>{`#${channelName(hook.channelId)} · ${serviceLabel(hook.provider)} · created by ${hook.createdByUsername || "someone"}`}</span>
               <span style={mutedTextStyle}>{hook.lastUsedAt ? `Last used ${localTime(hook.lastUsedAt)}` : "Never used"}</span>
             </div>
-            <ActionButton disabled={busy === hook.id} onPress={() => setAsking({ kind: "url", hook })}>
+            <Button disabled={busy === hook.id} onClick={() => setAsking({ kind: "url", hook })}>
               New URL
-            </ActionButton>
-            <ActionButton tone="danger" disabled={busy === hook.id} onPress={() => setAsking({ kind: "delete", hook })}>
+            </Button>
+            <Button tone="danger" disabled={busy === hook.id} onClick={() => setAsking({ kind: "delete", hook })}>
               Delete
-            </ActionButton>
+            </Button>
           </div>
         ))
       )}

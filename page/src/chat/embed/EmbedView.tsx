@@ -1,9 +1,8 @@
 // A web page channel: one outside page in a restricted frame, asked for once per site.
 import { useCallback, useEffect, useState } from "react";
 import { Globe } from "lucide-react";
-import { openExternalAddress } from "../../core/widgets";
+import { ErrorLine, openExternalAddress } from "../../core/widgets";
 import { useServerSocket, useSocketReconnect, type SocketMessage } from "../../core/realtime";
-import { ErrorLine } from "../../core/widgets/formParts";
 import { allowOrigin, forgetOrigin, useOriginAllowed } from "./allowedOrigins";
 import { ConsentPanel, plainButton, primaryButton, StatusPanel } from "./ConsentPanel";
 import { checkEmbedAddress, isAccepted } from "./embedAddress";

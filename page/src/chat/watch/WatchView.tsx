@@ -6,7 +6,7 @@ import { isDesktopHost, setWindowFullscreen } from "../../core/hostBridge";
 import { YOUTUBE_PLAYER_ORIGIN } from "../../core/outsideServices";
 import { useAppStore, type Channel } from "../../core/store/appStore";
 import { openExternalAddress } from "../../core/widgets";
-import { DANGER } from "../../core/widgets/formParts";
+import { ErrorLine } from "../../core/widgets";
 import { canJoinVoice, sameId } from "../../core/channelRules";
 import { useWatchCameraSlot } from "./watchCameraSlot";
 import { allowOrigin, forgetOrigin, useOriginAllowed } from "../embed/allowedOrigins";
@@ -226,7 +226,7 @@ export function WatchView({ serverUrl, channelId, channelName }: { serverUrl: st
         ) : (
           <span>Nothing is playing yet. Whoever controls this channel can start a video.</span>
         )}
-        {actionError && <span style={{ color: DANGER, fontSize: 13 }}>{actionError}</span>}
+        <ErrorLine text={actionError} />
       </div>
     );
   } else {
@@ -302,7 +302,7 @@ export function WatchView({ serverUrl, channelId, channelName }: { serverUrl: st
           />
         )}
         {line && <div style={{ fontSize: 13 }}>{line}</div>}
-        {actionError && <div style={{ color: DANGER, fontSize: 13 }}>{actionError}</div>}
+        <ErrorLine text={actionError} />
         <div style={{ fontSize: 12, color: "var(--color10, #999)" }}>
           {HINT}
           {inCall ? CALL_HINT : ""}
@@ -332,7 +332,7 @@ export function WatchView({ serverUrl, channelId, channelName }: { serverUrl: st
               ))}
             </select>
           )}
-          {voiceError && <span style={{ color: DANGER }}>{voiceError}</span>}
+          <ErrorLine text={voiceError} size="inherit" />
         </div>
       )}
       {body}

@@ -3,6 +3,7 @@
 // stray key.
 import type { CSSProperties, ReactNode } from "react";
 import { X } from "lucide-react";
+import { Button } from "./Button";
 import { DialogLayer, panelProps } from "./DialogLayer";
 import "./widgets.css";
 
@@ -44,9 +45,9 @@ function ModalDialogBase({ open, onClose, title, description, width = 420, child
 
 function Cancel({ onPress, label = "Cancel" }: { onPress: () => void; label?: string }) {
   return (
-    <button type="button" onClick={onPress} className="modal-cancel">
+    <Button tone="plain" size="large" onClick={onPress}>
       {label}
-    </button>
+    </Button>
   );
 }
 
