@@ -3,10 +3,11 @@
 import { useEffect, useState } from "react";
 import { invokeHost, isDesktopHost } from "../../core/hostBridge";
 import { useHasPermission } from "../../core/permissions";
-import { AdminButton, MUTED, TabHeading } from "../adminUi";
+import { MUTED, TabHeading } from "../adminUi";
 import { pageCursor } from "../pageCursor";
 import { AUDIT_PAGE_SIZE, auditLogApi } from "./auditLogApi";
 import { auditLogText, type AuditEntry } from "./auditLogText";
+import { Button } from "../../core/widgets";
 
 export function AuditLogTab(props: { serverUrl: string; desktopHost?: boolean }) {
   const { serverUrl } = props;
@@ -59,9 +60,9 @@ export function AuditLogTab(props: { serverUrl: string; desktopHost?: boolean })
     <div>
       <TabHeading title="Audit Log" text="Every moderation, role, channel and membership change on this server." />
       {desktop && mayBrowse && (
-        <AdminButton style={{ marginBottom: 12 }} disabled={opening} onClick={() => void openBrowser()}>
+        <Button size="wide" style={{ marginBottom: 12 }} disabled={opening} onClick={() => void openBrowser()}>
           {opening ? "Opening…" : "Open Log Browser"}
-        </AdminButton>
+        </Button>
       )}
       {forbidden ? (
         <div style={{ color: MUTED, fontSize: 13 }}>You need the View Audit Log permission to see this.</div>
@@ -79,9 +80,9 @@ export function AuditLogTab(props: { serverUrl: string; desktopHost?: boolean })
             </div>
           ))}
           {more && !forbidden && (
-            <AdminButton style={{ marginTop: 12 }} disabled={loading} onClick={() => void loadMore()}>
+            <Button size="wide" style={{ marginTop: 12 }} disabled={loading} onClick={() => void loadMore()}>
               {loading ? "Loading…" : "Load more"}
-            </AdminButton>
+            </Button>
           )}
         </div>
       )}

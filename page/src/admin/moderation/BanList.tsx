@@ -1,7 +1,8 @@
 // Current bans with an unban button each, inside the Moderation tab.
 import { useEffect, useState } from "react";
-import { AdminButton, MUTED } from "../adminUi";
+import { MUTED } from "../adminUi";
 import { moderationApi, type BanRecord } from "./moderationApi";
+import { Button } from "../../core/widgets";
 
 export function BanList(props: { serverUrl: string }) {
   const [bans, setBans] = useState<BanRecord[] | null | undefined>(undefined);
@@ -49,9 +50,9 @@ export function BanList(props: { serverUrl: string }) {
                 {ban.banExpiresAt ? `Until ${new Date(ban.banExpiresAt).toLocaleString()}` : "Permanent"}
               </div>
             </div>
-            <AdminButton disabled={unbanning.has(ban.publicKey)} onClick={() => void unban(ban.publicKey)}>
+            <Button size="wide" disabled={unbanning.has(ban.publicKey)} onClick={() => void unban(ban.publicKey)}>
               {unbanning.has(ban.publicKey) ? "Unbanning…" : "Unban"}
-            </AdminButton>
+            </Button>
           </div>
         ))
       )}

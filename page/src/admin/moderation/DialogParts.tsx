@@ -1,6 +1,7 @@
 // Fields the moderation dialogs share: the reason, the duration choice, the button row.
-import { AdminButton, MUTED, fieldStyle } from "../adminUi";
+import { MUTED, fieldStyle } from "../adminUi";
 import { localDateTimeValue, REASON_MAX, type BanType, type DurationForm, type DurationUnit } from "./moderationActions";
+import { Button } from "../../core/widgets";
 
 export function ReasonField(props: { value: string; onChange: (value: string) => void; disabled: boolean }) {
   return (
@@ -43,15 +44,16 @@ export function DurationPicker(props: {
       <div>{props.heading}</div>
       <div style={{ display: "flex", gap: 6 }} role="group" aria-label={props.heading}>
         {types.map(([type, label]) => (
-          <AdminButton
+          <Button
+            size="wide"
             key={type}
             aria-pressed={form.banType === type}
-            tone={form.banType === type ? "primary" : "plain"}
+            tone={form.banType === type ? "accent" : "plain"}
             disabled={props.disabled}
             onClick={() => onChange({ ...form, banType: type })}
           >
             {label}
-          </AdminButton>
+          </Button>
         ))}
       </div>
       {form.banType === "duration" && (
@@ -94,19 +96,6 @@ export function DurationPicker(props: {
           />
         </label>
       )}
-    </div>
-  );
-}
-
-export function DialogButtons(props: { confirm: string; busyText: string; busy: boolean; onCancel: () => void; onConfirm: () => void; danger?: boolean }) {
-  return (
-    <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
-      <AdminButton disabled={props.busy} onClick={props.onCancel}>
-        Cancel
-      </AdminButton>
-      <AdminButton tone={props.danger === false ? "primary" : "danger"} disabled={props.busy} onClick={props.onConfirm}>
-        {props.busy ? props.busyText : props.confirm}
-      </AdminButton>
     </div>
   );
 }

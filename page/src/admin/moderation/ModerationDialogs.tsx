@@ -1,11 +1,10 @@
 // The dialogs of the moderation actions that take a reason or a duration. Each stays open on
 // failure with the reason shown, and clears its form when it closes or succeeds.
 import { useState } from "react";
-import { ModalDialog } from "../../core/widgets";
+import { ConfirmDialog, ErrorLine } from "../../core/widgets";
 import { useAppStore } from "../../core/store/appStore";
 import { refusalText, type WriteOutcome } from "../adminRequest";
-import { ErrorText } from "../adminUi";
-import { DialogButtons, DialogText, DurationPicker, ReasonField } from "./DialogParts";
+import { DialogText, DurationPicker, ReasonField } from "./DialogParts";
 import { banUntil, durationProblem, reasonField, type DurationForm, type ModerationAction } from "./moderationActions";
 import { moderationApi } from "./moderationApi";
 
@@ -61,23 +60,25 @@ export function KickDialog(props: ModerationDialogProps) {
     props.onClose();
   };
   return (
-    <ModalDialog open={props.open} onClose={close} title={`Kick ${props.targetName}`}>
+    <ConfirmDialog
+      open={props.open}
+      onCancel={close}
+      title={`Kick ${props.targetName}`}
+      buttonSize="wide"
+      confirmLabel="Kick Member"
+      busyLabel="Kicking…"
+      busy={state.busy}
+      onConfirm={() =>
+        void submit(state, () => moderationApi.kick(props.serverUrl, props.targetPublicKey, reasonField(state.reason)), "Failed to kick member", () => {
+          useAppStore.getState().removeMember(props.serverUrl, props.targetPublicKey);
+          close();
+        })
+      }
+    >
       <DialogText>This will remove them from the server. They can rejoin if the server is open.</DialogText>
       <ReasonField value={state.reason} onChange={state.setReason} disabled={state.busy} />
-      <ErrorText text={state.error} />
-      <DialogButtons
-        confirm="Kick Member"
-        busyText="Kicking…"
-        busy={state.busy}
-        onCancel={close}
-        onConfirm={() =>
-          void submit(state, () => moderationApi.kick(props.serverUrl, props.targetPublicKey, reasonField(state.reason)), "Failed to kick member", () => {
-            useAppStore.getState().removeMember(props.serverUrl, props.targetPublicKey);
-            close();
-          })
-        }
-      />
-    </ModalDialog>
+      <ErrorLine text={state.error} />
+    </ConfirmDialog>
   );
 }
 
@@ -88,25 +89,27 @@ export function VoiceKickDialog(props: ModerationDialogProps) {
     props.onClose();
   };
   return (
-    <ModalDialog open={props.open} onClose={close} title={`Kick ${props.targetName} from Voice`}>
+    <ConfirmDialog
+      open={props.open}
+      onCancel={close}
+      title={`Kick ${props.targetName} from Voice`}
+      buttonSize="wide"
+      confirmLabel="Kick from Voice"
+      busyLabel="Kicking…"
+      busy={state.busy}
+      onConfirm={() =>
+        void submit(
+          state,
+          () => moderationApi.voiceKick(props.serverUrl, props.targetPublicKey, reasonField(state.reason)),
+          "Failed to kick from voice",
+          close,
+        )
+      }
+    >
       <DialogText>Disconnects them from their current voice channel. They can join again right away — this doesn't ban them.</DialogText>
       <ReasonField value={state.reason} onChange={state.setReason} disabled={state.busy} />
-      <ErrorText text={state.error} />
-      <DialogButtons
-        confirm="Kick from Voice"
-        busyText="Kicking…"
-        busy={state.busy}
-        onCancel={close}
-        onConfirm={() =>
-          void submit(
-            state,
-            () => moderationApi.voiceKick(props.serverUrl, props.targetPublicKey, reasonField(state.reason)),
-            "Failed to kick from voice",
-            close,
-          )
-        }
-      />
-    </ModalDialog>
+      <ErrorLine text={state.error} />
+    </ConfirmDialog>
   );
 }
 
@@ -139,7 +142,7 @@ export function BanDialog(props: ModerationDialogProps) {
     );
   };
   return (
-    <ModalDialog open={props.open} onClose={close} title={`Ban ${props.targetName}`}>
+    <ConfirmDialog open={props.open} onCancel={close} title={`Ban ${props.targetName}`} buttonSize="wide" confirmLabel="Ban Member" busyLabel="Banning…" busy={state.busy} onConfirm={confirm}>
       <DialogText>Banned members cannot rejoin the server.</DialogText>
       <DurationPicker
         heading="Ban Duration"
@@ -153,9 +156,8 @@ export function BanDialog(props: ModerationDialogProps) {
         disabled={state.busy}
       />
       <ReasonField value={state.reason} onChange={state.setReason} disabled={state.busy} />
-      <ErrorText text={state.error} />
-      <DialogButtons confirm="Ban Member" busyText="Banning…" busy={state.busy} onCancel={close} onConfirm={confirm} />
-    </ModalDialog>
+      <ErrorLine text={state.error} />
+    </ConfirmDialog>
   );
 }
 
@@ -189,7 +191,16 @@ export function ModerationActionDialog(props: ModerationDialogProps & { action: 
     );
   };
   return (
-    <ModalDialog open={props.open} onClose={close} title={`${action.title} ${props.targetName}`}>
+    <ConfirmDialog
+      open={props.open}
+      onCancel={close}
+      title={`${action.title} ${props.targetName}`}
+      buttonSize="wide"
+      confirmLabel={action.confirm}
+      busyLabel={action.busy}
+      busy={state.busy}
+      onConfirm={confirm}
+    >
       <DialogText>{action.description}</DialogText>
       <DurationPicker
         heading="Duration"
@@ -203,8 +214,7 @@ export function ModerationActionDialog(props: ModerationDialogProps & { action: 
         disabled={state.busy}
       />
       <ReasonField value={state.reason} onChange={state.setReason} disabled={state.busy} />
-      <ErrorText text={state.error} />
-      <DialogButtons confirm={action.confirm} busyText={action.busy} busy={state.busy} onCancel={close} onConfirm={confirm} />
-    </ModalDialog>
+      <ErrorLine text={state.error} />
+    </ConfirmDialog>
   );
 }

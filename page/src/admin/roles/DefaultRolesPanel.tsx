@@ -2,11 +2,12 @@
 import { useEffect, useMemo, useState } from "react";
 import { permissionLabel, type PermissionStanding } from "../../core/permissions";
 import { refusalText } from "../adminRequest";
-import { AdminButton, MUTED, RED, StatusLine, TabHeading } from "../adminUi";
+import { MUTED, RED, StatusLine, TabHeading } from "../adminUi";
 import { serverSettingsApi } from "../serverSettings/serverSettingsApi";
 import { useSavedStatus } from "../serverSettings/useSettingWrite";
 import { permissionsApi, rolesApi } from "./rolesApi";
 import { defaultRoleChoice, isAssignableRole, sameIdSet, sensitiveGrants, type EditableRole } from "./roleRules";
+import { Button } from "../../core/widgets";
 
 const NO_STANDING: PermissionStanding = { role: "member", highestRolePosition: null, permissions: [] };
 const labels = (ids: readonly string[]) => ids.map(permissionLabel).join(", ");
@@ -102,9 +103,9 @@ export function DefaultRolesPanel(props: { serverUrl: string }) {
         </div>
       )}
       <div style={{ display: "flex", alignItems: "center", gap: 12, marginTop: 12 }}>
-        <AdminButton tone="primary" disabled={!changed || loading || saving} onClick={() => void save()}>
+        <Button size="wide" tone="accent" disabled={!changed || loading || saving} onClick={() => void save()}>
           Save
-        </AdminButton>
+        </Button>
         <StatusLine status={status.status} />
       </div>
     </div>

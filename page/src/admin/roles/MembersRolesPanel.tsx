@@ -3,12 +3,13 @@
 import { useEffect, useRef, useState } from "react";
 import { MoreVertical } from "lucide-react";
 import { adminRead, refusalText } from "../adminRequest";
-import { ErrorText, MUTED } from "../adminUi";
+import { MUTED } from "../adminUi";
 import { membersFromList } from "../../core/memberRecords";
 import { useUserInteraction } from "../../core/UserInteractionProvider";
 import type { Member } from "../../core/store/appStore";
 import { rolesApi } from "./rolesApi";
 import { isAssignableRole, type EditableRole } from "./roleRules";
+import { ErrorLine } from "../../core/widgets";
 
 const STATUS_BADGES: Record<string, string> = { owner: "#e53e3e", member: "#68d391" };
 
@@ -194,7 +195,7 @@ export function MembersRolesPanel(props: { serverUrl: string }) {
       <div style={{ color: MUTED, fontSize: 13, marginBottom: 12 }}>
         {members === null ? "Loading…" : `${members.length} ${members.length === 1 ? "member" : "members"}`}
       </div>
-      <ErrorText text={error} />
+      <ErrorLine text={error} />
       {members?.map((member) => (
         <MemberRow
           key={member.publicKey}

@@ -2,9 +2,9 @@
 // colour, display and permissions. Every edit stays local until "Save Changes".
 import { useEffect, useRef, useState } from "react";
 import { GripVertical, X } from "lucide-react";
-import { ModalDialog } from "../../core/widgets";
+import { Button, ModalDialog } from "../../core/widgets";
 import { permissionLabel, type PermissionId, type PermissionStanding } from "../../core/permissions";
-import { AdminButton, MUTED, StatusLine, TabHeading, fieldStyle } from "../adminUi";
+import { MUTED, StatusLine, TabHeading, fieldStyle } from "../adminUi";
 import { refusalText } from "../adminRequest";
 import { useSavedStatus } from "../serverSettings/useSettingWrite";
 import { permissionsApi, rolesApi } from "./rolesApi";
@@ -236,9 +236,9 @@ export function RolesEditor(props: { serverUrl: string }) {
               </div>
             );
           })}
-          <AdminButton style={{ marginTop: 8, width: "100%" }} onClick={addRole}>
+          <Button size="wide" style={{ marginTop: 8, width: "100%" }} onClick={addRole}>
             Add Role
-          </AdminButton>
+          </Button>
         </div>
 
         {selected && (
@@ -322,9 +322,9 @@ export function RolesEditor(props: { serverUrl: string }) {
       </div>
 
       <div style={{ display: "flex", alignItems: "center", gap: 12, marginTop: 16 }}>
-        <AdminButton tone="primary" disabled={saving || !canSave(standing)} onClick={() => void save()}>
+        <Button size="wide" tone="accent" disabled={saving || !canSave(standing)} onClick={() => void save()}>
           {saving ? "Saving…" : "Save Changes"}
-        </AdminButton>
+        </Button>
         <StatusLine status={saved.status} testId="roles-status" />
       </div>
 
@@ -335,8 +335,9 @@ export function RolesEditor(props: { serverUrl: string }) {
         description={cosmeticConfirmText(selected?.permissions.length ?? 0)}
       >
         <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
-          <AdminButton onClick={() => setConfirmCosmetic(false)}>Cancel</AdminButton>
-          <AdminButton
+          <Button size="wide" onClick={() => setConfirmCosmetic(false)}>Cancel</Button>
+          <Button
+            size="wide"
             tone="danger"
             onClick={() => {
               if (selected) update(selected.id, (r) => withDisplay(r, "cosmetic"));
@@ -344,7 +345,7 @@ export function RolesEditor(props: { serverUrl: string }) {
             }}
           >
             Make Cosmetic
-          </AdminButton>
+          </Button>
         </div>
       </ModalDialog>
     </div>

@@ -2,11 +2,12 @@
 import { useState } from "react";
 import { useHasPermission } from "../../core/permissions";
 import { useAppStore } from "../../core/store/appStore";
-import { AdminButton, MUTED, StatusLine, TabHeading, fieldStyle } from "../adminUi";
+import { MUTED, StatusLine, TabHeading, fieldStyle } from "../adminUi";
 import { serverSettingsApi } from "./serverSettingsApi";
 import { ONLY_SERVER_SETTINGS } from "./settingTexts";
 import { useServerSettings } from "./useServerSettings";
 import { useSettingWrite } from "./useSettingWrite";
+import { Button } from "../../core/widgets";
 
 export function IntegrationsTab(props: { serverUrl: string }) {
   const [settings, setSettings] = useServerSettings(props.serverUrl);
@@ -46,13 +47,13 @@ export function IntegrationsTab(props: { serverUrl: string }) {
           onChange={(event) => setInput(event.target.value)}
           style={{ ...fieldStyle, flex: 1, minWidth: 200 }}
         />
-        <AdminButton tone="primary" disabled={disabled || input.trim() === ""} onClick={() => send(input.trim(), "Saved!")}>
+        <Button size="wide" tone="accent" disabled={disabled || input.trim() === ""} onClick={() => send(input.trim(), "Saved!")}>
           {write.busy ? "Saving…" : "Save Key"}
-        </AdminButton>
+        </Button>
         {keySet && (
-          <AdminButton tone="danger" disabled={disabled} onClick={() => send("", "Cleared.")}>
+          <Button size="wide" tone="danger" disabled={disabled} onClick={() => send("", "Cleared.")}>
             Clear Key
-          </AdminButton>
+          </Button>
         )}
       </div>
       <StatusLine status={write.status} />

@@ -1,8 +1,8 @@
 // Renaming and deleting a channel. The list itself changes through the real-time messages.
 import { useState } from "react";
 import type { Channel } from "../../core/store/appStore";
-import { ModalDialog } from "../../core/widgets";
-import { ButtonRow, ErrorLine, fieldStyle, PrimaryButton } from "../servers/dialogParts";
+import { Button, ErrorLine, ModalDialog } from "../../core/widgets";
+import { fieldStyle } from "../servers/dialogParts";
 import { deleteChannel, renameChannel, sameNamedChannel } from "./channelRequests";
 
 export function RenameChannelDialog(props: { serverUrl: string | null; channel: Channel; channels: readonly Channel[]; onClose: () => void }) {
@@ -42,12 +42,12 @@ export function RenameChannelDialog(props: { serverUrl: string | null; channel: 
         </div>
       )}
       <ErrorLine text={error} />
-      <ButtonRow>
+      <div className="button-row button-row-wrap">
         <ModalDialog.Cancel onPress={props.onClose} />
-        <PrimaryButton disabled={!name.trim() || busy} onPress={() => void save()}>
+        <Button size="large" tone="accent" disabled={!name.trim() || busy} onClick={() => void save()}>
           {busy ? "Saving…" : "Rename"}
-        </PrimaryButton>
-      </ButtonRow>
+        </Button>
+      </div>
     </ModalDialog>
   );
 }
@@ -71,12 +71,12 @@ export function DeleteChannelDialog(props: { serverUrl: string | null; channel: 
       description="The channel disappears for everyone, but nothing is destroyed — its messages are kept and an admin can restore it from Server Settings → Channels."
     >
       <ErrorLine text={error} />
-      <ButtonRow>
+      <div className="button-row button-row-wrap">
         <ModalDialog.Cancel onPress={props.onClose} />
-        <PrimaryButton danger disabled={busy} onPress={() => void remove()}>
+        <Button size="large" tone="danger" disabled={busy} onClick={() => void remove()}>
           {busy ? "Deleting…" : "Delete Channel"}
-        </PrimaryButton>
-      </ButtonRow>
+        </Button>
+      </div>
     </ModalDialog>
   );
 }

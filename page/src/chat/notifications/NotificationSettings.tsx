@@ -2,11 +2,12 @@
 // messages notify, and the channel levels.
 import { useEffect, useState } from "react";
 import { apiFetch } from "../../core/api";
-import { Button, Row, Section, Switch } from "../../core/addons/settingsControls";
+import { Row, Section, Switch } from "../../core/addons/settingsControls";
 import { useAppStore, type Channel } from "../../core/store/appStore";
 import type { ServerEntry } from "../../identity";
 import { channelLevel, everyMessageOn, useNotificationPrefsStore, type NotificationLevel } from "./notificationPrefsStore";
 import { isEveryMessageSoundEnabled, isMentionSoundEnabled, setEveryMessageSoundEnabled, setMentionSoundEnabled } from "../../core/sounds";
+import { Button } from "../../core/widgets";
 
 export const EVERY_MESSAGE_TEXT =
   'Channels set to "All messages" notify your phone. Turn this on to also play a sound on this computer for each of their messages. Mentions and replies always play one.';
@@ -103,7 +104,7 @@ function ServerGroup({ server }: { server: ServerEntry }) {
       {failed && <div style={{ fontSize: 12, color: "var(--red10, #f44)" }}>{SAVE_FAILED_TEXT}</div>}
       <Row label="Notify me about every message" description={description}>
         {prefs && prefs.allMessages !== null && (
-          <Button onPress={() => void store.setAllMessages(server.url, null).then(saved)}>Use default</Button>
+          <Button bold tone="neutral" onClick={() => void store.setAllMessages(server.url, null).then(saved)}>Use default</Button>
         )}
         <Switch
           label="Notify me about every message"
@@ -113,7 +114,7 @@ function ServerGroup({ server }: { server: ServerEntry }) {
         />
       </Row>
       <Row label="Channels" description={CHANNELS_TEXT}>
-        <Button disabled={!prefs} onPress={() => setExpanded(!expanded)}>
+        <Button bold tone="neutral" disabled={!prefs} onClick={() => setExpanded(!expanded)}>
           {expanded ? "Hide" : "Customize"}
         </Button>
       </Row>

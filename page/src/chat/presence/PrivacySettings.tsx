@@ -1,10 +1,11 @@
 // The "Privacy" settings section (shown only where the host reports Windows): whether this
 // device shares what it is doing, what servers see right now, and each server's choices.
 import { useEffect, useState } from "react";
-import { Button, Row, Section, Switch } from "../../core/addons/settingsControls";
+import { Row, Section, Switch } from "../../core/addons/settingsControls";
 import type { ServerEntry } from "../../identity";
 import { ACTIVITY_CATEGORIES, CATEGORY_INFO, SUGGESTED_APPS, activityText, type ActivityCategory } from "./activities";
 import { useActivityStore } from "./activityStore";
+import { Button } from "../../core/widgets";
 
 export const PAUSE_MS = 3_600_000;
 export const PAUSE_CHECK_MS = 15_000;
@@ -95,11 +96,11 @@ export function PrivacySettings({ servers }: { servers: readonly ServerEntry[] }
         {local.enabled &&
           (paused ? (
             <Row label="Paused" description="Nothing is shared until you resume.">
-              <Button onPress={() => setLocal({ pausedUntil: null })}>Resume</Button>
+              <Button bold tone="neutral" onClick={() => setLocal({ pausedUntil: null })}>Resume</Button>
             </Row>
           ) : (
             <Row label="Pause sharing" description="Stops everything for an hour, then resumes by itself.">
-              <Button onPress={() => setLocal({ pausedUntil: Date.now() + PAUSE_MS })}>Pause for 1 hour</Button>
+              <Button bold tone="neutral" onClick={() => setLocal({ pausedUntil: Date.now() + PAUSE_MS })}>Pause for 1 hour</Button>
             </Row>
           ))}
       </Section>

@@ -1,9 +1,9 @@
 // Joins a new server: details, then the owner token when the server has no owner yet, or the
 // note that the request waits for approval.
 import { useState } from "react";
-import { ModalDialog } from "../../core/widgets";
+import { Button, ErrorLine, ModalDialog } from "../../core/widgets";
 import { useIdentity, type ServerEntry } from "../../identity";
-import { ButtonRow, ErrorLine, fieldStyle, PrimaryButton } from "./dialogParts";
+import { fieldStyle } from "./dialogParts";
 import { addServerOutcome, postJoin } from "./joinServer";
 import { DUPLICATE_SERVER_ADDRESS, INVALID_SERVER_ADDRESS, normalizeServerAddress, serverAddressKey } from "./serverAddress";
 
@@ -84,9 +84,9 @@ export function AddServerDialog(props: { open: boolean; onClose: () => void; onA
         title="Request Sent"
         description={`You've been added to the waiting list for ${step.name}. An owner must approve your request.`}
       >
-        <ButtonRow>
-          <PrimaryButton onPress={close}>Got it</PrimaryButton>
-        </ButtonRow>
+        <div className="button-row button-row-wrap">
+          <Button size="large" tone="accent" onClick={close}>Got it</Button>
+        </div>
       </ModalDialog>
     );
   }
@@ -110,11 +110,11 @@ export function AddServerDialog(props: { open: boolean; onClose: () => void; onA
           autoFocus
         />
         <ErrorLine text={error} />
-        <ButtonRow>
-          <PrimaryButton disabled={!token.trim() || busy} onPress={() => void claim(step.entry)}>
+        <div className="button-row button-row-wrap">
+          <Button size="large" tone="accent" disabled={!token.trim() || busy} onClick={() => void claim(step.entry)}>
             Claim Ownership
-          </PrimaryButton>
-        </ButtonRow>
+          </Button>
+        </div>
       </ModalDialog>
     );
   }
@@ -132,11 +132,11 @@ export function AddServerDialog(props: { open: boolean; onClose: () => void; onA
         }}
       />
       <ErrorLine text={error} />
-      <ButtonRow>
-        <PrimaryButton disabled={!name.trim() || !address.trim() || busy} onPress={() => void join()}>
+      <div className="button-row button-row-wrap">
+        <Button size="large" tone="accent" disabled={!name.trim() || !address.trim() || busy} onClick={() => void join()}>
           Add Server
-        </PrimaryButton>
-      </ButtonRow>
+        </Button>
+      </div>
     </ModalDialog>
   );
 }

@@ -1,8 +1,7 @@
 // The dialogs of a server the user was removed from, and of one whose join waits for approval.
 import { useState } from "react";
-import { ModalDialog } from "../../core/widgets";
+import { Button, ErrorLine, ModalDialog } from "../../core/widgets";
 import { useIdentity, type ServerEntry } from "../../identity";
-import { ButtonRow, ErrorLine, PrimaryButton } from "./dialogParts";
 import { approvalCheckOutcome, postJoin, rejoinOutcome } from "./joinServer";
 
 export function KickedDialog(props: { entry: ServerEntry; onClose: () => void; onOpenServer: (entry: ServerEntry) => void }) {
@@ -39,21 +38,22 @@ export function KickedDialog(props: { entry: ServerEntry; onClose: () => void; o
       description={`You were removed from ${entry.name}. You can ask to join again — an admin will need to approve the request.`}
     >
       <ErrorLine text={error} />
-      <ButtonRow>
-        <PrimaryButton
-          danger
-          onPress={() => {
+      <div className="button-row button-row-wrap">
+        <Button
+          size="large"
+          tone="danger"
+          onClick={() => {
             deleteServer(entry.url);
             props.onClose();
           }}
         >
           Remove server
-        </PrimaryButton>
+        </Button>
         <ModalDialog.Cancel label="Dismiss" onPress={props.onClose} />
-        <PrimaryButton disabled={busy} onPress={() => void rejoin()}>
+        <Button size="large" tone="accent" disabled={busy} onClick={() => void rejoin()}>
           {busy ? "Sending…" : "Request to rejoin"}
-        </PrimaryButton>
-      </ButtonRow>
+        </Button>
+      </div>
     </ModalDialog>
   );
 }
@@ -87,12 +87,12 @@ export function PendingDialog(props: { entry: ServerEntry; onClose: () => void; 
       description={`Your join request for ${entry.name} is awaiting approval from an admin.`}
     >
       <ErrorLine text={error} />
-      <ButtonRow>
+      <div className="button-row button-row-wrap">
         <ModalDialog.Cancel label="Dismiss" onPress={props.onClose} />
-        <PrimaryButton disabled={busy} onPress={() => void check()}>
+        <Button size="large" tone="accent" disabled={busy} onClick={() => void check()}>
           {busy ? "Checking…" : "Check if approved"}
-        </PrimaryButton>
-      </ButtonRow>
+        </Button>
+      </div>
     </ModalDialog>
   );
 }
@@ -105,12 +105,12 @@ export function LeaveUnreachableDialog(props: { entry: ServerEntry; onAnswer: (r
       title="Server unreachable"
       description={`${props.entry.name} could not be reached, so it was not told that you left. Remove it from your list anyway?`}
     >
-      <ButtonRow>
+      <div className="button-row button-row-wrap">
         <ModalDialog.Cancel label="Keep it" onPress={() => props.onAnswer(false)} />
-        <PrimaryButton danger onPress={() => props.onAnswer(true)}>
+        <Button size="large" tone="danger" onClick={() => props.onAnswer(true)}>
           Remove from list
-        </PrimaryButton>
-      </ButtonRow>
+        </Button>
+      </div>
     </ModalDialog>
   );
 }

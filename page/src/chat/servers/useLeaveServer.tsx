@@ -1,10 +1,9 @@
 // Leaving a server and taking one off the list, each asked first: the question, the server's
 // refusal in the same dialog, and the question for a server that cannot be reached.
 import { useCallback, useState, type ReactNode } from "react";
-import { ModalDialog } from "../../core/widgets";
+import { Button, ErrorLine, ModalDialog } from "../../core/widgets";
 import { useAppStore } from "../../core/store/appStore";
 import { useIdentity, type ServerEntry } from "../../identity";
-import { ButtonRow, ErrorLine, PrimaryButton } from "./dialogParts";
 import { leaveServer } from "./leaveServer";
 import { LeaveUnreachableDialog } from "./ServerStateDialogs";
 
@@ -67,12 +66,12 @@ export function useLeaveServer(): LeaveServer {
         }
       >
         <ErrorLine text={question.error} />
-        <ButtonRow>
+        <div className="button-row button-row-wrap">
           <ModalDialog.Cancel onPress={close} />
-          <PrimaryButton danger disabled={busy} onPress={() => void confirm(entry, kind)}>
+          <Button size="large" tone="danger" disabled={busy} onClick={() => void confirm(entry, kind)}>
             {leaving ? (busy ? "Leaving…" : "Leave Server") : "Remove Server"}
-          </PrimaryButton>
-        </ButtonRow>
+          </Button>
+        </div>
       </ModalDialog>
     );
   }

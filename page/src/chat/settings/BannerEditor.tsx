@@ -1,13 +1,13 @@
 // The profile banners: the global one carried to every joined server, and on the active
 // server either that one, an own banner there, or none.
 import { useCallback, useEffect, useRef, useState, type ChangeEvent } from "react";
-import { Button } from "../../core/addons/settingsControls";
 import type { ServerEntry } from "../../identity";
 import { applyGlobalBanner, readGlobalBanner } from "../servers/globalBanner";
 import { bannerFileProblem, NOT_A_PICTURE, type Crop, type Size } from "./bannerFrame";
 import { BannerFramer } from "./BannerFramer";
 import { decodePicture, readDataUrl } from "../../core/media/pictures";
 import { fetchMemberBanner, putServerBanner, removeOwnBanner, setBannerMode, type BannerMode, type MemberBanner } from "./serverCalls";
+import { Button } from "../../core/widgets";
 import "./settings.css";
 
 export const BANNER_HINT = "PNG, JPEG, GIF or WebP, up to 10 MB and 10 seconds. Banner changes save straight away.";
@@ -129,10 +129,10 @@ export function BannerEditor(props: { myKey: string; servers: readonly ServerEnt
     <div data-testid="banner-editor" className="settings-stack">
       {showServerScope && (
         <div className="settings-row">
-          <Button tone={scope === "global" ? "primary" : "normal"} onPress={() => setScope("global")}>
+          <Button bold tone={scope === "global" ? "primary" : "neutral"} onClick={() => setScope("global")}>
             All servers
           </Button>
-          <Button tone={scope === "server" ? "primary" : "normal"} onPress={() => setScope("server")}>
+          <Button bold tone={scope === "server" ? "primary" : "neutral"} onClick={() => setScope("server")}>
             {activeServer!.name}
           </Button>
         </div>
@@ -143,11 +143,11 @@ export function BannerEditor(props: { myKey: string; servers: readonly ServerEnt
         <>
           <Preview src={globalSource} />
           <div className="settings-row">
-            <Button disabled={busy} onPress={() => choose("global")}>
+            <Button bold tone="neutral" disabled={busy} onClick={() => choose("global")}>
               Choose picture
             </Button>
             {globalSource && (
-              <Button disabled={busy} tone="danger" onPress={() => void applyGlobal(null)}>
+              <Button bold disabled={busy} tone="quietDanger" onClick={() => void applyGlobal(null)}>
                 Remove
               </Button>
             )}
@@ -160,17 +160,17 @@ export function BannerEditor(props: { myKey: string; servers: readonly ServerEnt
           <Preview src={loaded.value.banner} />
           <div className="settings-row-wrap">
             {MODES.map(({ mode, label }) => (
-              <Button key={mode} disabled={busy} tone={loaded.value.mode === mode ? "primary" : "normal"} onPress={() => chooseMode(mode)}>
+              <Button bold key={mode} disabled={busy} tone={loaded.value.mode === mode ? "primary" : "neutral"} onClick={() => chooseMode(mode)}>
                 {label}
               </Button>
             ))}
           </div>
           {loaded.value.mode === "server" && (
             <div className="settings-row">
-              <Button disabled={busy} onPress={() => choose("server")}>
+              <Button bold tone="neutral" disabled={busy} onClick={() => choose("server")}>
                 Choose picture
               </Button>
-              <Button disabled={busy} tone="danger" onPress={() => void serverCall(() => removeOwnBanner(serverUrl!, "server"), "Removed.")}>
+              <Button bold disabled={busy} tone="quietDanger" onClick={() => void serverCall(() => removeOwnBanner(serverUrl!, "server"), "Removed.")}>
                 Remove
               </Button>
             </div>

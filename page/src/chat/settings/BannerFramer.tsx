@@ -1,7 +1,6 @@
 // The 3:1 frame in which a chosen banner picture is dragged, pinched or moved with the arrow
 // keys, and zoomed with − and +.
 import { useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
-import { Button } from "../../core/addons/settingsControls";
 import {
   ARROW_STEP_PX,
   BANNER_ASPECT,
@@ -18,6 +17,7 @@ import {
   type Crop,
   type Size,
 } from "./bannerFrame";
+import { Button } from "../../core/widgets";
 import "./settings.css";
 
 export const FRAME_WIDTH = 480;
@@ -93,15 +93,15 @@ export function BannerFramer(props: { source: string; picture: Size; busy: boole
         />
       </div>
       <div className="settings-row">
-        <Button disabled={framing.zoom <= MIN_ZOOM} onPress={() => setFraming((f) => zoomFraming(picture, f, ZOOM_OUT))}>
+        <Button bold tone="neutral" disabled={framing.zoom <= MIN_ZOOM} onClick={() => setFraming((f) => zoomFraming(picture, f, ZOOM_OUT))}>
           −
         </Button>
-        <Button disabled={framing.zoom >= MAX_ZOOM} onPress={() => setFraming((f) => zoomFraming(picture, f, ZOOM_IN))}>
+        <Button bold tone="neutral" disabled={framing.zoom >= MAX_ZOOM} onClick={() => setFraming((f) => zoomFraming(picture, f, ZOOM_IN))}>
           +
         </Button>
         <span className="settings-spacer" />
-        <Button onPress={props.onCancel}>Cancel</Button>
-        <Button tone="primary" disabled={props.busy} onPress={() => props.onUse(cropOf(picture, framing))}>
+        <Button bold tone="neutral" onClick={props.onCancel}>Cancel</Button>
+        <Button bold tone="primary" disabled={props.busy} onClick={() => props.onUse(cropOf(picture, framing))}>
           {props.busy ? "Uploading…" : "Use this"}
         </Button>
       </div>

@@ -1,6 +1,5 @@
 // The profile editor: picture, user name, and the banners for the active server.
 import { useRef, useState, type ChangeEvent } from "react";
-import { Button } from "../../core/addons/settingsControls";
 import { useAppStore } from "../../core/store/appStore";
 import { useIdentity } from "../../identity";
 import { AvatarImage, defaultAvatarFor } from "./avatar";
@@ -8,6 +7,7 @@ import { BannerEditor } from "./BannerEditor";
 import { squareAvatar } from "../../core/media/pictures";
 import { Sheet } from "../../core/widgets/Sheet";
 import { useUiStore } from "./uiStore";
+import { Button } from "../../core/widgets";
 import "./settings.css";
 
 export function EditProfileDialog() {
@@ -43,7 +43,7 @@ export function EditProfileDialog() {
     <Sheet open={open} title="Edit Profile" onDismiss={close} dragDisabled={framingBanner}>
       <div className="profile-editor-head">
         <AvatarImage src={chosen ?? identity.pfp ?? serverPicture} fallback={defaultAvatarFor(identity.publicKey)} size={72} alt="Profile picture" />
-        <Button onPress={() => fileInput.current?.click()}>Change Photo</Button>
+        <Button bold tone="neutral" onClick={() => fileInput.current?.click()}>Change Photo</Button>
         <input ref={fileInput} type="file" accept="image/*" hidden data-testid="photo-file" onChange={(e) => void onFile(e)} />
       </div>
       <div className="settings-row">
@@ -58,7 +58,7 @@ export function EditProfileDialog() {
           }}
           className="profile-editor-name"
         />
-        <Button tone="primary" disabled={!input.trim()} onPress={save}>
+        <Button bold tone="primary" disabled={!input.trim()} onClick={save}>
           Save
         </Button>
       </div>

@@ -1,12 +1,13 @@
 // The keyboard-shortcut sheet: one row per action with its binding, capture of a new press,
 // the overwrite question, reset, import and export.
 import { useEffect, useRef, useState, type ChangeEvent } from "react";
-import { Button, Row, Section } from "../../core/addons/settingsControls";
+import { Row, Section } from "../../core/addons/settingsControls";
 import { defaultKeyBindings, DEFAULT_KEYBINDINGS, formatKeyBinding, KEY_ACTION_LABELS, KEY_ACTIONS, type KeyAction, type KeyBinding } from "../../core/keyBindings";
 import { useAppStore } from "../../core/store/appStore";
 import { readText } from "../../core/media/pictures";
 import { captureKey, EXPORT_FILE_NAME, NOT_JSON, exportBindingsText, importBindings, overwriteBinding } from "./keyConfig";
 import { Sheet } from "../../core/widgets/Sheet";
+import { Button } from "../../core/widgets";
 import "./settings.css";
 
 interface Conflict {
@@ -83,14 +84,16 @@ export function KeyConfigDialog(props: { open: boolean; onClose(): void }) {
         {KEY_ACTIONS.map((action) => (
           <Row key={action} label={KEY_ACTION_LABELS[action]} description={capturing === action ? "Press keys… (Esc to cancel)" : formatKeyBinding(bindings[action])}>
             <Button
-              onPress={() => {
+              bold
+              tone="neutral"
+              onClick={() => {
                 setConflict(null);
                 setCapturing(action);
               }}
             >
               Change
             </Button>
-            <Button onPress={() => store().setKeyBindings({ ...store().keyBindings, [action]: { ...DEFAULT_KEYBINDINGS[action]! } })}>Reset</Button>
+            <Button bold tone="neutral" onClick={() => store().setKeyBindings({ ...store().keyBindings, [action]: { ...DEFAULT_KEYBINDINGS[action]! } })}>Reset</Button>
           </Row>
         ))}
       </Section>
@@ -103,15 +106,16 @@ export function KeyConfigDialog(props: { open: boolean; onClose(): void }) {
             {". Overwrite it?"}
           </span>
           <Button
+            bold
             tone="primary"
-            onPress={() => {
+            onClick={() => {
               store().setKeyBindings(overwriteBinding(store().keyBindings, conflict.action, conflict.other, conflict.binding));
               setConflict(null);
             }}
           >
             Overwrite
           </Button>
-          <Button onPress={() => setConflict(null)}>Cancel</Button>
+          <Button bold tone="neutral" onClick={() => setConflict(null)}>Cancel</Button>
         </div>
       )}
       <Section title="Chat">
@@ -121,9 +125,9 @@ export function KeyConfigDialog(props: { open: boolean; onClose(): void }) {
       </Section>
       {error && <div className="key-config-error">{error}</div>}
       <div className="settings-row">
-        <Button onPress={() => store().setKeyBindings(defaultKeyBindings())}>Reset All</Button>
-        <Button onPress={() => fileInput.current?.click()}>Import</Button>
-        <Button onPress={() => download(EXPORT_FILE_NAME, exportBindingsText(store().keyBindings))}>Export</Button>
+        <Button bold tone="neutral" onClick={() => store().setKeyBindings(defaultKeyBindings())}>Reset All</Button>
+        <Button bold tone="neutral" onClick={() => fileInput.current?.click()}>Import</Button>
+        <Button bold tone="neutral" onClick={() => download(EXPORT_FILE_NAME, exportBindingsText(store().keyBindings))}>Export</Button>
         <input ref={fileInput} type="file" accept="application/json,.json" hidden data-testid="controls-import" onChange={(e) => void onImport(e)} />
       </div>
     </Sheet>

@@ -1,9 +1,10 @@
 // One server's nickname for me, with its editor.
 import { useState } from "react";
-import { Button, Row } from "../../core/addons/settingsControls";
+import { Row } from "../../core/addons/settingsControls";
 import { useAppStore } from "../../core/store/appStore";
 import type { ServerEntry } from "../../identity";
 import { setNickname } from "./serverCalls";
+import { Button } from "../../core/widgets";
 import "./settings.css";
 
 export function NicknameRow(props: { server: ServerEntry; myKey: string; username: string }) {
@@ -45,14 +46,16 @@ export function NicknameRow(props: { server: ServerEntry; myKey: string; usernam
               }}
               className="nickname-field"
             />
-            <Button tone="primary" disabled={busy || !value.trim()} onPress={() => void save()}>
+            <Button bold tone="primary" disabled={busy || !value.trim()} onClick={() => void save()}>
               {busy ? "Saving…" : "Save"}
             </Button>
-            <Button onPress={() => setEditing(false)}>Cancel</Button>
+            <Button bold tone="neutral" onClick={() => setEditing(false)}>Cancel</Button>
           </>
         ) : (
           <Button
-            onPress={() => {
+            bold
+            tone="neutral"
+            onClick={() => {
               setValue(current === "—" ? props.username : current);
               setError(null);
               setEditing(true);

@@ -12,7 +12,7 @@ import {
   subscribeSafeMode,
   type SafeModeReason,
 } from "./runtime";
-import { Banner, Button, Row, Section, Switch } from "./settingsControls";
+import { Banner, Row, Section, Switch } from "./settingsControls";
 import {
   getInstalled,
   installAddon,
@@ -23,6 +23,7 @@ import {
   type PreviewResult,
 } from "./store";
 import { TRUST_TEXT } from "./trust";
+import { Button } from "../widgets";
 
 type Preview = Extract<PreviewResult, { ok: true }>;
 interface Notice {
@@ -103,7 +104,7 @@ export function AddonSettings({ appVersion }: { appVersion?: string | null }) {
           <span>{SAFE_MODE_TEXT[safeReason]}</span>
           {safeReason !== "url" && (
             <div>
-              <Button onPress={() => setSafeMode(false)}>Turn add-ons back on</Button>
+              <Button bold tone="neutral" onClick={() => setSafeMode(false)}>Turn add-ons back on</Button>
             </div>
           )}
         </Banner>
@@ -125,7 +126,7 @@ export function AddonSettings({ appVersion }: { appVersion?: string | null }) {
           label="Find themes and add-ons"
           description="Browse and download from the Lumetta marketplace in your browser, then install the file below."
         >
-          <Button onPress={() => openMarketplace()}>Open marketplace</Button>
+          <Button bold tone="neutral" onClick={() => openMarketplace()}>Open marketplace</Button>
         </Row>
       </Section>
 
@@ -148,7 +149,7 @@ export function AddonSettings({ appVersion }: { appVersion?: string | null }) {
                 disabled={safeReason !== null}
                 onChange={(on) => setAddonEnabled(item.addon.id, on)}
               />
-              <Button tone="danger" onPress={() => removeAddon(item.addon.id)}>
+              <Button bold tone="quietDanger" onClick={() => removeAddon(item.addon.id)}>
                 Remove
               </Button>
             </Row>
@@ -161,7 +162,7 @@ export function AddonSettings({ appVersion }: { appVersion?: string | null }) {
           label="Install an add-on file"
           description="Add-on files end in .lumetta-addon.json. You will see what it is before anything is installed."
         >
-          <Button onPress={() => picker.current?.click()}>Choose file...</Button>
+          <Button bold tone="neutral" onClick={() => picker.current?.click()}>Choose file...</Button>
           <input
             ref={picker}
             data-testid="addon-file-input"
@@ -221,13 +222,13 @@ function InstallConfirmation(props: { preview: Preview; onInstall: (enable: bool
       <div style={{ display: "flex", gap: 8 }}>
         {installable && (
           <>
-            <Button tone="primary" onPress={() => props.onInstall(true)}>
+            <Button bold tone="primary" onClick={() => props.onInstall(true)}>
               Install and turn on
             </Button>
-            <Button onPress={() => props.onInstall(false)}>Install</Button>
+            <Button bold tone="neutral" onClick={() => props.onInstall(false)}>Install</Button>
           </>
         )}
-        <Button onPress={props.onCancel}>Cancel</Button>
+        <Button bold tone="neutral" onClick={props.onCancel}>Cancel</Button>
       </div>
     </Banner>
   );

@@ -1,5 +1,5 @@
 // The few controls the add-on settings tab is built from.
-import type { CSSProperties, ReactNode } from "react";
+import type { ReactNode } from "react";
 
 export function Section(props: { title: string; children: ReactNode }) {
   return (
@@ -29,40 +29,6 @@ export function Row(props: { label: ReactNode; description: ReactNode; children?
       </div>
       {props.children}
     </div>
-  );
-}
-
-export function Button(props: {
-  children: ReactNode;
-  onPress: () => void;
-  tone?: "normal" | "danger" | "primary";
-  disabled?: boolean;
-}) {
-  const tone = props.tone ?? "normal";
-  const colours: Record<string, CSSProperties> = {
-    normal: { background: "var(--color4, #2a2a2a)", color: "var(--color, #eee)" },
-    primary: { background: "var(--accentBackground, #5865f2)", color: "var(--accentColor, #fff)" },
-    danger: { background: "var(--red4, #3a1010)", color: "var(--red10, #f44)" },
-  };
-  return (
-    <button
-      type="button"
-      disabled={props.disabled}
-      onClick={props.onPress}
-      style={{
-        ...colours[tone],
-        border: "none",
-        borderRadius: 6,
-        padding: "6px 12px",
-        fontWeight: 600,
-        fontSize: 13,
-        cursor: props.disabled ? "default" : "pointer",
-        opacity: props.disabled ? 0.5 : 1,
-        flexShrink: 0,
-      }}
-    >
-      {props.children}
-    </button>
   );
 }
 

@@ -1,13 +1,13 @@
 // The question a destructive or access-widening action asks first.
 import type { ReactNode } from "react";
-import { Button } from "./Button";
+import { Button, type ButtonSize } from "./Button";
 import { ModalDialog } from "./ModalDialog";
 import "./widgets.css";
 
 export interface ConfirmDialogProps {
   open: boolean;
   title: string;
-  text: ReactNode;
+  text?: ReactNode;
   confirmLabel: string;
   busyLabel?: string;
   busy?: boolean;
@@ -16,6 +16,8 @@ export interface ConfirmDialogProps {
   onConfirm: () => void;
   onCancel: () => void;
   children?: ReactNode;
+  // The administration dialogs have wider buttons than the others.
+  buttonSize?: ButtonSize;
 }
 
 export function ConfirmDialog(props: ConfirmDialogProps) {
@@ -23,10 +25,10 @@ export function ConfirmDialog(props: ConfirmDialogProps) {
     <ModalDialog open={props.open} onClose={() => !props.busy && props.onCancel()} title={props.title} description={props.text}>
       {props.children}
       <div className="button-row">
-        <Button onClick={props.onCancel} disabled={props.busy}>
+        <Button size={props.buttonSize} onClick={props.onCancel} disabled={props.busy}>
           Cancel
         </Button>
-        <Button tone={props.danger === false ? "primary" : "danger"} onClick={props.onConfirm} disabled={props.busy || props.confirmDisabled}>
+        <Button size={props.buttonSize} tone={props.danger === false ? "primary" : "danger"} onClick={props.onConfirm} disabled={props.busy || props.confirmDisabled}>
           {props.busy && props.busyLabel ? props.busyLabel : props.confirmLabel}
         </Button>
       </div>

@@ -1,10 +1,11 @@
 // Account: who this identity is, the nickname per server, blocked users, the identity file
 // and logging out.
-import { Button, Row, Section } from "../../../core/addons/settingsControls";
+import { Row, Section } from "../../../core/addons/settingsControls";
 import { IdentityExportPanel } from "../../../identity";
 import { NicknameRow } from "../NicknameRow";
 import type { SectionProps } from "../settingsCatalogue";
 import { useUiStore } from "../uiStore";
+import { Button } from "../../../core/widgets";
 import "../settings.css";
 
 export const shortKey = (key: string) => `${key.slice(0, 16)}…`;
@@ -15,7 +16,7 @@ export function AccountSection({ identity, servers, environment, openSubDialog }
     <>
       <Section title="Profile">
         <Row label="Username" description={identity.username}>
-          <Button onPress={() => useUiStore.getState().openEditProfile(identity.username)}>Edit</Button>
+          <Button bold tone="neutral" onClick={() => useUiStore.getState().openEditProfile(identity.username)}>Edit</Button>
         </Row>
         <Row label="Public key" description={<span className="settings-key">{shortKey(identity.publicKey)}</span>} />
       </Section>
@@ -31,13 +32,13 @@ export function AccountSection({ identity, servers, environment, openSubDialog }
       )}
       <Section title="Privacy & security">
         <Row label="Blocked users" description="">
-          <Button onPress={() => openSubDialog("blockedUsers")}>Manage</Button>
+          <Button bold tone="neutral" onClick={() => openSubDialog("blockedUsers")}>Manage</Button>
         </Row>
         {!environment.phone && <IdentityExportPanel identity={identity} />}
       </Section>
       <Section title="">
         <Row label="Log out" description="Removes your identity from this device.">
-          <Button tone="danger" onPress={() => openSubDialog("logout")}>
+          <Button bold tone="quietDanger" onClick={() => openSubDialog("logout")}>
             Log out
           </Button>
         </Row>

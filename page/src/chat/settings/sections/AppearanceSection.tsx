@@ -1,9 +1,9 @@
 // Appearance: the application font, the caret colour, motion and themes.
 import { useState } from "react";
-import { Button, Row, Section } from "../../../core/addons/settingsControls";
+import { Row, Section } from "../../../core/addons/settingsControls";
 import { FONT_OPTIONS } from "../../../core/addons";
 import { useAppStore } from "../../../core/store/appStore";
-import { openMarketplace } from "../../../core/widgets";
+import { Button, openMarketplace } from "../../../core/widgets";
 import { useIdentity } from "../../../identity";
 import type { MotionPreference } from "../../../core/motion";
 import type { SectionProps } from "../settingsCatalogue";
@@ -58,7 +58,9 @@ export function AppearanceSection({ identity, environment }: SectionProps) {
           )}
           {caret && (
             <Button
-              onPress={() => {
+              bold
+              tone="neutral"
+              onClick={() => {
                 changeCaretColor("");
                 setDraft("#ffffff");
               }}
@@ -84,7 +86,7 @@ export function AppearanceSection({ identity, environment }: SectionProps) {
               label="Themes and add-ons"
               description="Change the colours of Lumetta with a theme from the marketplace. Install what you download under Settings > Extensions."
             >
-              <Button onPress={() => void openMarketplace()}>Browse marketplace</Button>
+              <Button bold tone="neutral" onClick={() => void openMarketplace()}>Browse marketplace</Button>
             </Row>
           </Section>
         </>

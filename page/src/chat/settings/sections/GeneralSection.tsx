@@ -1,7 +1,7 @@
 // General: start at login and the tray (desktop host only), the diagnostic journal and the
 // microphone processing.
 import { useEffect, useState } from "react";
-import { Button, Row, Section, Switch } from "../../../core/addons/settingsControls";
+import { Row, Section, Switch } from "../../../core/addons/settingsControls";
 import {
   getCloseToTray,
   isAutostartEnabled,
@@ -11,6 +11,7 @@ import {
 } from "../../../core/hostBridge";
 import { DiagnosticJournalRow } from "../../../core/journal";
 import type { SectionProps } from "../settingsCatalogue";
+import { Button } from "../../../core/widgets";
 
 export const TRAY_TEXT =
   "On: the close button hides Lumetta to the tray and it keeps running, so calls and notifications continue. Off: it quits. Quit fully from the tray icon's menu.";
@@ -75,7 +76,7 @@ export function GeneralSection({ environment, openSubDialog }: SectionProps) {
       {!environment.phone && (
         <Section title="">
           <Row label="Microphone processing" description="Noise suppression, gain and leveling for your voice.">
-            <Button onPress={() => openSubDialog("micProcessing")}>Configure</Button>
+            <Button bold tone="neutral" onClick={() => openSubDialog("micProcessing")}>Configure</Button>
           </Row>
         </Section>
       )}
