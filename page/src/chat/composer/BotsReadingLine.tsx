@@ -1,6 +1,7 @@
 // Under the message list while nobody types: the bots that read this channel.
 import { Fragment } from "react";
 import type { ComposerBot } from "./mentions";
+import "./composer.css";
 
 export const botsReadingChannel = (bots: readonly ComposerBot[], channelId: string) =>
   bots
@@ -26,7 +27,7 @@ export function BotsReadingLine({
           <button
             type="button"
             onClick={() => onOpenBot?.(bot)}
-            style={{ background: "none", border: "none", padding: 0, font: "inherit", color: "inherit", fontWeight: 600, cursor: "pointer" }}
+            className="bot-name-button"
           >
             {bot.name}
           </button>

@@ -1,5 +1,6 @@
 // The mention and emoji suggestion lists above the text field.
 import { useEffect, useRef, type ReactNode } from "react";
+import "./composer.css";
 
 export interface CompletionListProps<T extends { key: string }> {
   label: string;
@@ -21,20 +22,7 @@ export function CompletionList<T extends { key: string }>({ label, items, select
       ref={listRef}
       role="listbox"
       aria-label={label}
-      style={{
-        position: "absolute",
-        left: 0,
-        right: 0,
-        bottom: "100%",
-        marginBottom: 6,
-        maxHeight: 240,
-        overflowY: "auto",
-        background: "var(--color2, #2b2d31)",
-        borderRadius: 8,
-        boxShadow: "0 4px 16px rgba(0,0,0,0.35)",
-        padding: 4,
-        zIndex: 10,
-      }}
+      className="completion-list"
     >
       {items.map((item, index) => (
         <div
@@ -45,15 +33,7 @@ export function CompletionList<T extends { key: string }>({ label, items, select
           // Keeps the focus in the text field while a candidate is pressed.
           onMouseDown={(event) => event.preventDefault()}
           onClick={() => onPick(index)}
-          style={{
-            display: "flex",
-            alignItems: "center",
-            gap: 8,
-            padding: "6px 8px",
-            borderRadius: 6,
-            cursor: "pointer",
-            background: index === selected ? "var(--color3, #404249)" : "transparent",
-          }}
+          className="completion-option"
         >
           {render(item)}
         </div>

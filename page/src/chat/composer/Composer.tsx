@@ -17,6 +17,7 @@ import {
   type PendingAttachment,
 } from "./attachments";
 import { CompletionList } from "./CompletionList";
+import { ComposerField } from "./ComposerField";
 import { guardEcho, NO_RECENT_SENDS, rememberSend } from "./echoGuard";
 import { defaultShortcodeSuggestions, emojiCandidates, withoutEmojiTokenBefore, type ShortcodeSuggest } from "./emojiCompletion";
 import { canSend, overLimitNotice, remainingCount } from "./limits";
@@ -26,6 +27,7 @@ import { ReplyBar } from "./ReplyBar";
 import { createTypingNotifier } from "./typing";
 import { insertAt, useComposerField } from "./useComposerField";
 import { useInputRedirect } from "./useInputRedirect";
+import "./composer.css";
 
 export interface ComposerHandle {
   /** Files dropped on the message view. */
@@ -67,16 +69,6 @@ const NO_MESSAGES: readonly ChatMessage[] = [];
 const NO_ROLES: readonly Role[] = [];
 const NO_EMOJI: readonly CustomEmoji[] = [];
 const NO_BOTS: readonly ComposerBot[] = [];
-
-const iconButton = {
-  background: "none",
-  border: "none",
-  color: "inherit",
-  cursor: "pointer",
-  padding: 6,
-  display: "flex",
-  alignItems: "center",
-} as const;
 
 /** The composer of one channel; another channel starts with an empty one. */
 export function Composer(props: ComposerProps) {
@@ -234,9 +226,8 @@ function ChannelComposer(props: ComposerProps) {
     changeText(next, next.length);
   }
 
-  function onKeyDown(event: React.KeyboardEvent<HTMLTextAreaElement>) {
-    const native = event.nativeEvent;
-    if (native.isComposing) return;
+  // The suggestion lists' keys and Backspace over a mention or an emoji; true when taken.
+  function onKey(event: React.KeyboardEvent<HTMLTextAreaElement>): boolean {
     if (open && listLength > 0) {
       const wraps = open.kind === "mention";
       if (event.key === "ArrowDown" || event.key === "ArrowUp") {
@@ -244,18 +235,18 @@ function ChannelComposer(props: ComposerProps) {
         const step = event.key === "ArrowDown" ? 1 : -1;
         const next = highlighted + step;
         setSelected(wraps ? (next + listLength) % listLength : Math.min(listLength - 1, Math.max(0, next)));
-        return;
+        return true;
       }
       if (event.key === "Enter" || event.key === "Tab") {
         event.preventDefault();
         if (open.kind === "mention") insertMention(highlighted);
         else insertEmoji(highlighted);
-        return;
+        return true;
       }
       if (event.key === "Escape") {
         event.preventDefault();
         setDismissed(text);
-        return;
+        return true;
       }
     }
     const target = event.currentTarget;
@@ -268,21 +259,17 @@ function ChannelComposer(props: ComposerProps) {
       if (shortened !== null) {
         event.preventDefault();
         changeText(shortened + text.slice(caret), shortened.length);
-        return;
+        return true;
       }
     }
-    if (event.key === "ArrowUp" && text === "") {
-      const own = [...messages].reverse().find((m) => m.senderId === identity.publicKey && !m.deletedAt && !m.status);
-      if (own && onRequestEdit) {
-        event.preventDefault();
-        onRequestEdit(own.id);
-      }
-      return;
-    }
-    if (event.key === "Enter" && !event.shiftKey) {
-      event.preventDefault();
-      send();
-    }
+    return false;
+  }
+
+  function editLast(): boolean {
+    const own = [...messages].reverse().find((m) => m.senderId === identity.publicKey && !m.deletedAt && !m.status);
+    if (!own || !onRequestEdit) return false;
+    onRequestEdit(own.id);
+    return true;
   }
 
   function onChange(event: React.ChangeEvent<HTMLTextAreaElement>) {
@@ -314,7 +301,7 @@ function ChannelComposer(props: ComposerProps) {
   const tooLong = overLimitNotice(text);
 
   return (
-    <div data-testid="channel-composer" style={{ position: "relative", padding: "0 16px 16px" }}>
+    <div data-testid="channel-composer" className="composer">
       {open?.kind === "mention" && mentions.length > 0 ? (
         <CompletionList
           label="Mentions"
@@ -323,8 +310,10 @@ function ChannelComposer(props: ComposerProps) {
           onPick={insertMention}
           render={(c) => (
             <>
-              <span style={{ color: c.color || undefined, fontWeight: 600 }}>@{c.label}</span>
-              {c.detail ? <span style={{ opacity: 0.6, fontSize: 12 }}>{c.detail}</span> : null}
+              <span className="completion-mention" style={c.color ? { color: c.color } : undefined}>
+                @{c.label}
+              </span>
+              {c.detail ? <span className="completion-detail">{c.detail}</span> : null}
             </>
           )}
         />
@@ -340,7 +329,7 @@ function ChannelComposer(props: ComposerProps) {
               {c.kind === "custom" ? (
                 <img src={serverUrl + c.url} alt="" width={20} height={20} />
               ) : (
-                <span style={{ width: 20, textAlign: "center" }}>{c.emoji}</span>
+                <span className="completion-glyph">{c.emoji}</span>
               )}
               <span>:{c.name}:</span>
             </>
@@ -360,11 +349,11 @@ function ChannelComposer(props: ComposerProps) {
         ? props.renderEmojiPicker({ onPick: insertPicked, onClose: () => setPicker(null), standardOnly: false })
         : null}
 
-      <div style={{ background: "var(--color3, #383a40)", borderRadius: 8 }}>
+      <div className="composer-box">
         {replyTo ? <ReplyBar message={replyTo} members={members} onCancel={onCancelReply} /> : null}
         <AttachmentPreviews attachments={attachments} onRemove={removeAttachment} />
-        <div style={{ display: "flex", alignItems: "flex-end", gap: 4, padding: "0 6px" }}>
-          <button type="button" aria-label="Attach files" onClick={() => fileInput.current?.click()} style={iconButton}>
+        <div className="composer-row">
+          <button type="button" aria-label="Attach files" onClick={() => fileInput.current?.click()} className="composer-button composer-icon-button">
             <Paperclip size={18} />
           </button>
           <input
@@ -379,38 +368,23 @@ function ChannelComposer(props: ComposerProps) {
               event.target.value = "";
             }}
           />
-          <textarea
-            ref={field.ref}
-            aria-label="Message"
+          <ComposerField
+            field={field}
+            text={text}
             placeholder={props.placeholder}
-            value={text}
-            rows={1}
             onChange={onChange}
-            onKeyDown={onKeyDown}
+            onKey={onKey}
+            onEditLast={editLast}
+            onSubmit={send}
             onPaste={onPaste}
-            onSelect={field.remember}
-            onBlur={field.remember}
-            style={{
-              flex: 1,
-              minHeight: 40,
-              maxHeight: 120,
-              resize: "none",
-              border: "none",
-              outline: "none",
-              background: "transparent",
-              color: "inherit",
-              font: "inherit",
-              padding: "10px 4px",
-              caretColor: identity.caretColor || undefined,
-            }}
           />
           {remaining !== null ? (
-            <span data-testid="composer-counter" style={{ alignSelf: "center", fontSize: 12, color: remaining <= 0 ? "#e5484d" : undefined }}>
+            <span data-testid="composer-counter" className="composer-counter" style={remaining <= 0 ? { color: "#e5484d" } : undefined}>
               {remaining}
             </span>
           ) : null}
           {gifEnabled && props.renderGifPicker ? (
-            <button type="button" title="Send a GIF" onClick={() => setPicker(picker === "gif" ? null : "gif")} style={{ ...iconButton, fontWeight: 700, fontSize: 12 }}>
+            <button type="button" title="Send a GIF" onClick={() => setPicker(picker === "gif" ? null : "gif")} className="composer-button composer-icon-button composer-gif-button">
               GIF
             </button>
           ) : null}
@@ -420,23 +394,23 @@ function ChannelComposer(props: ComposerProps) {
               aria-label="Emoji"
               onMouseDown={field.remember}
               onClick={() => setPicker(picker === "emoji" ? null : "emoji")}
-              style={iconButton}
+              className="composer-button composer-icon-button"
             >
               <Smile size={18} />
             </button>
           ) : null}
-          <button type="button" aria-label="Send message" disabled={!sendable} onClick={send} style={{ ...iconButton, opacity: sendable ? 1 : 0.4 }}>
+          <button type="button" aria-label="Send message" disabled={!sendable} onClick={send} className="composer-button composer-icon-button">
             <SendHorizontal size={18} />
           </button>
         </div>
       </div>
       {tooLong ? (
-        <div role="alert" data-testid="composer-too-long" style={{ marginTop: 6, fontSize: 12, color: "#e5484d" }}>
+        <div role="alert" data-testid="composer-too-long" className="composer-notice">
           {tooLong}
         </div>
       ) : null}
       {rejection ? (
-        <div role="status" data-testid="attachment-rejection" style={{ marginTop: 6, fontSize: 12, color: "#e5484d" }}>
+        <div role="status" data-testid="attachment-rejection" className="composer-notice">
           {rejection}
         </div>
       ) : null}

@@ -2,11 +2,12 @@
 // attachments, mentions, counter or TYPING.
 import { useState, type ReactNode } from "react";
 import { Smile } from "lucide-react";
-import { useIdentity } from "../../identity";
+import { ComposerField } from "./ComposerField";
 import { useDraftsStore } from "./drafts";
 import { insertAt, useComposerField } from "./useComposerField";
 import { useInputRedirect } from "./useInputRedirect";
 import type { PickerProps } from "./Composer";
+import "./composer.css";
 
 export interface DmComposerProps {
   placeholder?: string;
@@ -21,7 +22,6 @@ export interface DmComposerProps {
 }
 
 export function DmComposer({ placeholder, friendPublicKey, replyTo, onCancelReply, onSend, onEditLastMessage, renderEmojiPicker }: DmComposerProps) {
-  const { identity } = useIdentity();
   const draft = useDraftsStore((s) => s.drafts[friendPublicKey] ?? "");
   const setDraft = (text: string) => useDraftsStore.getState().setDraft(friendPublicKey, text);
   const field = useComposerField(draft, friendPublicKey);
@@ -51,17 +51,11 @@ export function DmComposer({ placeholder, friendPublicKey, replyTo, onCancelRepl
     if ((useDraftsStore.getState().drafts[friendPublicKey] ?? "") === sentDraft) setDraft("");
   }
 
-  function onKeyDown(event: React.KeyboardEvent<HTMLTextAreaElement>) {
-    if (event.nativeEvent.isComposing) return;
-    if (event.key === "Escape" && replyTo) {
-      event.preventDefault();
-      onCancelReply?.();
-    } else if (event.key === "ArrowUp" && draft === "") {
-      if (onEditLastMessage?.()) event.preventDefault();
-    } else if (event.key === "Enter" && !event.shiftKey) {
-      event.preventDefault();
-      void send();
-    }
+  function onKey(event: React.KeyboardEvent<HTMLTextAreaElement>): boolean {
+    if (event.key !== "Escape" || !replyTo) return false;
+    event.preventDefault();
+    onCancelReply?.();
+    return true;
   }
 
   function insertPicked(token: string) {
@@ -74,14 +68,14 @@ export function DmComposer({ placeholder, friendPublicKey, replyTo, onCancelRepl
   }
 
   return (
-    <div data-testid="dm-composer" style={{ position: "relative", padding: "0 16px 16px" }}>
+    <div data-testid="dm-composer" className="composer">
       {pickerOpen && renderEmojiPicker
         ? renderEmojiPicker({ onPick: insertPicked, onClose: () => setPickerOpen(false), standardOnly: true })
         : null}
-      <div style={{ background: "var(--color3, #383a40)", borderRadius: 8 }}>
+      <div className="composer-box">
         {replyTo ? (
-          <div data-testid="reply-bar" style={{ display: "flex", alignItems: "center", gap: 6, padding: "6px 10px", fontSize: 13 }}>
-            <span style={{ flex: 1, minWidth: 0, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>
+          <div data-testid="reply-bar" className="reply-bar">
+            <span className="reply-bar-text">
               {"Replying to "}
               <strong>{replyTo.senderName}</strong>
               {" — "}
@@ -92,33 +86,18 @@ export function DmComposer({ placeholder, friendPublicKey, replyTo, onCancelRepl
             </button>
           </div>
         ) : null}
-        <div style={{ display: "flex", alignItems: "flex-end", gap: 4, padding: "0 6px" }}>
-          <textarea
-            ref={field.ref}
-            aria-label="Message"
+        <div className="composer-row">
+          <ComposerField
+            field={field}
+            text={draft}
             placeholder={placeholder}
-            value={draft}
-            rows={1}
             onChange={(event) => setDraft(event.target.value)}
-            onKeyDown={onKeyDown}
-            onSelect={field.remember}
-            onBlur={field.remember}
-            style={{
-              flex: 1,
-              minHeight: 40,
-              maxHeight: 120,
-              resize: "none",
-              border: "none",
-              outline: "none",
-              background: "transparent",
-              color: "inherit",
-              font: "inherit",
-              padding: "10px 4px",
-              caretColor: identity.caretColor || undefined,
-            }}
+            onKey={onKey}
+            onEditLast={() => onEditLastMessage?.() ?? false}
+            onSubmit={() => void send()}
           />
           {renderEmojiPicker ? (
-            <button type="button" aria-label="Emoji" onMouseDown={field.remember} onClick={() => setPickerOpen(!pickerOpen)} style={{ background: "none", border: "none", color: "inherit", cursor: "pointer", padding: 6 }}>
+            <button type="button" aria-label="Emoji" onMouseDown={field.remember} onClick={() => setPickerOpen(!pickerOpen)} className="composer-button">
               <Smile size={18} />
             </button>
           ) : null}

@@ -2,6 +2,7 @@
 import { X } from "lucide-react";
 import type { ChatMessage, Member } from "../../core/store/appStore";
 import { mentionsAsNames } from "./mentionNames";
+import "./composer.css";
 
 export function replyTarget(message: ChatMessage, members: readonly Member[]): { name: string; preview: string } {
   const member = members.find((m) => m.publicKey === message.senderId);
@@ -13,14 +14,14 @@ export function replyTarget(message: ChatMessage, members: readonly Member[]): {
 export function ReplyBar({ message, members, onCancel }: { message: ChatMessage; members: readonly Member[]; onCancel?: () => void }) {
   const { name, preview } = replyTarget(message, members);
   return (
-    <div data-testid="reply-bar" style={{ display: "flex", alignItems: "center", gap: 6, padding: "6px 10px", fontSize: 13, opacity: 0.9 }}>
-      <span style={{ flex: 1, minWidth: 0, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>
+    <div data-testid="reply-bar" className="reply-bar reply-bar-dim">
+      <span className="reply-bar-text">
         {"Replying to "}
         <strong>{name}</strong>
         {" — "}
         {preview}
       </span>
-      <button type="button" aria-label="Cancel reply" onClick={onCancel} style={{ background: "none", border: "none", cursor: "pointer", color: "inherit" }}>
+      <button type="button" aria-label="Cancel reply" onClick={onCancel} className="reply-bar-close">
         <X size={14} />
       </button>
     </div>

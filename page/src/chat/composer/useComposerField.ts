@@ -7,6 +7,8 @@ import { useCallback, useEffect, useLayoutEffect, useRef } from "react";
 export const FIELD_MIN_PX = 40;
 export const FIELD_MAX_PX = 120;
 
+export type ComposerFieldControl = ReturnType<typeof useComposerField>;
+
 export function useComposerField(text: string, conversation: string) {
   const ref = useRef<HTMLTextAreaElement>(null);
   const caret = useRef<number | null>(null);
