@@ -1,8 +1,10 @@
 // The picture viewer: zoom, pan, save, and pinning a server picture to a canvas channel.
 import { Minus, Plus, X } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { createPortal } from "react-dom";
 import { fetchServerUpload, isServerUpload, proxiedPicture } from "../../core/media/serverMedia";
+import { LayerNode, useLayerNode } from "../../core/widgets";
+import { DialogLayer, panelProps } from "../../core/widgets/DialogLayer";
+import "./messages.css";
 
 export const MIN_ZOOM = 0.25;
 export const MAX_ZOOM = 8;
@@ -83,7 +85,6 @@ export function ImageViewer({ serverUrl, address, displayUrl, onClose, canvases 
   const [zoom, setZoom] = useState(1);
   const [pan, setPan] = useState({ x: 0, y: 0 });
   const [notice, setNotice] = useState<string | null>(null);
-  const [choosing, setChoosing] = useState(false);
   const drag = useRef<{ x: number; y: number; panX: number; panY: number; moved: boolean } | null>(null);
   const picture = useRef<HTMLImageElement>(null);
   const source = displayUrl ?? shownAddress(serverUrl, address);
@@ -97,11 +98,6 @@ export function ImageViewer({ serverUrl, address, displayUrl, onClose, canvases 
     const timer = setTimeout(() => setNotice(null), NOTICE_MS);
     return () => clearTimeout(timer);
   }, [notice]);
-  useEffect(() => {
-    const escape = (event: KeyboardEvent) => event.key === "Escape" && onClose();
-    window.addEventListener("keydown", escape);
-    return () => window.removeEventListener("keydown", escape);
-  }, [onClose]);
 
   const save = async () => {
     try {
@@ -119,7 +115,6 @@ export function ImageViewer({ serverUrl, address, displayUrl, onClose, canvases 
   };
 
   const pin = async (canvas: CanvasChoice) => {
-    setChoosing(false);
     if (!pinToCanvas || !pinPath) return;
     const element = picture.current;
     const size = element && element.naturalWidth > 0 ? { width: element.naturalWidth, height: element.naturalHeight } : { width: 300, height: 200 };
@@ -127,83 +122,101 @@ export function ImageViewer({ serverUrl, address, displayUrl, onClose, canvases 
     setNotice(refusal ?? `Added to ${canvas.name}.`);
   };
 
-  return createPortal(
-    <div
-      role="dialog"
-      aria-label="Picture"
-      className="image-viewer"
-      onClick={(event) => event.target === event.currentTarget && onClose()}
-      onWheel={(event) => {
-        if (!event.ctrlKey) return;
-        event.preventDefault();
-        setZoom((z) => wheelZoom(z, event.deltaY));
-      }}
-      style={{ position: "fixed", inset: 0, zIndex: 105003, background: "rgba(0,0,0,0.85)", display: "flex", alignItems: "center", justifyContent: "center", overflow: "hidden" }}
-    >
-      <img
-        ref={picture}
-        src={source}
-        alt=""
-        draggable={false}
-        referrerPolicy="no-referrer"
-        onPointerDown={(event) => {
-          drag.current = { x: event.clientX, y: event.clientY, panX: pan.x, panY: pan.y, moved: false };
+  return (
+    <DialogLayer onDismiss={onClose} escapeCloses zIndex={105003} className="image-viewer-layer" backdropClassName="image-viewer-backdrop">
+      <div
+        {...panelProps}
+        role="dialog"
+        aria-modal="true"
+        aria-label="Picture"
+        className="image-viewer"
+        onClick={(event) => event.target === event.currentTarget && onClose()}
+        onWheel={(event) => {
+          if (!event.ctrlKey) return;
+          event.preventDefault();
+          setZoom((z) => wheelZoom(z, event.deltaY));
         }}
-        onPointerMove={(event) => {
-          const start = drag.current;
-          if (!start || zoom <= 1) return;
-          start.moved = true;
-          setPan({ x: start.panX + event.clientX - start.x, y: start.panY + event.clientY - start.y });
-        }}
-        onPointerUp={() => {
-          const start = drag.current;
-          drag.current = null;
-          if (start && !start.moved && zoom === 1) onClose();
-        }}
-        style={{
-          maxWidth: "90vw",
-          maxHeight: "85vh",
-          transform: `translate(${pan.x}px, ${pan.y}px) scale(${zoom})`,
-          cursor: zoom > 1 ? "grab" : "zoom-out",
-          userSelect: "none",
-        }}
-      />
-      <div style={{ position: "absolute", bottom: 16, left: "50%", transform: "translateX(-50%)", display: "flex", gap: 8, alignItems: "center", color: "#fff" }}>
-        <button type="button" aria-label="Zoom out" onClick={() => setZoom((z) => clampZoom(z - ZOOM_STEP))}>
-          <Minus size={14} />
+      >
+        <img
+          ref={picture}
+          src={source}
+          alt=""
+          draggable={false}
+          referrerPolicy="no-referrer"
+          onPointerDown={(event) => {
+            drag.current = { x: event.clientX, y: event.clientY, panX: pan.x, panY: pan.y, moved: false };
+          }}
+          onPointerMove={(event) => {
+            const start = drag.current;
+            if (!start || zoom <= 1) return;
+            start.moved = true;
+            setPan({ x: start.panX + event.clientX - start.x, y: start.panY + event.clientY - start.y });
+          }}
+          onPointerUp={() => {
+            const start = drag.current;
+            drag.current = null;
+            if (start && !start.moved && zoom === 1) onClose();
+          }}
+          className={zoom > 1 ? "image-viewer-picture image-viewer-zoomed" : "image-viewer-picture"}
+          // Pan and zoom follow the pointer and the wheel.
+          style={{ transform: `translate(${pan.x}px, ${pan.y}px) scale(${zoom})` }}
+        />
+        <div className="image-viewer-controls">
+          <button type="button" aria-label="Zoom out" onClick={() => setZoom((z) => clampZoom(z - ZOOM_STEP))}>
+            <Minus size={14} />
+          </button>
+          <button type="button" className="zoom-value" onClick={() => setZoom(1)}>
+            {`${Math.round(zoom * 100)}%`}
+          </button>
+          <button type="button" aria-label="Zoom in" onClick={() => setZoom((z) => clampZoom(z + ZOOM_STEP))}>
+            <Plus size={14} />
+          </button>
+          <span className="image-viewer-hint">Ctrl + scroll to zoom</span>
+          <button type="button" onClick={() => void save()}>
+            Save image
+          </button>
+          {pinPath && pinToCanvas && canvases.length > 0 && (
+            <AddToCanvas canvases={canvases} onPick={(canvas) => void pin(canvas)} />
+          )}
+          {notice && <span className="viewer-notice">{notice}</span>}
+        </div>
+        <button type="button" aria-label="Close" onClick={onClose} className="image-viewer-close">
+          <X size={18} />
         </button>
-        <button type="button" className="zoom-value" onClick={() => setZoom(1)}>
-          {`${Math.round(zoom * 100)}%`}
-        </button>
-        <button type="button" aria-label="Zoom in" onClick={() => setZoom((z) => clampZoom(z + ZOOM_STEP))}>
-          <Plus size={14} />
-        </button>
-        <span style={{ fontSize: 12, opacity: 0.7 }}>Ctrl + scroll to zoom</span>
-        <button type="button" onClick={() => void save()}>
-          Save image
-        </button>
-        {pinPath && pinToCanvas && canvases.length > 0 && (
-          <span style={{ position: "relative" }}>
-            <button type="button" onClick={() => setChoosing((open) => !open)}>
-              Add to canvas
-            </button>
-            {choosing && (
-              <div role="menu" style={{ position: "absolute", bottom: "100%", left: 0, background: "var(--background, #1a1a1a)", border: "1px solid var(--borderColor, #333)", borderRadius: 6, padding: 4 }}>
-                {canvases.map((canvas) => (
-                  <button key={canvas.id} type="button" role="menuitem" onClick={() => void pin(canvas)} style={{ display: "block", width: "100%" }}>
-                    {canvas.name}
-                  </button>
-                ))}
-              </div>
-            )}
-          </span>
-        )}
-        {notice && <span className="viewer-notice">{notice}</span>}
       </div>
-      <button type="button" aria-label="Close" onClick={onClose} style={{ position: "absolute", top: 16, right: 16 }}>
-        <X size={18} />
+    </DialogLayer>
+  );
+}
+
+// Inside the viewer's layer, so its menu is a layer over the viewer: Escape closes the menu first.
+function AddToCanvas({ canvases, onPick }: { canvases: readonly CanvasChoice[]; onPick(canvas: CanvasChoice): void }) {
+  const [open, setOpen] = useState(false);
+  const layer = useLayerNode(open, () => setOpen(false));
+  return (
+    <span className="image-viewer-canvases">
+      <button type="button" onClick={() => setOpen(!open)}>
+        Add to canvas
       </button>
-    </div>,
-    document.body,
+      {open && (
+        <LayerNode id={layer}>
+          <div role="menu" className="image-viewer-menu">
+            {canvases.map((canvas) => (
+              <button
+                key={canvas.id}
+                type="button"
+                role="menuitem"
+                className="image-viewer-menu-item"
+                onClick={() => {
+                  setOpen(false);
+                  onPick(canvas);
+                }}
+              >
+                {canvas.name}
+              </button>
+            ))}
+          </div>
+        </LayerNode>
+      )}
+    </span>
   );
 }
