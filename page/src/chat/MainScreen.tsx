@@ -32,6 +32,7 @@ import { InsecureConnectionWarning } from "./settings/InsecureConnectionWarning"
 import { SidebarColumn } from "./SidebarColumn";
 import { UpdateBanner } from "../core/update";
 import { SidebarChatLayout } from "../core/layout";
+import "./mainScreen.css";
 
 export interface ChannelViewProps {
   serverUrl: string;
@@ -85,7 +86,7 @@ export function MainScreen({ active, ChannelView, callPanel, children }: MainScr
   const view = useChatViewStore.getState();
 
   return (
-    <div data-testid="main-screen" data-active={active ? "true" : "false"} style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
+    <div data-testid="main-screen" data-active={active ? "true" : "false"} className="main-screen">
       <TopBar
         canGoBack={history.canGoBack}
         canGoForward={history.canGoForward}
@@ -100,7 +101,7 @@ export function MainScreen({ active, ChannelView, callPanel, children }: MainScr
       {entry && <ServerUnreachableBanner serverUrl={entry.url} name={entry.name} />}
       <OutboxFlusher />
       <DirectMessageServices />
-      <div style={{ flex: 1, minHeight: 0, display: "flex" }}>
+      <div className="main-screen-body">
         <ServerRail onOpenServer={openServer} />
         <SidebarChatLayout
           sidebar={
@@ -119,7 +120,7 @@ export function MainScreen({ active, ChannelView, callPanel, children }: MainScr
           </SidebarColumn>
           }
           chat={
-          <main style={{ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", background: "var(--background, #0a0a0a)" }}>
+          <main className="main-screen-centre">
             {entry ? (
               <>
                 <ChannelHeader
@@ -130,7 +131,7 @@ export function MainScreen({ active, ChannelView, callPanel, children }: MainScr
                   onToggleSearch={() => view.setSearchOpen(!useChatViewStore.getState().searchOpen)}
                   onToggleMembers={view.toggleMemberList}
                 />
-                <div style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
+                <div className="main-screen-view">
                   {channel && <ChannelView serverUrl={entry.url} channel={channel} />}
                 </div>
               </>

@@ -2,6 +2,7 @@
 import type { CSSProperties } from "react";
 import { useCanvasPicture } from "./pictureCache";
 import { fontSizeOf, HANDLE_PX, noteColor, SELECTION_COLOR, shownPicture, type CanvasItem, type ViewState } from "./canvasRules";
+import "./canvas.css";
 
 export interface ItemViewProps {
   serverUrl: string;
@@ -17,10 +18,10 @@ export interface ItemViewProps {
 function Picture({ serverUrl, path }: { serverUrl: string; path: string | undefined }) {
   const picture = useCanvasPicture(serverUrl, path);
   if (picture.status === "ready") {
-    return <img src={picture.url} alt="" draggable={false} style={{ width: "100%", height: "100%", objectFit: "cover", display: "block" }} />;
+    return <img src={picture.url} alt="" draggable={false} className="canvas-picture" />;
   }
   if (picture.status === "failed") {
-    return <div style={{ display: "flex", alignItems: "center", justifyContent: "center", height: "100%", fontSize: 12, color: "#9ca3af" }}>Picture unavailable</div>;
+    return <div className="canvas-picture-missing">Picture unavailable</div>;
   }
   return null;
 }
@@ -39,20 +40,8 @@ function NoteEditor({ item, onDone }: { item: CanvasItem; onDone: (text: string)
         if (event.key === "Escape") event.currentTarget.blur();
       }}
       onPointerDown={(event) => event.stopPropagation()}
-      style={{
-        width: "100%",
-        height: "100%",
-        boxSizing: "border-box",
-        resize: "none",
-        border: "none",
-        outline: "none",
-        background: colors.background,
-        color: colors.text,
-        padding: 12,
-        font: "inherit",
-        lineHeight: 1.25,
-        fontSize: "inherit",
-      }}
+      className="canvas-note-editor"
+      style={{ background: colors.background, color: colors.text }}
     />
   );
 }
@@ -84,7 +73,7 @@ export function CanvasItemView({ serverUrl, item, view, selected, showHandle, ed
         editing ? (
           <NoteEditor item={item} onDone={onEditDone} />
         ) : (
-          <div style={{ padding: 12 * view.scale, whiteSpace: "pre-wrap", overflowWrap: "anywhere", height: "100%", boxSizing: "border-box" }}>{item.text}</div>
+          <div className="canvas-note-text" style={{ padding: 12 * view.scale }}>{item.text}</div>
         )
       ) : (
         <Picture serverUrl={serverUrl} path={shownPicture(item, view.scale, pixelRatio)} />
@@ -93,15 +82,8 @@ export function CanvasItemView({ serverUrl, item, view, selected, showHandle, ed
         <div
           data-handle="resize"
           aria-hidden="true"
-          style={{
-            position: "absolute",
-            right: 0,
-            bottom: 0,
-            width: HANDLE_PX,
-            height: HANDLE_PX,
-            background: SELECTION_COLOR,
-            cursor: "nwse-resize",
-          }}
+          className="canvas-resize-handle"
+          style={{ width: HANDLE_PX, height: HANDLE_PX, background: SELECTION_COLOR }}
         />
       )}
     </div>

@@ -29,6 +29,7 @@ import {
   zoomAround,
   type ViewState,
 } from "./canvasRules";
+import "./canvas.css";
 
 const EDITOR_HINT = "Scroll to zoom · drag to move · double-click to add a note · paste or drop pictures";
 const VIEWER_HINT = "View only · scroll to zoom · drag to move";
@@ -47,7 +48,7 @@ function Overlay({ children }: { children: ReactNode }) {
   return (
     <div
       data-testid="canvas-overlay"
-      style={{ position: "absolute", inset: 0, display: "flex", flexDirection: "column", alignItems: "center", justifyContent: "center", gap: 8, pointerEvents: "none", color: "var(--color10, #999)" }}
+      className="canvas-overlay"
     >
       {children}
     </div>
@@ -110,12 +111,12 @@ export function CanvasView({ serverUrl, channelId, channelName }: { serverUrl: s
   const note = selected?.kind === "text" ? selected : null;
 
   return (
-    <div data-testid="canvas-view" style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
-      <div style={{ display: "flex", alignItems: "center", gap: 8, padding: "6px 12px", borderBottom: "1px solid var(--borderColor, #2e2e2e)", flexWrap: "wrap" }}>
+    <div data-testid="canvas-view" className="canvas-column">
+      <div className="canvas-bar">
         <Images size={16} aria-hidden="true" />
-        <span style={{ fontWeight: 700 }}>{channelName}</span>
-        <span style={{ fontSize: 12, color: "var(--color10, #999)" }}>{canEdit ? EDITOR_HINT : VIEWER_HINT}</span>
-        <div style={{ marginLeft: "auto", display: "flex", alignItems: "center", gap: 6, flexWrap: "wrap" }}>
+        <span className="canvas-title">{channelName}</span>
+        <span className="canvas-hint">{canEdit ? EDITOR_HINT : VIEWER_HINT}</span>
+        <div className="canvas-tools">
           {canEdit && (
             <>
               <button type="button" style={buttonStyle} onClick={() => void newNote()}>
@@ -145,14 +146,8 @@ export function CanvasView({ serverUrl, channelId, channelName }: { serverUrl: s
                     aria-label={`Colour ${color.name}`}
                     aria-pressed={(note.color ?? "yellow") === color.name}
                     onClick={() => void changeItem(note.id, { color: color.name }, { color: color.name })}
-                    style={{
-                      width: 18,
-                      height: 18,
-                      borderRadius: 9,
-                      background: color.background,
-                      cursor: "pointer",
-                      border: (note.color ?? "yellow") === color.name ? `2px solid ${SELECTION_COLOR}` : "1px solid #555",
-                    }}
+                    className="canvas-colour"
+                    style={{ background: color.background, border: (note.color ?? "yellow") === color.name ? `2px solid ${SELECTION_COLOR}` : "1px solid #555" }}
                   />
                 ))}
               {note && (
@@ -182,7 +177,7 @@ export function CanvasView({ serverUrl, channelId, channelName }: { serverUrl: s
           <button type="button" aria-label="Zoom out" style={buttonStyle} onClick={() => zoom("out")}>
             −
           </button>
-          <span data-testid="canvas-scale" style={{ fontSize: 12, minWidth: 40, textAlign: "center" }}>
+          <span data-testid="canvas-scale" className="canvas-scale">
             {scalePercent(view.scale)}
           </span>
           <button type="button" aria-label="Zoom in" style={buttonStyle} onClick={() => zoom("in")}>
@@ -193,7 +188,7 @@ export function CanvasView({ serverUrl, channelId, channelName }: { serverUrl: s
           </button>
         </div>
       </div>
-      <div style={{ position: "relative", flex: 1, minHeight: 0, display: "flex" }}>
+      <div className="canvas-stage">
         <CanvasBoard
           serverUrl={serverUrl}
           channelName={channelName}
@@ -212,7 +207,7 @@ export function CanvasView({ serverUrl, channelId, channelName }: { serverUrl: s
         {status === "error" && (
           <Overlay>
             <span>The canvas could not be loaded.</span>
-            <button type="button" style={{ ...buttonStyle, pointerEvents: "auto" }} onClick={() => void retryCanvas()}>
+            <button type="button" className="canvas-overlay-button" style={{ ...buttonStyle }} onClick={() => void retryCanvas()}>
               Try again
             </button>
           </Overlay>

@@ -4,6 +4,7 @@ import type { Channel } from "../../core/store/appStore";
 import { Button, ErrorLine, ModalDialog } from "../../core/widgets";
 import { fieldStyle } from "../servers/dialogParts";
 import { deleteChannel, renameChannel, sameNamedChannel } from "./channelRequests";
+import "./channels.css";
 
 export function RenameChannelDialog(props: { serverUrl: string | null; channel: Channel; channels: readonly Channel[]; onClose: () => void }) {
   const [name, setName] = useState(props.channel.name);
@@ -23,7 +24,7 @@ export function RenameChannelDialog(props: { serverUrl: string | null; channel: 
 
   return (
     <ModalDialog open onClose={props.onClose} title="Rename Channel">
-      <label style={{ display: "flex", flexDirection: "column", gap: 6, fontSize: 13 }}>
+      <label className="channel-dialog-field">
         Channel name
         <input
           style={fieldStyle}
@@ -37,7 +38,7 @@ export function RenameChannelDialog(props: { serverUrl: string | null; channel: 
         />
       </label>
       {twin && (
-        <div style={{ fontSize: 13, color: "var(--yellow10, #f5d90a)" }}>
+        <div className="channel-dialog-warning">
           {`Another channel is already called “${name.trim()}”. That’s allowed — they’ll just look alike in the sidebar.`}
         </div>
       )}

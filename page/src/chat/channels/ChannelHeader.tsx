@@ -5,6 +5,7 @@ import { Search, Users } from "lucide-react";
 import type { Channel } from "../../core/store/appStore";
 import { QUALITY_LOOK, qualityOf, qualityText, UNLIT_BAR_COLOR } from "./connectionQuality";
 import { useConnectionQuality } from "./useConnectionQuality";
+import "./channels.css";
 
 export function QualityIndicator({ latency }: { latency: number | null }) {
   const [showLabel, setShowLabel] = useState(false);
@@ -16,22 +17,17 @@ export function QualityIndicator({ latency }: { latency: number | null }) {
       aria-label={qualityText(latency)}
       title={qualityText(latency)}
       onClick={() => setShowLabel((shown) => !shown)}
-      style={{ display: "flex", alignItems: "flex-end", gap: 2, border: "none", background: "transparent", cursor: "pointer", color: "inherit" }}
+      className="connection-quality"
     >
       {[1, 2, 3, 4].map((bar) => (
         <span
           key={bar}
           data-lit={bar <= look.bars ? "true" : "false"}
-          style={{
-            width: 3,
-            height: 3 + bar * 3,
-            borderRadius: 1,
-            background: bar <= look.bars ? look.color : UNLIT_BAR_COLOR,
-            opacity: bar <= look.bars ? 1 : 0.35,
-          }}
+          className="connection-quality-bar"
+          style={{ height: 3 + bar * 3, background: bar <= look.bars ? look.color : UNLIT_BAR_COLOR, opacity: bar <= look.bars ? 1 : 0.35 }}
         />
       ))}
-      {showLabel && <span style={{ marginLeft: 6, fontSize: 12 }}>{qualityText(latency)}</span>}
+      {showLabel && <span className="connection-quality-label">{qualityText(latency)}</span>}
     </button>
   );
 }
@@ -58,24 +54,15 @@ export function ChannelHeader(props: {
   return (
     <header
       data-testid="channel-header"
-      style={{
-        height: 48,
-        flexShrink: 0,
-        display: "flex",
-        alignItems: "center",
-        gap: 12,
-        padding: "0 16px",
-        borderBottom: "1px solid var(--borderColor, #2e2e2e)",
-        boxSizing: "border-box",
-      }}
+      className="channel-header"
     >
-      <div style={{ fontWeight: 700, whiteSpace: "nowrap" }}>{props.channel ? `# ${props.channel.name}` : ""}</div>
+      <div className="channel-header-name">{props.channel ? `# ${props.channel.name}` : ""}</div>
       {props.channel?.description && (
-        <div style={{ color: "var(--color10, #999)", fontSize: 13, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>
+        <div className="channel-header-topic">
           {props.channel.description}
         </div>
       )}
-      <div style={{ marginLeft: "auto", display: "flex", alignItems: "center", gap: 8 }}>
+      <div className="channel-header-actions">
         <button type="button" aria-label="Search messages" aria-pressed={props.searchOpen} onClick={props.onToggleSearch} style={iconButton(props.searchOpen)}>
           <Search size={18} />
         </button>

@@ -13,6 +13,7 @@ import { DeleteChannelDialog, RenameChannelDialog } from "./ChannelDialogs";
 import { ChannelRow, GroupHeader, VoiceChannelRow } from "./ChannelRows";
 import { listedGroups, sameId } from "../../core/channelRules";
 import { useHideMuted } from "./useHideMuted";
+import "./channels.css";
 
 const EMPTY: never[] = [];
 
@@ -64,7 +65,7 @@ export function ChannelList({ serverUrl, myKey, selectedId, onSelect }: ChannelL
   };
 
   return (
-    <div data-testid="channel-list" style={{ display: "flex", flexDirection: "column", padding: "0 8px" }}>
+    <div data-testid="channel-list" className="channel-list">
       {listed.map(({ group, collapsed: isCollapsed, channels: shown }) => (
         <div key={String(group.id)} data-testid="channel-group" data-group-id={String(group.id)}>
           <GroupHeader

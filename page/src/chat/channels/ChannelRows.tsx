@@ -9,6 +9,7 @@ import { NO_CALLS_TEXT, useCallsSupported } from "../../core/callSupport";
 import { countText } from "../servers/railBadges";
 import { accessLabel, canJoinVoice, CHANNEL_KIND_LABELS, type ChannelKind } from "../../core/channelRules";
 import { orderVoicePeople, useVoiceRowCall, volumeLabel } from "./voiceRowCall";
+import "./channels.css";
 
 export const DOUBLE_PRESS_MS = 350;
 export const VIEW_ONLY_VOICE = "View only: you can see who is connected, but not join.";
@@ -47,26 +48,12 @@ export function GroupHeader(props: { group: ChannelGroup; collapsed: boolean; on
     watch: "Watch Together",
   };
   return (
-    <div data-testid="group-header" style={{ display: "flex", alignItems: "center", padding: "12px 4px 4px", gap: 2 }}>
+    <div data-testid="group-header" className="channel-group-header">
       <button
         type="button"
         aria-expanded={!props.collapsed}
         onClick={props.onToggle}
-        style={{
-          flex: 1,
-          display: "flex",
-          alignItems: "center",
-          gap: 2,
-          border: "none",
-          background: "transparent",
-          color: "var(--color10, #999)",
-          fontSize: 12,
-          fontWeight: 700,
-          letterSpacing: 0.4,
-          cursor: "pointer",
-          padding: 0,
-          textAlign: "left",
-        }}
+        className="channel-group-toggle"
       >
         {props.collapsed ? <ChevronRight size={12} /> : <ChevronDown size={12} />}
         {name.toUpperCase()}
@@ -79,7 +66,7 @@ export function GroupHeader(props: { group: ChannelGroup; collapsed: boolean; on
             aria-label={`Add channel to ${name}`}
             title={`Add channel to ${name}`}
             onClick={toggle}
-            style={{ border: "none", background: "transparent", color: "var(--color10, #999)", cursor: "pointer", padding: 2 }}
+            className="channel-group-add"
           >
             <Plus size={14} />
           </button>
@@ -93,21 +80,7 @@ function CountBadge({ count }: { count: number }) {
   return (
     <span
       data-testid="mention-badge"
-      style={{
-        marginLeft: "auto",
-        minWidth: 18,
-        height: 18,
-        padding: "0 5px",
-        boxSizing: "border-box",
-        borderRadius: 9,
-        background: "var(--red9, #e5484d)",
-        color: "#fff",
-        fontSize: 11,
-        fontWeight: 700,
-        display: "inline-flex",
-        alignItems: "center",
-        justifyContent: "center",
-      }}
+      className="mention-badge"
     >
       {countText(count)}
     </span>
@@ -136,25 +109,20 @@ export function ChannelRow({ channel, selected, unread, mentionCount, muted, onS
       onClick={onSelect}
       style={{ ...rowStyle(selected), opacity: muted && !selected ? 0.55 : 1 }}
     >
-      <span style={{ color: "var(--color10, #999)", display: "flex" }}>{KIND_ICONS[channel.type] ?? KIND_ICONS.text}</span>
+      <span className="channel-row-icon">{KIND_ICONS[channel.type] ?? KIND_ICONS.text}</span>
       <span
-        style={{
-          overflow: "hidden",
-          textOverflow: "ellipsis",
-          whiteSpace: "nowrap",
-          fontWeight: selected || unread ? 700 : 400,
-          color: selected || unread ? "var(--color12, #f2f2f2)" : "var(--color10, #999)",
-        }}
+        className="channel-row-name"
+        style={{ fontWeight: selected || unread ? 700 : 400, color: selected || unread ? "var(--color12, #f2f2f2)" : "var(--color10, #999)" }}
       >
         {channel.name}
       </span>
       {channel.visibility === "private" && (
-        <span title="Private channel" aria-label="Private channel" style={{ display: "flex", color: "var(--color9, #7a7a7a)" }}>
+        <span title="Private channel" aria-label="Private channel" className="channel-row-mark">
           <Lock size={12} />
         </span>
       )}
       {access && (
-        <span title={access} aria-label={access} style={{ display: "flex", color: "var(--color9, #7a7a7a)" }}>
+        <span title={access} aria-label={access} className="channel-row-mark">
           <Eye size={12} />
         </span>
       )}
@@ -164,7 +132,7 @@ export function ChannelRow({ channel, selected, unread, mentionCount, muted, onS
         showDot && (
           <span
             data-testid="unread-dot"
-            style={{ marginLeft: "auto", width: 8, height: 8, borderRadius: 4, background: "var(--color12, #f2f2f2)" }}
+            className="unread-dot"
           />
         )
       )}
@@ -203,24 +171,24 @@ function Participant(props: ParticipantProps) {
       onMouseEnter={() => setHovered(true)}
       onMouseLeave={() => setHovered(false)}
       onClick={(event) => (props.sharing ? props.onWatch() : openProfile(event.currentTarget.getBoundingClientRect()))}
-      style={{ display: "flex", alignItems: "center", gap: 6, padding: "2px 8px 2px 28px", fontSize: 13, cursor: "pointer" }}
+      className="voice-participant"
     >
-      <span style={{ display: "flex", borderRadius: 12, boxShadow: props.speaking ? "0 0 0 2px #22c55e" : undefined }}>
+      <span className="voice-participant-ring" style={{ boxShadow: props.speaking ? "0 0 0 2px #22c55e" : undefined }}>
         {member?.avatarUrl ? (
-          <img src={member.avatarUrl} alt="" width={20} height={20} style={{ borderRadius: 10 }} />
+          <img src={member.avatarUrl} alt="" width={20} height={20} className="voice-participant-picture" />
         ) : (
           <span
-            style={{ width: 20, height: 20, borderRadius: 10, background: "var(--color5, #2e2e2e)", fontSize: 11, display: "flex", alignItems: "center", justifyContent: "center" }}
+            className="voice-participant-initial"
           >
             {[...name][0]?.toUpperCase()}
           </span>
         )}
       </span>
-      <span data-testid="participant-name" style={{ overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>
+      <span data-testid="participant-name" className="voice-participant-name">
         {name}
       </span>
       {props.sharing && (
-        <span style={{ fontSize: 9, fontWeight: 700, padding: "0 4px", borderRadius: 3, background: red, color: "#fff" }}>{hovered ? "Watch" : "LIVE"}</span>
+        <span className="voice-participant-tag" style={{ background: red }}>{hovered ? "Watch" : "LIVE"}</span>
       )}
       {props.camera && (
         <span title="Camera on" aria-label="Camera on" style={markStyle}>
@@ -228,16 +196,16 @@ function Participant(props: ParticipantProps) {
         </span>
       )}
       {(mute?.muted || serverMuted) && (
-        <span aria-label="Muted" style={{ display: "flex", color: serverMuted || serverDeafened ? red : undefined }}>
+        <span aria-label="Muted" className="voice-participant-mark" style={{ color: serverMuted || serverDeafened ? red : undefined }}>
           <MicOff size={12} />
         </span>
       )}
       {(mute?.deafened || serverDeafened) && (
-        <span aria-label="Deafened" style={{ display: "flex", color: serverDeafened ? red : undefined }}>
+        <span aria-label="Deafened" className="voice-participant-mark" style={{ color: serverDeafened ? red : undefined }}>
           <HeadphoneOff size={12} />
         </span>
       )}
-      {!props.isSelf && volume && <span style={{ fontSize: 10, color: "var(--color10, #999)" }}>{volume}</span>}
+      {!props.isSelf && volume && <span className="voice-participant-note">{volume}</span>}
     </div>
   );
 }
@@ -287,23 +255,23 @@ export function VoiceChannelRow(props: VoiceRowProps) {
         onClick={press}
         style={rowStyle(props.selected)}
       >
-        <span style={{ color: "var(--color10, #999)", display: "flex" }}>{KIND_ICONS.voice}</span>
-        <span style={{ overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap", fontWeight: props.selected ? 700 : 400 }}>
+        <span className="channel-row-icon">{KIND_ICONS.voice}</span>
+        <span className="channel-row-name" style={{ fontWeight: props.selected ? 700 : 400 }}>
           {props.channel.name}
         </span>
         {props.channel.visibility === "private" && (
-          <span title="Private channel" aria-label="Private channel" style={{ display: "flex" }}>
+          <span title="Private channel" aria-label="Private channel" className="voice-participant-mark">
             <Lock size={12} />
           </span>
         )}
         {access && (
-          <span title={access} aria-label={access} style={{ display: "flex" }}>
+          <span title={access} aria-label={access} className="voice-participant-mark">
             <Eye size={12} />
           </span>
         )}
       </button>
       {!canCall && (
-        <div data-testid="no-calls-note" style={{ padding: "0 8px 2px 28px", fontSize: 11, color: "var(--color9, #7a7a7a)" }}>
+        <div data-testid="no-calls-note" className="no-calls-note">
           Calls cannot be placed from this window (no WebRTC).
         </div>
       )}

@@ -1,18 +1,19 @@
 // The question asked once per site before an embed or watch channel loads anything from it.
 import type { ReactNode } from "react";
+import "./embed.css";
 
 export const REMEMBERED_TEXT = "Remembered for this site on this device. You can stop it at any time.";
 
 export function ConsentPanel(props: { title: string; children: ReactNode; buttonLabel: string; onAccept: () => void }) {
   return (
-    <div data-testid="consent-panel" style={{ flex: 1, display: "flex", alignItems: "center", justifyContent: "center", padding: 24 }}>
-      <div style={{ maxWidth: 520, display: "flex", flexDirection: "column", gap: 10, fontSize: 14, lineHeight: 1.45 }}>
-        <div style={{ fontWeight: 700, fontSize: 16 }}>{props.title}</div>
+    <div data-testid="consent-panel" className="consent-panel">
+      <div className="consent-panel-text">
+        <div className="consent-panel-title">{props.title}</div>
         {props.children}
         <button type="button" onClick={props.onAccept} style={primaryButton}>
           {props.buttonLabel}
         </button>
-        <div style={{ fontSize: 12, color: "var(--color10, #999)" }}>{REMEMBERED_TEXT}</div>
+        <div className="embed-hint">{REMEMBERED_TEXT}</div>
       </div>
     </div>
   );
@@ -41,7 +42,7 @@ export const plainButton = {
 
 export function StatusPanel(props: { text: string; onRetry?: () => void }) {
   return (
-    <div style={{ flex: 1, display: "flex", flexDirection: "column", alignItems: "center", justifyContent: "center", gap: 8, color: "var(--color10, #999)" }}>
+    <div className="embed-centre">
       <span>{props.text}</span>
       {props.onRetry && (
         <button type="button" style={plainButton} onClick={props.onRetry}>

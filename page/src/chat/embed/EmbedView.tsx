@@ -8,6 +8,7 @@ import { ConsentPanel, plainButton, primaryButton, StatusPanel } from "./Consent
 import { checkEmbedAddress, isAccepted } from "./embedAddress";
 import { embedApi, outcomeText, SET_URL_FAILED } from "./embedApi";
 import { EMBED_PLACEHOLDER } from "../../core/channelRules";
+import "./embed.css";
 
 export const FRAME_SANDBOX = "allow-scripts allow-same-origin allow-popups allow-popups-to-escape-sandbox allow-forms allow-presentation allow-pointer-lock";
 const BLANK_HINT = "Blank? Some sites do not allow being shown inside other apps. Use “Open in browser”.";
@@ -68,7 +69,7 @@ export function EmbedView({ serverUrl, channelId, channelName }: { serverUrl: st
   else if (loaded.status === "error") body = <StatusPanel text="The channel could not be loaded." onRetry={() => void load(false)} />;
   else if (!url.trim()) {
     body = canEdit ? (
-      <div style={{ flex: 1, display: "flex", flexDirection: "column", alignItems: "center", justifyContent: "center", gap: 8 }}>
+      <div className="embed-centre-plain">
         <span>No page has been set for this channel yet.</span>
         <button type="button" style={primaryButton} onClick={startEditing}>
           Set the page
@@ -81,13 +82,13 @@ export function EmbedView({ serverUrl, channelId, channelName }: { serverUrl: st
   else if (!allowed) {
     body = (
       <ConsentPanel title={`Load a page from ${accepted.host}?`} buttonLabel="Load the page" onAccept={() => allowOrigin(accepted.origin)}>
-        <p style={{ margin: 0 }}>{CONSENT_TEXT}</p>
-        {accepted.privateNetwork && <p style={{ margin: 0, color: "#f5a524" }}>{PRIVATE_TEXT}</p>}
+        <p className="embed-flush">{CONSENT_TEXT}</p>
+        {accepted.privateNetwork && <p className="embed-warning">{PRIVATE_TEXT}</p>}
       </ConsentPanel>
     );
   } else {
     body = (
-      <div style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
+      <div className="embed-column">
         <iframe
           key={frameKey}
           title={channelName}
@@ -95,20 +96,20 @@ export function EmbedView({ serverUrl, channelId, channelName }: { serverUrl: st
           sandbox={FRAME_SANDBOX}
           referrerPolicy="no-referrer"
           allow="fullscreen; clipboard-write"
-          style={{ flex: 1, minHeight: 0, border: "none", background: "#fff", width: "100%" }}
+          className="embed-frame"
         />
-        <div style={{ fontSize: 12, padding: "4px 12px", color: "var(--color10, #999)" }}>{BLANK_HINT}</div>
+        <div className="embed-foot">{BLANK_HINT}</div>
       </div>
     );
   }
 
   return (
-    <div data-testid="embed-view" style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
-      <div style={{ display: "flex", alignItems: "center", gap: 8, padding: "6px 12px", borderBottom: "1px solid var(--borderColor, #2e2e2e)", flexWrap: "wrap" }}>
+    <div data-testid="embed-view" className="embed-column">
+      <div className="embed-bar">
         <Globe size={16} aria-hidden="true" />
-        <span style={{ fontWeight: 700 }}>{channelName}</span>
-        {accepted && <span style={{ fontSize: 12, color: "var(--color10, #999)" }}>{accepted.host}</span>}
-        <div style={{ marginLeft: "auto", display: "flex", gap: 6 }}>
+        <span className="embed-title">{channelName}</span>
+        {accepted && <span className="embed-hint">{accepted.host}</span>}
+        <div className="embed-actions">
           {accepted && allowed && (
             <>
               <button type="button" style={plainButton} onClick={() => setFrameKey((k) => k + 1)}>
@@ -132,8 +133,8 @@ export function EmbedView({ serverUrl, channelId, channelName }: { serverUrl: st
         </div>
       </div>
       {editing && (
-        <div style={{ display: "flex", flexDirection: "column", gap: 4, padding: "8px 12px", borderBottom: "1px solid var(--borderColor, #2e2e2e)" }}>
-          <div style={{ display: "flex", gap: 6 }}>
+        <div className="embed-editor">
+          <div className="embed-editor-row">
             <input
               aria-label="Page address"
               placeholder={EMBED_PLACEHOLDER}
@@ -141,7 +142,7 @@ export function EmbedView({ serverUrl, channelId, channelName }: { serverUrl: st
               autoFocus
               onChange={(event) => setDraft(event.target.value)}
               onKeyDown={(event) => event.key === "Enter" && void save()}
-              style={{ flex: 1, padding: "4px 8px", borderRadius: 6, border: "1px solid var(--borderColor, #333)", background: "transparent", color: "inherit" }}
+              className="embed-field"
             />
             <button type="button" style={primaryButton} onClick={() => void save()}>
               Save

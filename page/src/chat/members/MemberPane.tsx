@@ -19,6 +19,7 @@ import {
   readPaneWidth,
   shownPaneWidth,
 } from "./paneWidth";
+import "./members.css";
 
 const EMPTY: never[] = [];
 const STATUS_COLORS: Record<string, string> = {
@@ -51,7 +52,7 @@ const roundIcon = (background: string) =>
 
 function GroupHeader({ label, count, color }: { label: string; count: number; color?: string }) {
   return (
-    <div style={{ padding: "12px 8px 4px", fontSize: 12, fontWeight: 700, color: color ?? "var(--color10, #999)" }}>
+    <div className="member-group-title" style={{ color: color ?? "var(--color10, #999)" }}>
       {groupHeader({ label, count })}
     </div>
   );
@@ -66,13 +67,13 @@ function BotRow({ serverUrl, bot }: { serverUrl: string; bot: BotEntry }) {
       style={rowStyle(!bot.enabled)}
     >
       {bot.avatar ? (
-        <img src={bot.avatar} alt="" width={32} height={32} style={{ borderRadius: 16, objectFit: "cover", flexShrink: 0 }} />
+        <img src={bot.avatar} alt="" width={32} height={32} className="member-row-picture" />
       ) : (
         <span style={roundIcon("#0090ff")}>
           <Bot size={18} color="#fff" aria-hidden="true" />
         </span>
       )}
-      <span style={{ display: "flex", flexDirection: "column", minWidth: 0 }}>
+      <span className="member-row-names">
         <span style={nameStyle}>{bot.name}</span>
         {bot.enabled ? null : <span style={detailStyle}>Disabled</span>}
       </span>
@@ -91,7 +92,7 @@ function WebhookRow({ serverUrl, hook }: { serverUrl: string; hook: WebhookEntry
       <span style={roundIcon("var(--color5, #2e2e2e)")}>
         <Webhook size={18} aria-hidden="true" />
       </span>
-      <span style={{ display: "flex", flexDirection: "column", minWidth: 0 }}>
+      <span className="member-row-names">
         <span style={nameStyle}>{hook.name}</span>
         <span style={detailStyle}>{hook.detail}</span>
       </span>
@@ -113,32 +114,23 @@ function MemberRow({ serverUrl, member, status, dimmed }: { serverUrl: string; m
       onContextMenu={onContextMenu}
       style={rowStyle(dimmed)}
     >
-      <span style={{ position: "relative", width: 32, height: 32, flexShrink: 0 }}>
+      <span className="member-avatar">
         {member.avatarUrl ? (
-          <img src={member.avatarUrl} alt="" width={32} height={32} style={{ borderRadius: 16 }} />
+          <img src={member.avatarUrl} alt="" width={32} height={32} className="member-avatar-picture" />
         ) : (
           <span
-            style={{ width: 32, height: 32, borderRadius: 16, background: "var(--blue9, #5865f2)", color: "#fff", display: "flex", alignItems: "center", justifyContent: "center", fontWeight: 700 }}
+            className="member-avatar-initial"
           >
             {[...name][0]?.toUpperCase()}
           </span>
         )}
         <span
           aria-label={status ?? "offline"}
-          style={{
-            position: "absolute",
-            right: -1,
-            bottom: -1,
-            width: 12,
-            height: 12,
-            borderRadius: 6,
-            boxSizing: "border-box",
-            border: "2px solid var(--background, #0a0a0a)",
-            background: STATUS_COLORS[status ?? "offline"] ?? STATUS_COLORS.offline,
-          }}
+          className="member-avatar-status"
+          style={{ background: STATUS_COLORS[status ?? "offline"] ?? STATUS_COLORS.offline }}
         />
       </span>
-      <span style={{ display: "flex", flexDirection: "column", minWidth: 0 }}>
+      <span className="member-row-names">
         <span style={nameStyle}>{name}</span>
         {shownActivities.map((activity) => (
           <span key={activity.category} style={detailStyle}>
@@ -225,7 +217,7 @@ export function MemberPane({ serverUrl }: { serverUrl: string }) {
     </>
   );
   return (
-    <aside data-testid="member-pane" style={{ display: "flex", flexShrink: 0, width: shownPaneWidth(width, windowWidth) }}>
+    <aside data-testid="member-pane" className="member-pane-frame" style={{ width: shownPaneWidth(width, windowWidth) }}>
       <div
         role="separator"
         aria-orientation="vertical"
@@ -237,9 +229,9 @@ export function MemberPane({ serverUrl }: { serverUrl: string }) {
         onPointerUp={onPointerUp}
         onDoubleClick={() => resize(DEFAULT_PANE_WIDTH)}
         onKeyDown={onKeyDown}
-        style={{ width: 4, cursor: "col-resize", background: "var(--borderColor, #2e2e2e)", flexShrink: 0 }}
+        className="member-pane-handle"
       />
-      <div style={{ flex: 1, minWidth: 0, overflowY: "auto", padding: "8px 4px", background: "var(--color2, #141414)" }}>
+      <div className="member-pane-list">
         {groups.map((group) => (
           <Fragment key={group.key}>
             {group.offline ? integrationsBlock : null}

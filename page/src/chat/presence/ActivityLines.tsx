@@ -2,6 +2,7 @@
 import { useAppStore } from "../../core/store/appStore";
 import { activityText, type Activity } from "./activities";
 import { useActivityStore } from "./activityStore";
+import "./presence.css";
 
 const NONE: Activity[] = [];
 
@@ -10,9 +11,9 @@ export function ActivityLines({ serverUrl, publicKey }: { serverUrl: string; pub
   const offline = useAppStore((s) => s.presences[publicKey] === "offline");
   if (offline || list.length === 0) return null;
   return (
-    <div className="activity-lines" style={{ display: "flex", flexDirection: "column", fontSize: 12, opacity: 0.8, minWidth: 0 }}>
+    <div className="activity-lines activity-lines-column">
       {list.map((activity) => (
-        <span key={`${activity.category}:${activity.name}`} style={{ overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>
+        <span key={`${activity.category}:${activity.name}`} className="presence-line">
           {activityText(activity)}
         </span>
       ))}

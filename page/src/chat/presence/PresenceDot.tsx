@@ -1,6 +1,7 @@
 // A user's status as a dot, or as a small phone shape while they are on mobile.
 import { useAppStore } from "../../core/store/appStore";
 import { statusColour } from "./statuses";
+import "./presence.css";
 
 const PHONE_STATUSES = ["online", "away", "do_not_disturb"];
 
@@ -16,9 +17,10 @@ export function PresenceDot({ status, publicKey }: { status: string | null | und
         role="img"
         aria-label="On mobile"
         title="On mobile"
-        style={{ position: "relative", display: "inline-block", width: 14, height: 20, borderRadius: 4, background: colour, boxShadow: ring, flexShrink: 0 }}
+        className="presence-dot-phone"
+        style={{ background: colour, boxShadow: ring }}
       >
-        <span style={{ position: "absolute", left: 4, top: 4, width: 6, height: 10, borderRadius: 1, background: "var(--background, #0a0a0a)" }} />
+        <span className="presence-dot-phone-screen" />
       </span>
     );
   }
@@ -26,7 +28,8 @@ export function PresenceDot({ status, publicKey }: { status: string | null | und
     <span
       data-testid="presence-dot"
       data-status={status ?? ""}
-      style={{ display: "inline-block", width: 12, height: 12, borderRadius: "50%", background: colour, boxShadow: ring, flexShrink: 0 }}
+      className="presence-dot"
+      style={{ background: colour, boxShadow: ring }}
     />
   );
 }

@@ -6,6 +6,7 @@ import type { ServerEntry } from "../../identity";
 import { ACTIVITY_CATEGORIES, CATEGORY_INFO, SUGGESTED_APPS, activityText, type ActivityCategory } from "./activities";
 import { useActivityStore } from "./activityStore";
 import { Button } from "../../core/widgets";
+import "./presence.css";
 
 export const PAUSE_MS = 3_600_000;
 export const PAUSE_CHECK_MS = 15_000;
@@ -87,9 +88,9 @@ export function PrivacySettings({ servers }: { servers: readonly ServerEntry[] }
   const nothing = !local.enabled ? "Sharing is off." : paused ? "Paused." : TEXT.nothingShared;
 
   return (
-    <div data-testid="privacy-settings" style={{ display: "flex", flexDirection: "column", gap: 16 }}>
+    <div data-testid="privacy-settings" className="privacy-settings">
       <Section title="Share what I’m doing">
-        <div style={{ fontSize: 12, opacity: 0.7 }}>{TEXT.share}</div>
+        <div className="presence-note">{TEXT.share}</div>
         <Row label="Share my activity" description={TEXT.shareSwitch}>
           <Switch label="Share my activity" checked={local.enabled} onChange={(on) => setLocal({ enabled: on })} />
         </Row>
@@ -105,7 +106,7 @@ export function PrivacySettings({ servers }: { servers: readonly ServerEntry[] }
           ))}
       </Section>
       <Section title="What servers can see right now">
-        <div style={{ fontSize: 12, opacity: 0.7 }}>Exactly what is being sent, so nothing is a surprise.</div>
+        <div className="presence-note">Exactly what is being sent, so nothing is a surprise.</div>
         {sharingNow?.lines.length ? (
           sharingNow.lines.map((line) => (
             <Row key={`${line.detected.category}|${line.detected.name}`} label={activityText(line.detected)} description={shownTo(line.servers, servers)} />
@@ -115,8 +116,8 @@ export function PrivacySettings({ servers }: { servers: readonly ServerEntry[] }
         )}
       </Section>
       <div>
-        <h3 style={{ margin: 0, fontSize: 15 }}>Servers</h3>
-        <div style={{ fontSize: 12, opacity: 0.7 }}>{TEXT.servers}</div>
+        <h3 className="privacy-settings-title">Servers</h3>
+        <div className="presence-note">{TEXT.servers}</div>
       </div>
       {joined.map((server) => (
         <Section key={server.url} title={server.name}>
@@ -124,7 +125,7 @@ export function PrivacySettings({ servers }: { servers: readonly ServerEntry[] }
         </Section>
       ))}
       <Section title="Apps I pick">
-        <div style={{ fontSize: 12, opacity: 0.7 }}>{TEXT.apps}</div>
+        <div className="presence-note">{TEXT.apps}</div>
         {SUGGESTED_APPS.map((app) => {
           const picked = local.apps.some((a) => a.exe === app.exe);
           return (

@@ -7,6 +7,7 @@ import { useIdentity } from "../../identity";
 import { chooseStatus, fetchOwnStatus } from "./ownStatus";
 import { PresenceDot } from "./PresenceDot";
 import { STATUS_OPTIONS, readMyStatus, statusLabel, writeMyStatus, type PresenceStatus } from "./statuses";
+import "./presence.css";
 
 export function StatusPicker({ serverUrl }: { serverUrl: string | null }) {
   const { identity, servers } = useIdentity();
@@ -43,13 +44,13 @@ export function StatusPicker({ serverUrl }: { serverUrl: string | null }) {
   };
 
   return (
-    <div style={{ position: "relative" }}>
+    <div className="status-picker">
       <button
         type="button"
         data-testid="status-picker"
         aria-expanded={open}
         onClick={() => setOpen(!open)}
-        style={{ display: "flex", alignItems: "center", gap: 6, background: "none", border: "none", color: "inherit", cursor: "pointer", padding: 4 }}
+        className="status-picker-button"
       >
         <PresenceDot status={effective} />
         <span>
@@ -58,7 +59,7 @@ export function StatusPicker({ serverUrl }: { serverUrl: string | null }) {
         </span>
       </button>
       {open && (
-        <div role="menu" style={{ position: "absolute", bottom: "100%", left: 0, zIndex: 50, minWidth: 240, padding: 6, borderRadius: 8, background: "var(--color3, #1c1c1c)", border: "1px solid var(--borderColor, #333)" }}>
+        <div role="menu" className="status-picker-menu">
           {STATUS_OPTIONS.map((option) => (
             <button
               key={option.id}
@@ -66,12 +67,12 @@ export function StatusPicker({ serverUrl }: { serverUrl: string | null }) {
               role="menuitemradio"
               aria-checked={option.id === chosen}
               onClick={() => pick(option.id)}
-              style={{ display: "flex", alignItems: "center", gap: 8, width: "100%", padding: "6px 8px", background: "none", border: "none", color: "inherit", cursor: "pointer", textAlign: "left" }}
+              className="status-picker-option"
             >
               <PresenceDot status={option.id} />
-              <span style={{ flex: 1 }}>
+              <span className="presence-fill">
                 <div>{option.label}</div>
-                <div style={{ fontSize: 11, opacity: 0.7 }}>{option.hint}</div>
+                <div className="status-picker-hint">{option.hint}</div>
               </span>
               {option.id === chosen && <Check size={14} />}
             </button>

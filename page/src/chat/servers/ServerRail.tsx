@@ -14,6 +14,7 @@ import { pushEncryptionKey } from "./encryptionKeyPush";
 import { countText, directMessageBadge, movedServers, serverBadge, serverInitials, serverTooltip } from "./railBadges";
 import { KickedDialog, PendingDialog } from "./ServerStateDialogs";
 import { useLeaveServer } from "./useLeaveServer";
+import "./servers.css";
 
 export const RAIL_WIDTH = 60;
 const DRAG_THRESHOLD = 5;
@@ -216,19 +217,8 @@ export function ServerRail(props: { onOpenServer: (entry: ServerEntry) => void }
     <nav
       data-testid="server-rail"
       aria-label="Servers"
-      style={{
-        width: RAIL_WIDTH,
-        flexShrink: 0,
-        display: "flex",
-        flexDirection: "column",
-        alignItems: "center",
-        gap: 8,
-        padding: "8px 0",
-        paddingBottom: bottomPanelHeight > 0 ? bottomPanelHeight + 8 : 8,
-        boxSizing: "border-box",
-        background: "var(--chrome, #050505)",
-        overflowY: "auto",
-      }}
+      className="server-rail"
+      style={{ width: RAIL_WIDTH, paddingBottom: bottomPanelHeight > 0 ? bottomPanelHeight + 8 : 8 }}
     >
       <Bubble
         label="DM"
@@ -237,7 +227,7 @@ export function ServerRail(props: { onOpenServer: (entry: ServerEntry) => void }
         badge={dmBadge > 0 ? { text: countText(dmBadge) } : null}
         onPress={() => useAppStore.getState().setActiveServerUrl(null)}
       />
-      <div style={{ width: 28, height: 2, background: "var(--color4, #242424)", borderRadius: 1 }} />
+      <div className="server-rail-separator" />
       {servers.map((entry, index) => {
         const isActive = entry.url === activeUrl;
         const badge = serverBadge(entry, isActive, readState[entry.url], (id) => prefs.isMuted(entry.url, id));

@@ -3,6 +3,7 @@ import { useAppStore } from "../../core/store/appStore";
 import type { ServerEntry } from "../../identity";
 import { ChannelList } from "../channels/ChannelList";
 import { useServerAdminViews } from "../serverAdminViews";
+import "./servers.css";
 
 export const SIDEBAR_WIDTH = 250;
 
@@ -19,10 +20,11 @@ export function ServerSidebar(props: {
   return (
     <div
       data-testid="server-sidebar"
-      style={{ width: SIDEBAR_WIDTH, flexShrink: 0, display: "flex", flexDirection: "column", background: "var(--color2, #141414)", minHeight: 0 }}
+      className="server-sidebar"
+      style={{ width: SIDEBAR_WIDTH }}
     >
       <ServerHeader entry={entry} selectedId={props.selectedId} onLeave={props.onLeave} />
-      <div style={{ flex: 1, minHeight: 0, overflowY: "auto", paddingBottom: bottomPanelHeight > 0 ? bottomPanelHeight + 8 : 8 }}>
+      <div className="server-sidebar-scroll" style={{ paddingBottom: bottomPanelHeight > 0 ? bottomPanelHeight + 8 : 8 }}>
         <ChannelList serverUrl={entry.url} myKey={props.myKey} selectedId={props.selectedId} onSelect={props.onSelect} />
       </div>
     </div>

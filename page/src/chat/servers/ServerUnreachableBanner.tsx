@@ -1,6 +1,7 @@
 // The bar above the open server while its live connection is lost and being re-established.
 import { WifiOff } from "lucide-react";
 import { useServerReachable } from "../../core/realtime";
+import "./servers.css";
 
 export const unreachableText = (name: string) =>
   `${name} can't be reached. Reconnecting… Messages you send wait and go out once it is back.`;
@@ -12,7 +13,7 @@ export function ServerUnreachableBanner({ serverUrl, name }: { serverUrl: string
     <div
       role="status"
       data-testid="server-unreachable"
-      style={{ display: "flex", alignItems: "center", gap: 8, padding: "6px 12px", background: "var(--yellow9, #f5a524)", color: "#111", fontSize: 13 }}
+      className="server-unreachable"
     >
       <WifiOff size={16} />
       {unreachableText(name)}

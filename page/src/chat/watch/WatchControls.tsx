@@ -2,6 +2,7 @@
 // sound, links to YouTube, a different video, fullscreen.
 import type { CSSProperties } from "react";
 import { formatTime, sliderMaxSeconds } from "./watchSync";
+import "./watch.css";
 
 const bar: CSSProperties = {
   position: "absolute",
@@ -82,7 +83,7 @@ export function WatchControls(props: WatchControlsProps) {
         onChange={(event) => props.onSlider(Number(event.target.value))}
         onPointerUp={release}
         onKeyUp={release}
-        style={{ flex: 1, minWidth: 120 }}
+        className="watch-seek"
       />
       <button type="button" style={button} onClick={() => props.onMute(!props.muted)}>
         {props.muted ? "Unmute" : "Mute"}
@@ -94,7 +95,7 @@ export function WatchControls(props: WatchControlsProps) {
         max={100}
         value={props.muted ? 0 : props.volume}
         onChange={(event) => props.onVolume(Number(event.target.value))}
-        style={{ width: 80 }}
+        className="watch-volume"
       />
       <button type="button" style={button} onClick={props.onOpenVideo}>
         Open this video on YouTube

@@ -18,6 +18,7 @@ import { canonicalWatchLink, extractVideoId, normaliseVideoInput } from "./video
 import { detailsLine, fetchVideoDetails, type VideoDetails } from "./videoDetails";
 import { WatchControls } from "./WatchControls";
 import { backTarget, forwardTarget, readVolume, storeVolume } from "./watchSync";
+import "./watch.css";
 
 export const PLAYER_SANDBOX = "allow-scripts allow-same-origin allow-presentation allow-popups";
 export const CONTROLS_VISIBLE_MS = 2_500;
@@ -52,7 +53,7 @@ function VideoInput(props: { buttonLabel: string; onSubmit: (videoId: string) =>
     if (id) props.onSubmit(id);
   };
   return (
-    <div style={{ display: "flex", gap: 6, width: "100%", maxWidth: 520 }}>
+    <div className="watch-link-row">
       <input
         aria-label="YouTube link"
         placeholder="Paste a YouTube link"
@@ -173,14 +174,14 @@ export function WatchView({ serverUrl, channelId, channelName }: { serverUrl: st
 
   let voicePart = null;
   if (paired) {
-    if (inPairedCall) voicePart = <span style={{ fontSize: 12 }}>{`In call · ${paired.name}`}</span>;
+    if (inPairedCall) voicePart = <span className="watch-small">{`In call · ${paired.name}`}</span>;
     else if (canJoinVoice(paired)) {
       voicePart = (
         <button type="button" style={plainButton} onClick={() => useAppStore.getState().setVoiceConnection({ serverUrl, channelId: String(paired.id) })}>
           {`${inCall ? "Switch to" : "Join"} ${paired.name}`}
         </button>
       );
-    } else voicePart = <span style={{ fontSize: 12 }}>{`Call: ${paired.name}`}</span>;
+    } else voicePart = <span className="watch-small">{`Call: ${paired.name}`}</span>;
   }
 
   const headerExtras = (
@@ -210,14 +211,14 @@ export function WatchView({ serverUrl, channelId, channelName }: { serverUrl: st
   else if (!allowed) {
     body = (
       <ConsentPanel title="Watch together" buttonLabel="Join" onAccept={() => allowOrigin(player.origin)}>
-        <p style={{ margin: 0 }}>
+        <p className="watch-flush">
           {`Videos here play in a YouTube player. Loading it connects your device to ${player.host}, which sees your address (IP) and that you are watching. The page also asks YouTube for the video's channel name. The player runs in a restricted frame that cannot reach your account or the rest of Lumetta, and Lumetta itself never contacts YouTube.`}
         </p>
       </ConsentPanel>
     );
   } else if (!state.videoId) {
     body = (
-      <div style={{ flex: 1, display: "flex", flexDirection: "column", alignItems: "center", justifyContent: "center", gap: 10, padding: 24 }}>
+      <div className="watch-centre">
         {load.canControl ? (
           <>
             <span>Paste a YouTube link below to start watching together.</span>
@@ -233,14 +234,14 @@ export function WatchView({ serverUrl, channelId, channelName }: { serverUrl: st
     const watchLink = canonicalWatchLink(state.videoId);
     const line = details ? detailsLine(details) : "";
     body = (
-      <div style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column", padding: 12, gap: 8 }}>
+      <div className="watch-body">
         <div
           ref={stage}
           data-testid="watch-stage"
           onPointerMove={() => setPointerAt(Date.now())}
-          style={{ position: "relative", flex: 1, minHeight: 0, display: "flex", alignItems: "center", justifyContent: "center", background: "#000" }}
+          className="watch-stage"
         >
-          <div style={{ position: "relative", width: "100%", maxHeight: "100%", aspectRatio: "16 / 9" }}>
+          <div className="watch-player-box">
             <iframe
               ref={frame}
               key={state.videoId}
@@ -250,12 +251,12 @@ export function WatchView({ serverUrl, channelId, channelName }: { serverUrl: st
               referrerPolicy="strict-origin-when-cross-origin"
               allow="autoplay; fullscreen; encrypted-media; picture-in-picture"
               onLoad={playback.onFrameLoad}
-              style={{ position: "absolute", inset: 0, width: "100%", height: "100%", border: "none" }}
+              className="watch-player"
             />
             {/* Pointer input stays with us, so nobody drives their own player out of step. */}
-            <div data-testid="player-shield" style={{ position: "absolute", inset: 0 }} />
+            <div data-testid="player-shield" className="watch-player-shield" />
             {!playback.heard && (
-              <div style={{ position: "absolute", inset: 0, display: "flex", alignItems: "center", justifyContent: "center", color: "#ddd" }}>Connecting to the player…</div>
+              <div className="watch-player-note">Connecting to the player…</div>
             )}
           </div>
           {controlsShown && (
@@ -301,9 +302,9 @@ export function WatchView({ serverUrl, channelId, channelName }: { serverUrl: st
             }
           />
         )}
-        {line && <div style={{ fontSize: 13 }}>{line}</div>}
+        {line && <div className="watch-text">{line}</div>}
         <ErrorLine text={actionError} />
-        <div style={{ fontSize: 12, color: "var(--color10, #999)" }}>
+        <div className="watch-hint">
           {HINT}
           {inCall ? CALL_HINT : ""}
         </div>
@@ -314,10 +315,10 @@ export function WatchView({ serverUrl, channelId, channelName }: { serverUrl: st
   return (
     <Frame channelName={channelName} status={statusText} extras={headerExtras}>
       {voiceRow && load.canPairVoice && (
-        <div data-testid="voice-pair-row" style={{ display: "flex", alignItems: "center", gap: 8, padding: "6px 12px", borderBottom: "1px solid var(--borderColor, #2e2e2e)", fontSize: 13 }}>
+        <div data-testid="voice-pair-row" className="watch-voice-pair">
           <span>Voice channel for this video</span>
           {voiceChannels.length === 0 ? (
-            <span style={{ color: "var(--color10, #999)" }}>There are no voice channels on this server yet.</span>
+            <span className="watch-dim">There are no voice channels on this server yet.</span>
           ) : (
             <select
               aria-label="Voice channel for this video"
@@ -342,12 +343,12 @@ export function WatchView({ serverUrl, channelId, channelName }: { serverUrl: st
 
 function Frame(props: { channelName: string; status: string; extras?: React.ReactNode; children: React.ReactNode }) {
   return (
-    <div data-testid="watch-view" style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
-      <div style={{ display: "flex", alignItems: "center", gap: 8, padding: "6px 12px", borderBottom: "1px solid var(--borderColor, #2e2e2e)", flexWrap: "wrap" }}>
+    <div data-testid="watch-view" className="watch-column">
+      <div className="watch-bar">
         <Clapperboard size={16} aria-hidden="true" />
-        <span style={{ fontWeight: 700 }}>{props.channelName}</span>
-        {props.status && <span style={{ fontSize: 12, color: "var(--color10, #999)" }}>{props.status}</span>}
-        <div style={{ marginLeft: "auto", display: "flex", alignItems: "center", gap: 6 }}>{props.extras}</div>
+        <span className="watch-title">{props.channelName}</span>
+        {props.status && <span className="watch-hint">{props.status}</span>}
+        <div className="watch-actions">{props.extras}</div>
       </div>
       {props.children}
     </div>
