@@ -3,8 +3,9 @@
 import { useEffect, useState } from "react";
 import type { Friend } from "../../core/store/appStore";
 import { useAppStore } from "../../core/store/appStore";
-import { ModalDialog } from "../../core/widgets";
+import { Button, ModalDialog } from "../../core/widgets";
 import { safetyNumber } from "./safetyNumber";
+import "../identity.css";
 
 export interface SafetyNumberDialogProps {
   open: boolean;
@@ -41,38 +42,21 @@ export function SafetyNumberDialog({ open, onClose, ownBoxPublicKey, friend }: S
       title={`Verify ${friend.username}`}
       description="Compare this number with your friend through a call, in person, or another app you already trust — never by sending it through this app's own chat, since that's exactly what's being verified. If the numbers match, no one is intercepting your messages."
     >
-      <div
-        data-testid="safety-number"
-        style={{ fontFamily: "monospace", fontSize: 24, letterSpacing: "0.15em", textAlign: "center", padding: "12px 0" }}
-      >
+      <div data-testid="safety-number" className="safety-number">
         {number ?? "…"}
       </div>
-      {friend.safetyNumberVerified && <p style={{ margin: 0, color: "var(--green10, #30a46c)" }}>Already verified ✓</p>}
+      {friend.safetyNumberVerified && <p className="safety-verified">Already verified ✓</p>}
       {friend.crossServerKeyMismatch && (
-        <p style={{ margin: 0, color: "var(--red10, #f44)" }}>
+        <p className="safety-key-mismatch">
           This contact's key differs between servers you share — extra reason to verify before trusting this
           conversation.
         </p>
       )}
-      <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+      <div className="button-row">
         <ModalDialog.Cancel onPress={onClose} label="Close" />
-        <button
-          type="button"
-          disabled={number === null}
-          onClick={markVerified}
-          style={{
-            padding: "8px 16px",
-            borderRadius: 8,
-            border: "none",
-            background: "var(--green9, #30a46c)",
-            color: "#fff",
-            fontWeight: 600,
-            cursor: number === null ? "default" : "pointer",
-            opacity: number === null ? 0.5 : 1,
-          }}
-        >
+        <Button tone="success" size="large" disabled={number === null} onClick={markVerified}>
           Numbers Match — Mark Verified
-        </button>
+        </Button>
       </div>
     </ModalDialog>
   );

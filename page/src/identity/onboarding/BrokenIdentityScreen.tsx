@@ -1,7 +1,9 @@
 // Shown when the credential store answered but its identity entry cannot be used: trying again
 // would only read the same entry, so the screen says what is wrong and offers the ways out.
 import { useState } from "react";
-import { columnStyle, inputStyle, primaryButtonStyle, screenStyle, secondaryButtonStyle } from "./onboardingStyles";
+import { Button } from "../../core/widgets/Button";
+import { TextField } from "../../core/widgets/TextField";
+import "./onboarding.css";
 
 export const NEW_IDENTITY_WORD = "NEW IDENTITY";
 
@@ -17,33 +19,32 @@ export function BrokenIdentityScreen({ reason, onImport, onNewIdentity }: Broken
   const [typed, setTyped] = useState("");
   const confirmed = typed.trim().toUpperCase() === NEW_IDENTITY_WORD;
   return (
-    <div data-testid="identity-broken" style={screenStyle}>
-      <div style={{ ...columnStyle, maxWidth: 440, textAlign: "center" }}>
-        <h2 style={{ margin: 0, fontSize: 20 }}>Your saved identity can’t be used</h2>
-        <p style={{ margin: 0, opacity: 0.8, lineHeight: 1.5 }}>
+    <div data-testid="identity-broken" className="onboarding-screen">
+      <div className="onboarding-column onboarding-column-wide">
+        <h2 className="onboarding-heading">Your saved identity can’t be used</h2>
+        <p className="onboarding-explanation">
           The identity in this computer’s credential store is damaged. {reason} Trying again won’t change that.
         </p>
-        <p style={{ margin: 0, opacity: 0.8, lineHeight: 1.5 }}>
+        <p className="onboarding-explanation">
           If you have your identity file, import it to get your account back. Otherwise you can start a new identity:
           the damaged one is replaced and can’t be recovered on this computer.
         </p>
         {!confirming ? (
           <>
-            <button type="button" style={primaryButtonStyle} onClick={onImport}>
+            <Button tone="accent" size="tall" onClick={onImport}>
               Import from file
-            </button>
-            <button type="button" style={secondaryButtonStyle} onClick={() => setConfirming(true)}>
+            </Button>
+            <Button tone="secondary" size="tall" onClick={() => setConfirming(true)}>
               Start a new identity
-            </button>
+            </Button>
           </>
         ) : (
           <>
-            <label style={{ display: "flex", flexDirection: "column", gap: 6, fontSize: 13 }}>
+            <label className="onboarding-confirm-word">
               <span>
                 Type <strong>{NEW_IDENTITY_WORD}</strong> to confirm
               </span>
-              <input
-                style={inputStyle}
+              <TextField
                 placeholder={NEW_IDENTITY_WORD}
                 value={typed}
                 autoFocus
@@ -53,19 +54,19 @@ export function BrokenIdentityScreen({ reason, onImport, onNewIdentity }: Broken
                 }}
               />
             </label>
-            <button type="button" style={primaryButtonStyle} disabled={!confirmed} onClick={onNewIdentity}>
+            <Button tone="accent" size="tall" disabled={!confirmed} onClick={onNewIdentity}>
               Start new identity
-            </button>
-            <button
-              type="button"
-              style={secondaryButtonStyle}
+            </Button>
+            <Button
+              tone="secondary"
+              size="tall"
               onClick={() => {
                 setConfirming(false);
                 setTyped("");
               }}
             >
               Cancel
-            </button>
+            </Button>
           </>
         )}
       </div>

@@ -1,6 +1,7 @@
 import { useRef, type ChangeEvent } from "react";
 import { isDesktopHost } from "../../core/hostBridge";
-import { columnStyle, primaryButtonStyle, secondaryButtonStyle } from "./onboardingStyles";
+import { Button } from "../../core/widgets/Button";
+import "./onboarding.css";
 
 export interface ChooseStepProps {
   recovering: boolean;
@@ -19,29 +20,29 @@ export function ChooseStep({ recovering, onCreate, onRecover, onSyncFromPhone, o
     if (file) onImportFile(file);
   };
   return (
-    <div style={columnStyle}>
-      <button type="button" style={primaryButtonStyle} onClick={onCreate}>
+    <div className="onboarding-column">
+      <Button tone="accent" size="tall" onClick={onCreate}>
         Create New Identity
-      </button>
+      </Button>
       {isDesktopHost && (
-        <button type="button" style={secondaryButtonStyle} onClick={onRecover} disabled={recovering}>
+        <Button tone="secondary" size="tall" onClick={onRecover} disabled={recovering}>
           {recovering ? "Recovering..." : "Recover from this device"}
-        </button>
+        </Button>
       )}
       {isDesktopHost && (
-        <button type="button" style={secondaryButtonStyle} onClick={onSyncFromPhone}>
+        <Button tone="secondary" size="tall" onClick={onSyncFromPhone}>
           Sync from phone
-        </button>
+        </Button>
       )}
-      <button type="button" style={secondaryButtonStyle} onClick={() => fileInput.current?.click()}>
+      <Button tone="secondary" size="tall" onClick={() => fileInput.current?.click()}>
         Import from file
-      </button>
+      </Button>
       <input
         ref={fileInput}
         data-testid="identity-file-input"
         type="file"
         accept=".json,application/json"
-        style={{ display: "none" }}
+        className="onboarding-file-input"
         onChange={picked}
       />
     </div>

@@ -1,5 +1,7 @@
 import { useRef, type ChangeEvent } from "react";
-import { columnStyle, inputStyle, primaryButtonStyle, secondaryButtonStyle } from "./onboardingStyles";
+import { Button } from "../../core/widgets/Button";
+import { TextField } from "../../core/widgets/TextField";
+import "./onboarding.css";
 
 export interface CreateInfoStepProps {
   username: string;
@@ -18,9 +20,8 @@ export function CreateInfoStep({ username, pfp, onUsername, onPicture, onNext, o
     if (file) onPicture(file);
   };
   return (
-    <div style={columnStyle}>
-      <input
-        style={inputStyle}
+    <div className="onboarding-column">
+      <TextField
         placeholder="Username..."
         value={username}
         autoFocus
@@ -32,28 +33,24 @@ export function CreateInfoStep({ username, pfp, onUsername, onPicture, onNext, o
           if (event.key === "Enter" && username.trim() !== "") onNext();
         }}
       />
-      <button
-        type="button"
-        style={{ ...secondaryButtonStyle, display: "flex", alignItems: "center", justifyContent: "center", gap: 8 }}
-        onClick={() => pictureInput.current?.click()}
-      >
-        {pfp && <img src={pfp} alt="" width={40} height={40} style={{ borderRadius: "50%", objectFit: "cover" }} />}
+      <Button tone="secondary" size="tall" className="onboarding-photo-button" onClick={() => pictureInput.current?.click()}>
+        {pfp && <img src={pfp} alt="" width={40} height={40} className="onboarding-photo" />}
         {pfp ? "Change Photo" : "Add Profile Photo (optional)"}
-      </button>
+      </Button>
       <input
         ref={pictureInput}
         data-testid="identity-picture-input"
         type="file"
         accept="image/*"
-        style={{ display: "none" }}
+        className="onboarding-file-input"
         onChange={picked}
       />
-      <button type="button" style={primaryButtonStyle} disabled={username.trim() === ""} onClick={onNext}>
+      <Button tone="accent" size="tall" disabled={username.trim() === ""} onClick={onNext}>
         Next
-      </button>
-      <button type="button" style={secondaryButtonStyle} onClick={onBack}>
+      </Button>
+      <Button tone="secondary" size="tall" onClick={onBack}>
         Back
-      </button>
+      </Button>
     </div>
   );
 }

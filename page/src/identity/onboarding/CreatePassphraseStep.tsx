@@ -1,5 +1,6 @@
+import { Button } from "../../core/widgets/Button";
 import { PassphraseField } from "../../core/widgets/TextField";
-import { columnStyle, primaryButtonStyle, secondaryButtonStyle } from "./onboardingStyles";
+import "./onboarding.css";
 
 export interface CreatePassphraseStepProps {
   passphrase: string;
@@ -14,7 +15,7 @@ export interface CreatePassphraseStepProps {
 export function CreatePassphraseStep(props: CreatePassphraseStepProps) {
   const { passphrase, confirm, busy, onPassphrase, onConfirm, onCreate, onBack } = props;
   return (
-    <div style={columnStyle}>
+    <div className="onboarding-column">
       <PassphraseField placeholder="Passphrase..." value={passphrase} onChange={(event) => onPassphrase(event.target.value)} />
       <PassphraseField
         placeholder="Confirm passphrase..."
@@ -22,16 +23,16 @@ export function CreatePassphraseStep(props: CreatePassphraseStepProps) {
         onChange={(event) => onConfirm(event.target.value)}
         onEnter={onCreate}
       />
-      <p style={{ margin: 0, fontSize: 12, opacity: 0.7, lineHeight: 1.5 }}>
+      <p className="onboarding-hint onboarding-passphrase-hint">
         Your passphrase encrypts your private key. Store your identity file safely — you'll need both to recover
         access on another device.
       </p>
-      <button type="button" style={primaryButtonStyle} disabled={busy || passphrase === ""} onClick={onCreate}>
+      <Button tone="accent" size="tall" disabled={busy || passphrase === ""} onClick={onCreate}>
         {busy ? "Creating..." : "Create Identity"}
-      </button>
-      <button type="button" style={secondaryButtonStyle} onClick={onBack}>
+      </Button>
+      <Button tone="secondary" size="tall" onClick={onBack}>
         Back
-      </button>
+      </Button>
     </div>
   );
 }

@@ -1,5 +1,6 @@
+import { Button } from "../../core/widgets/Button";
 import { PassphraseField } from "../../core/widgets/TextField";
-import { columnStyle, primaryButtonStyle, secondaryButtonStyle } from "./onboardingStyles";
+import "./onboarding.css";
 
 export interface ImportPassphraseStepProps {
   username: string;
@@ -13,8 +14,8 @@ export interface ImportPassphraseStepProps {
 export function ImportPassphraseStep(props: ImportPassphraseStepProps) {
   const { username, passphrase, busy, onPassphrase, onUnlock, onBack } = props;
   return (
-    <div style={columnStyle}>
-      <p style={{ margin: 0 }}>
+    <div className="onboarding-column">
+      <p className="onboarding-text">
         Identity: <strong>{username}</strong>
       </p>
       <PassphraseField
@@ -25,12 +26,12 @@ export function ImportPassphraseStep(props: ImportPassphraseStepProps) {
           if (event.key === "Enter" && !busy) onUnlock();
         }}
       />
-      <button type="button" style={primaryButtonStyle} disabled={busy} onClick={onUnlock}>
+      <Button tone="accent" size="tall" disabled={busy} onClick={onUnlock}>
         {busy ? "Unlocking..." : "Unlock"}
-      </button>
-      <button type="button" style={secondaryButtonStyle} onClick={onBack}>
+      </Button>
+      <Button tone="secondary" size="tall" onClick={onBack}>
         Back
-      </button>
+      </Button>
     </div>
   );
 }

@@ -14,7 +14,9 @@ import { CreatePassphraseStep } from "./CreatePassphraseStep";
 import { squareAvatar } from "../../core/media/pictures";
 import { downloadText, readAsText } from "./fileHelpers";
 import { ImportPassphraseStep } from "./ImportPassphraseStep";
-import { columnStyle, dragStripStyle, errorStyle, primaryButtonStyle, screenStyle } from "./onboardingStyles";
+import { Button } from "../../core/widgets/Button";
+import { ErrorLine } from "../../core/widgets/ErrorLine";
+import "./onboarding.css";
 import { STORE_FAILED, messageOr } from "./onboardingTexts";
 
 export type OnboardingStep = "choose" | "create-info" | "create-passphrase" | "import-passphrase" | "phone-sync";
@@ -172,12 +174,12 @@ export function OnboardingScreen({ onIdentityReady, firstStep = "choose" }: Onbo
   const phonePending = unsavedFrom("phone");
 
   return (
-    <div style={screenStyle} data-testid="onboarding">
-      <div style={dragStripStyle} data-drag-region />
-      <div style={{ ...columnStyle, alignItems: "stretch" }}>
-        <div style={{ textAlign: "center", marginBottom: 12 }}>
-          <h1 style={{ margin: 0, fontSize: 28 }}>Lumetta</h1>
-          <p style={{ margin: "4px 0 0", opacity: 0.7 }}>{STEP_LINES[step]}</p>
+    <div className="onboarding-screen" data-testid="onboarding">
+      <div className="onboarding-drag-strip" data-drag-region />
+      <div className="onboarding-column onboarding-column-stretch">
+        <div className="onboarding-head">
+          <h1 className="onboarding-title">Lumetta</h1>
+          <p className="onboarding-step-line">{STEP_LINES[step]}</p>
         </div>
         {step === "choose" && (
           <ChooseStep
@@ -230,15 +232,11 @@ export function OnboardingScreen({ onIdentityReady, firstStep = "choose" }: Onbo
           />
         )}
         {step === "phone-sync" && phonePending && (
-          <button type="button" style={primaryButtonStyle} onClick={() => void makeReady("phone", phonePending)}>
+          <Button tone="accent" size="tall" onClick={() => void makeReady("phone", phonePending)}>
             Try again
-          </button>
+          </Button>
         )}
-        {error && (
-          <p role="alert" style={errorStyle}>
-            {error}
-          </p>
-        )}
+        <ErrorLine text={error} />
       </div>
     </div>
   );

@@ -4,7 +4,10 @@ import { useEffect, useRef, useState } from "react";
 import { ModalDialog } from "../../core/widgets";
 import { exportSyncPayload } from "./identityExport";
 import type { Identity } from "../storage/identityRecord";
-import { errorStyle, secondaryButtonStyle } from "../onboarding/onboardingStyles";
+import { Button } from "../../core/widgets/Button";
+import { ErrorLine } from "../../core/widgets/ErrorLine";
+import "../onboarding/onboarding.css";
+import "./pairing.css";
 import { messageOr } from "../onboarding/onboardingTexts";
 import { qrDataUrl } from "./qrImage";
 import { generateSyncCode } from "./syncCode";
@@ -72,32 +75,28 @@ export function DeviceSyncDialog({ open, onClose, identity }: DeviceSyncDialogPr
       description="Copy your identity to the Lumetta mobile app — no email, no file transfer."
       width={380}
     >
-      <div style={{ display: "flex", flexDirection: "column", alignItems: "center", gap: 8, textAlign: "center" }}>
-        {state.status === "generating" && <p style={{ margin: 0 }}>Generating…</p>}
+      <div className="sync-body">
+        {state.status === "generating" && <p className="onboarding-text">Generating…</p>}
         {state.status === "shown" && (
           <>
-            <img src={state.qrImage} alt="Sync code" width={240} height={240} style={{ borderRadius: 12 }} />
-            <p style={{ margin: 0 }}>Enter this code on your phone</p>
-            <div data-testid="sync-code" style={{ fontSize: 28, fontWeight: 700, fontFamily: "monospace", letterSpacing: "0.2em" }}>
+            <img src={state.qrImage} alt="Sync code" width={240} height={240} className="pairing-code-image" />
+            <p className="onboarding-text">Enter this code on your phone</p>
+            <div data-testid="sync-code" className="sync-code">
               {state.code}
             </div>
-            <p style={{ margin: 0, fontSize: 13, opacity: 0.7 }}>Expires in {state.remaining}s</p>
+            <p className="sync-expiry">Expires in {state.remaining}s</p>
           </>
         )}
         {state.status === "expired" && (
           <>
-            <p style={{ margin: 0 }}>Code expired.</p>
-            <button type="button" style={secondaryButtonStyle} onClick={() => void generate()}>
+            <p className="onboarding-text">Code expired.</p>
+            <Button tone="secondary" size="tall" onClick={() => void generate()}>
               Generate new code
-            </button>
+            </Button>
           </>
         )}
-        {state.status === "failed" && (
-          <p role="alert" style={errorStyle}>
-            {state.error}
-          </p>
-        )}
-        <p style={{ margin: 0, fontSize: 12, opacity: 0.7 }}>
+        {state.status === "failed" && <ErrorLine text={state.error} />}
+        <p className="onboarding-hint">
           Your profile picture and per-server session tokens aren't included — your phone will fetch your picture and
           re-authenticate to each server automatically.
         </p>

@@ -1,15 +1,15 @@
 // The settings row that downloads a passphrase-protected backup of the identity.
-import { useState, type CSSProperties } from "react";
+import { useState } from "react";
 import { exportIdentityFile } from "./identityExport";
 import { identityFileName } from "../keys/identityFile";
 import type { Identity } from "../storage/identityRecord";
 import { downloadText } from "../onboarding/fileHelpers";
 import { PassphraseField } from "../../core/widgets/TextField";
-import { errorStyle, primaryButtonStyle, secondaryButtonStyle } from "../onboarding/onboardingStyles";
+import { Button } from "../../core/widgets/Button";
+import { ErrorLine } from "../../core/widgets/ErrorLine";
+import "./pairing.css";
 import { messageOr } from "../onboarding/onboardingTexts";
 
-const rowStyle: CSSProperties = { display: "flex", alignItems: "center", justifyContent: "space-between", gap: 12 };
-const smallButton: CSSProperties = { height: 32, padding: "0 12px", fontSize: 13 };
 
 export function IdentityExportPanel({ identity }: { identity: Identity }) {
   const [expanded, setExpanded] = useState(false);
@@ -44,16 +44,16 @@ export function IdentityExportPanel({ identity }: { identity: Identity }) {
   }
 
   return (
-    <div style={{ display: "flex", flexDirection: "column", gap: 8 }} data-testid="identity-export">
-      <div style={rowStyle}>
+    <div className="identity-export" data-testid="identity-export">
+      <div className="identity-export-row">
         <div>
-          <div style={{ fontWeight: 600 }}>Identity file</div>
-          <div style={{ fontSize: 13, opacity: 0.7 }}>A passphrase-protected backup of your identity.</div>
+          <div className="identity-export-title">Identity file</div>
+          <div className="identity-export-text">A passphrase-protected backup of your identity.</div>
         </div>
         {!expanded && (
-          <button type="button" style={{ ...secondaryButtonStyle, ...smallButton }} onClick={() => setExpanded(true)}>
+          <Button tone="secondary" size="tallSmall" onClick={() => setExpanded(true)}>
             Export
-          </button>
+          </Button>
         )}
       </div>
       {expanded && (
@@ -65,24 +65,15 @@ export function IdentityExportPanel({ identity }: { identity: Identity }) {
             onChange={(event) => setConfirm(event.target.value)}
             onEnter={() => void download()}
           />
-          <div style={{ display: "flex", gap: 8 }}>
-            <button
-              type="button"
-              style={{ ...primaryButtonStyle, ...smallButton }}
-              disabled={passphrase === "" || busy}
-              onClick={() => void download()}
-            >
+          <div className="identity-export-buttons">
+            <Button tone="accent" size="tallSmall" disabled={passphrase === "" || busy} onClick={() => void download()}>
               {busy ? "…" : "Download"}
-            </button>
-            <button type="button" style={{ ...secondaryButtonStyle, ...smallButton }} onClick={collapse}>
+            </Button>
+            <Button tone="secondary" size="tallSmall" onClick={collapse}>
               Cancel
-            </button>
+            </Button>
           </div>
-          {error && (
-            <p role="alert" style={errorStyle}>
-              {error}
-            </p>
-          )}
+          <ErrorLine text={error} />
         </>
       )}
     </div>

@@ -3,7 +3,10 @@
 import { useEffect, useRef, useState } from "react";
 import type { Identity } from "../storage/identityRecord";
 import { createLanPairingFlow, initialLanPairingView, type LanPairingFlow, type LanPairingPhase } from "./lanPairingFlow";
-import { columnStyle, errorStyle, primaryButtonStyle, secondaryButtonStyle } from "../onboarding/onboardingStyles";
+import { Button } from "../../core/widgets/Button";
+import { ErrorLine } from "../../core/widgets/ErrorLine";
+import "../onboarding/onboarding.css";
+import "./pairing.css";
 
 export interface LanPairingScreenProps {
   onIdentityReady: (identity: Identity) => void;
@@ -34,55 +37,51 @@ export function LanPairingScreen({ onIdentityReady, onBack }: LanPairingScreenPr
 
   if (phase === "confirm" && identity) {
     return (
-      <div style={columnStyle} data-testid="lan-pairing">
-        <p style={{ margin: 0 }}>Your phone sent this identity:</p>
-        <div style={{ border: "1px solid var(--borderColor, #333)", borderRadius: 8, padding: 12 }}>
+      <div className="onboarding-column" data-testid="lan-pairing">
+        <p className="onboarding-text">Your phone sent this identity:</p>
+        <div className="pairing-identity">
           <strong>{identity.username}</strong>
-          <div style={{ opacity: 0.7, fontSize: 13, fontFamily: "monospace" }}>{shortKey(identity.publicKey)}</div>
+          <div className="pairing-key">{shortKey(identity.publicKey)}</div>
         </div>
-        <p style={{ margin: 0 }}>This computer will use it as your Lumetta account.</p>
-        <button type="button" style={primaryButtonStyle} onClick={() => onIdentityReady(identity)}>
+        <p className="onboarding-text">This computer will use it as your Lumetta account.</p>
+        <Button tone="accent" size="tall" onClick={() => onIdentityReady(identity)}>
           Use this identity
-        </button>
-        <button
-          type="button"
-          style={secondaryButtonStyle}
+        </Button>
+        <Button
+          tone="secondary"
+          size="tall"
           onClick={() => {
             flowRef.current?.forgetIdentity();
             onBack();
           }}
         >
           Cancel
-        </button>
+        </Button>
       </div>
     );
   }
 
   return (
-    <div style={{ ...columnStyle, alignItems: "center", textAlign: "center" }} data-testid="lan-pairing">
+    <div className="onboarding-column onboarding-column-centred" data-testid="lan-pairing">
       {qrImage && phase !== "ended" && (
-        <img src={qrImage} alt="Pairing code" width={240} height={240} style={{ borderRadius: 12 }} />
+        <img src={qrImage} alt="Pairing code" width={240} height={240} className="pairing-code-image" />
       )}
-      {phase !== "ended" && phase !== "confirm" && <p style={{ margin: 0 }}>{PHASE_LINES[phase]}</p>}
-      {phase === "ended" && !error && <p style={{ margin: 0 }}>The code expired.</p>}
+      {phase !== "ended" && phase !== "confirm" && <p className="onboarding-text">{PHASE_LINES[phase]}</p>}
+      {phase === "ended" && !error && <p className="onboarding-text">The code expired.</p>}
       {phase === "waiting" && (
-        <p style={{ margin: 0, fontSize: 12, opacity: 0.7 }}>
+        <p className="onboarding-hint">
           If your phone can’t connect, allow Lumetta through the Windows firewall when asked.
         </p>
       )}
-      {error && (
-        <p role="alert" style={errorStyle}>
-          {error}
-        </p>
-      )}
+      <ErrorLine text={error} />
       {phase === "ended" && (
-        <button type="button" style={{ ...primaryButtonStyle, alignSelf: "stretch" }} onClick={() => flowRef.current?.begin()}>
+        <Button tone="accent" size="tall" className="onboarding-stretch" onClick={() => flowRef.current?.begin()}>
           Try again
-        </button>
+        </Button>
       )}
-      <button type="button" style={{ ...secondaryButtonStyle, alignSelf: "stretch" }} onClick={onBack}>
+      <Button tone="secondary" size="tall" className="onboarding-stretch" onClick={onBack}>
         Back
-      </button>
+      </Button>
     </div>
   );
 }
