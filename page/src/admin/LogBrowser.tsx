@@ -10,6 +10,7 @@ import { logNames, useLogDirectory, type LogNames } from "./logBrowser/logDirect
 import { LogScopeBar } from "./logBrowser/LogScopeBar";
 import { FilesView, MessagesView, TimelineView } from "./logBrowser/PagedViews";
 import { Notice } from "./logBrowser/shared";
+import "./logBrowser/logBrowser.css";
 
 export type LogView = "all" | "timeline" | "messages" | "files";
 
@@ -22,18 +23,6 @@ const VIEWS: { id: LogView; label: string }[] = [
 
 export const NO_ACCESS_TEXT =
   "No servers where you hold Access Log Browser — it's an owner-delegated permission, not granted by default.";
-
-function pillStyle(selected: boolean) {
-  return {
-    padding: "5px 12px",
-    borderRadius: 6,
-    border: "1px solid var(--borderColor, #333)",
-    background: selected ? "var(--accentBackground, #5865f2)" : "transparent",
-    color: selected ? "var(--accentColor, #fff)" : "var(--color, #eee)",
-    cursor: "pointer",
-    fontSize: 13,
-  } as const;
-}
 
 export function LogBrowser() {
   const { servers } = useIdentity();
@@ -65,13 +54,13 @@ export function LogBrowser() {
     header = (
       <>
         {accessible.map((server) => (
-          <button key={server.url} type="button" aria-pressed={server.url === selected?.url} onClick={() => choose(server.url)} style={pillStyle(server.url === selected?.url)}>
+          <button key={server.url} type="button" aria-pressed={server.url === selected?.url} onClick={() => choose(server.url)} className="log-pill">
             {server.name}
           </button>
         ))}
-        <span style={{ width: 16 }} />
+        <span className="log-pill-gap" />
         {VIEWS.map((item) => (
-          <button key={item.id} type="button" aria-pressed={view === item.id} onClick={() => setView(item.id)} style={pillStyle(view === item.id)}>
+          <button key={item.id} type="button" aria-pressed={view === item.id} onClick={() => setView(item.id)} className="log-pill">
             {item.label}
           </button>
         ))}
@@ -80,10 +69,10 @@ export function LogBrowser() {
   }
 
   return (
-    <div data-testid="log-browser" style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
+    <div data-testid="log-browser" className="log-browser">
       <LogBrowserTitleBar />
-      <div style={{ display: "flex", alignItems: "center", gap: 8, flexWrap: "wrap", padding: "10px 16px", borderBottom: "1px solid var(--borderColor, #2a2a2a)" }}>
-        <span style={{ fontWeight: 600 }}>Server</span>
+      <div className="log-servers">
+        <span className="log-servers-label">Server</span>
         {checking && (
           <span role="status" aria-label="Checking servers">
             ◌
@@ -92,7 +81,7 @@ export function LogBrowser() {
         {header}
       </div>
       {selected && <LogScopeBar directory={directory} scope={scope} onChange={setScope} />}
-      <div style={{ flex: 1, minHeight: 0, overflowY: "auto" }}>
+      <div className="log-view">
         {selected ? (
           <SelectedView serverUrl={selected.url} view={view} scope={scope} names={names} />
         ) : servers.length > 0 || checking ? (

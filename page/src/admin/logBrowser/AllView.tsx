@@ -15,7 +15,7 @@ import {
   type LogScope,
 } from "./logBrowserApi";
 import { NO_NAMES, type LogNames } from "./logDirectory";
-import { Notice, PERMISSION_TEXT, rowStyle, Spinner, timeStyle } from "./shared";
+import { Notice, PERMISSION_TEXT, Spinner } from "./shared";
 
 export interface MergedRow {
   key: string;
@@ -91,10 +91,10 @@ export function AllView({ serverUrl, scope, names = NO_NAMES }: { serverUrl: str
   return (
     <>
       {outcome.rows.map((row) => (
-        <div key={row.key} data-testid="log-row" style={{ ...rowStyle, flexDirection: "row", gap: 10, alignItems: "baseline" }}>
-          <span style={{ ...timeStyle, width: 60, flexShrink: 0 }}>{row.kind}</span>
-          <span style={{ flex: 1, wordBreak: "break-word" }}>{row.text}</span>
-          <span style={timeStyle}>{localDateTime(row.time)}</span>
+        <div key={row.key} data-testid="log-row" className="log-row log-row-line">
+          <span className="log-time log-kind">{row.kind}</span>
+          <span className="log-line-text">{row.text}</span>
+          <span className="log-time">{localDateTime(row.time)}</span>
         </div>
       ))}
     </>

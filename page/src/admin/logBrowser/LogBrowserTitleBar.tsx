@@ -2,6 +2,7 @@
 import type { MouseEvent } from "react";
 import { currentWindowLabel, invokeHost, isDesktopHost } from "../../core/hostBridge";
 import { DRAG_REGION_ATTRIBUTE } from "../../core/widgets/TopBar";
+import "./logBrowser.css";
 
 function startWindowDrag(event: MouseEvent<HTMLElement>) {
   if (!isDesktopHost || event.button !== 0 || event.target !== event.currentTarget) return;
@@ -16,18 +17,7 @@ export function LogBrowserTitleBar() {
       {...{ [DRAG_REGION_ATTRIBUTE]: "" }}
       data-testid="log-browser-title-bar"
       onMouseDown={startWindowDrag}
-      style={{
-        height: 32,
-        flexShrink: 0,
-        display: "flex",
-        alignItems: "center",
-        padding: "0 12px",
-        fontSize: 13,
-        fontWeight: 600,
-        color: "var(--color11, #bbb)",
-        borderBottom: "1px solid var(--borderColor, #2a2a2a)",
-        userSelect: "none",
-      }}
+      className="log-title-bar"
     >
       Lumetta — Log Browser
     </div>

@@ -1,7 +1,8 @@
 // The channel, user and filter that narrow every view of one server.
 import { scopeIsSet, EMPTY_SCOPE, type LogChannel, type LogScope, type LogUser } from "./logBrowserApi";
 import type { LogDirectory } from "./logDirectory";
-import { fieldStyle, LogPicker, type LogPickerOption } from "./LogPicker";
+import { LogPicker, type LogPickerOption } from "./LogPicker";
+import "./logBrowser.css";
 
 const TYPE_MARKS: Record<string, string> = { voice: "🔊", canvas: "🖼", embed: "🌐", watch: "🎬" };
 
@@ -29,7 +30,7 @@ export function LogScopeBar(props: { directory: LogDirectory; scope: LogScope; o
   ];
   const { scope, onChange } = props;
   return (
-    <div data-testid="log-scope-bar" style={{ display: "flex", gap: 8, alignItems: "center", flexWrap: "wrap", padding: "8px 16px" }}>
+    <div data-testid="log-scope-bar" className="log-scope-bar">
       <LogPicker label="Channel" value={scope.channelId} options={channelOptions} placeholder="All channels" onChange={(channelId) => onChange({ ...scope, channelId })} />
       <LogPicker label="User" value={scope.userKey} options={userOptions} placeholder="All users" onChange={(userKey) => onChange({ ...scope, userKey })} />
       <input
@@ -37,10 +38,10 @@ export function LogScopeBar(props: { directory: LogDirectory; scope: LogScope; o
         value={scope.filter}
         placeholder={FILTER_PLACEHOLDER}
         onChange={(event) => onChange({ ...scope, filter: event.target.value })}
-        style={{ ...fieldStyle, flex: 1, minWidth: 240 }}
+        className="log-field log-filter"
       />
       {scopeIsSet(scope) && (
-        <button type="button" onClick={() => onChange(EMPTY_SCOPE)} style={{ ...fieldStyle, cursor: "pointer" }}>
+        <button type="button" onClick={() => onChange(EMPTY_SCOPE)} className="log-field log-clear">
           Clear
         </button>
       )}

@@ -17,7 +17,7 @@ import {
   type LogScope,
 } from "./logBrowserApi";
 import { NO_NAMES, type LogNames } from "./logDirectory";
-import { LoadMore, Notice, PERMISSION_TEXT, rowStyle, Spinner, timeStyle } from "./shared";
+import { LoadMore, Notice, PERMISSION_TEXT, Spinner } from "./shared";
 import { usePagedLogQuery, type PagedLogState } from "./usePagedLogQuery";
 
 interface ViewProps {
@@ -46,9 +46,9 @@ export function TimelineView({ serverUrl, scope }: ViewProps) {
     <Paged state={state} empty="Nothing logged yet.">
       {(rows) =>
         rows.map((entry) => (
-          <div key={entry.id} data-testid="log-row" style={rowStyle}>
+          <div key={entry.id} data-testid="log-row" className="log-row">
             <span>{auditLogText(entry)}</span>
-            <span style={timeStyle}>{localDateTime(entry.timestamp)}</span>
+            <span className="log-time">{localDateTime(entry.timestamp)}</span>
           </div>
         ))
       }
@@ -65,13 +65,13 @@ export function MessagesView({ serverUrl, scope, names = NO_NAMES }: ViewProps) 
     <Paged state={state} empty="No messages match.">
       {(rows) =>
         rows.map((row) => (
-          <div key={row.id} data-testid="log-row" style={rowStyle}>
-            <span style={timeStyle}>
+          <div key={row.id} data-testid="log-row" className="log-row">
+            <span className="log-time">
               {messageHeading(row, names)}
               {row.deletedAt ? " · deleted" : ""}
               {row.editedAt ? " · edited" : ""} · {localDateTime(row.timestamp)}
             </span>
-            <span style={{ whiteSpace: "pre-wrap", wordBreak: "break-word" }}>{row.content}</span>
+            <span className="log-content">{row.content}</span>
           </div>
         ))
       }
@@ -82,19 +82,19 @@ export function MessagesView({ serverUrl, scope, names = NO_NAMES }: ViewProps) 
 function FileTile({ serverUrl, row, names, onOpen }: { serverUrl: string; row: LogMediaRow; names: LogNames; onOpen: (shownAs: string) => void }) {
   const isImage = row.mimeType.startsWith("image/");
   return (
-    <div data-testid="log-file" style={{ width: 180, border: "1px solid var(--borderColor, #2a2a2a)", borderRadius: 8, padding: 8, fontSize: 12, display: "flex", flexDirection: "column", gap: 4 }}>
-      <div style={{ height: 120, display: "flex", alignItems: "center", justifyContent: "center", overflow: "hidden" }}>
+    <div data-testid="log-file" className="log-file">
+      <div className="log-file-picture">
         {isImage ? (
           <MessagePicture serverUrl={serverUrl} address={serverUrl.replace(/\/+$/, "") + row.url} alt={lastSegment(row.url)} onOpen={(_, shownAs) => shownAs && onOpen(shownAs)} />
         ) : (
-          <span style={{ fontSize: 16, color: "var(--placeholderColor, #999)" }}>{row.mimeType.split("/")[0] || "file"}</span>
+          <span className="log-file-kind">{row.mimeType.split("/")[0] || "file"}</span>
         )}
       </div>
-      <span style={{ overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>{lastSegment(row.url)}</span>
-      <span style={timeStyle}>
+      <span className="log-file-name">{lastSegment(row.url)}</span>
+      <span className="log-time">
         {formatByteSize(row.sizeBytes)} · {names.user(row.uploaderKey)}
       </span>
-      <span style={timeStyle}>{localDateTime(row.createdAt)}</span>
+      <span className="log-time">{localDateTime(row.createdAt)}</span>
     </div>
   );
 }
@@ -106,7 +106,7 @@ export function FilesView({ serverUrl, scope, names = NO_NAMES }: ViewProps) {
     <>
       <Paged state={state} empty="No files match.">
         {(rows) => (
-          <div style={{ display: "flex", flexWrap: "wrap", gap: 12, padding: 16 }}>
+          <div className="log-files">
             {rows.map((row) => (
               <FileTile key={row.id} serverUrl={serverUrl} row={row} names={names} onOpen={(src) => setPreview({ row, src })} />
             ))}
@@ -124,7 +124,7 @@ export function FilesView({ serverUrl, scope, names = NO_NAMES }: ViewProps) {
             : undefined
         }
       >
-        {preview && <img src={preview.src} alt="" style={{ maxWidth: "100%", maxHeight: "70vh", objectFit: "contain" }} />}
+        {preview && <img src={preview.src} alt="" className="log-preview" />}
       </ModalDialog>
     </>
   );
