@@ -1,8 +1,8 @@
 // Current bans with an unban button each, inside the Moderation tab.
 import { useEffect, useState } from "react";
-import { MUTED } from "../adminUi";
 import { moderationApi, type BanRecord } from "./moderationApi";
 import { Button } from "../../core/widgets";
+import "./moderation.css";
 
 export function BanList(props: { serverUrl: string }) {
   const [bans, setBans] = useState<BanRecord[] | null | undefined>(undefined);
@@ -29,24 +29,24 @@ export function BanList(props: { serverUrl: string }) {
   };
 
   return (
-    <div data-testid="ban-list" style={{ marginTop: 24 }}>
-      <h3 style={{ fontSize: 16, margin: "0 0 8px" }}>Banned members</h3>
+    <div data-testid="ban-list" className="admin-section">
+      <h3 className="admin-section-title">Banned members</h3>
       {bans === undefined ? (
-        <div style={{ color: MUTED, fontSize: 13 }}>Loading…</div>
+        <div className="admin-note">Loading…</div>
       ) : bans === null ? (
-        <div style={{ color: MUTED, fontSize: 13 }}>Requires the Ban Members permission.</div>
+        <div className="admin-note">Requires the Ban Members permission.</div>
       ) : bans.length === 0 ? (
-        <div style={{ color: MUTED, fontSize: 13 }}>No one is currently banned.</div>
+        <div className="admin-note">No one is currently banned.</div>
       ) : (
         bans.map((ban) => (
           <div
             key={ban.publicKey}
-            style={{ display: "flex", alignItems: "center", gap: 12, padding: "8px 0", borderBottom: "1px solid var(--borderColor, #2e2e2e)" }}
+            className="ban-row"
           >
-            <div style={{ flex: 1, minWidth: 0 }}>
-              <div style={{ fontWeight: 600 }}>{ban.username}</div>
-              {ban.banReason && <div style={{ fontSize: 13, color: MUTED }}>{ban.banReason}</div>}
-              <div style={{ fontSize: 12, color: MUTED }}>
+            <div className="ban-who">
+              <div className="admin-strong">{ban.username}</div>
+              {ban.banReason && <div className="admin-note">{ban.banReason}</div>}
+              <div className="ban-until">
                 {ban.banExpiresAt ? `Until ${new Date(ban.banExpiresAt).toLocaleString()}` : "Permanent"}
               </div>
             </div>

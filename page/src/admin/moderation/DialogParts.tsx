@@ -1,11 +1,11 @@
 // Fields the moderation dialogs share: the reason, the duration choice, the button row.
-import { MUTED, fieldStyle } from "../adminUi";
 import { localDateTimeValue, REASON_MAX, type BanType, type DurationForm, type DurationUnit } from "./moderationActions";
 import { Button } from "../../core/widgets";
+import "./moderation.css";
 
 export function ReasonField(props: { value: string; onChange: (value: string) => void; disabled: boolean }) {
   return (
-    <label style={{ display: "flex", flexDirection: "column", gap: 4, fontSize: 13 }}>
+    <label className="moderation-field">
       Reason (optional)
       <input
         value={props.value}
@@ -13,7 +13,7 @@ export function ReasonField(props: { value: string; onChange: (value: string) =>
         placeholder="Enter a reason…"
         disabled={props.disabled}
         onChange={(event) => props.onChange(event.target.value)}
-        style={fieldStyle}
+        className="admin-field"
       />
     </label>
   );
@@ -40,9 +40,9 @@ export function DurationPicker(props: {
     ["date", "Until date"],
   ];
   return (
-    <div style={{ display: "flex", flexDirection: "column", gap: 8, fontSize: 13 }}>
+    <div className="moderation-duration">
       <div>{props.heading}</div>
-      <div style={{ display: "flex", gap: 6 }} role="group" aria-label={props.heading}>
+      <div className="moderation-choices" role="group" aria-label={props.heading}>
         {types.map(([type, label]) => (
           <Button
             size="wide"
@@ -57,7 +57,7 @@ export function DurationPicker(props: {
         ))}
       </div>
       {form.banType === "duration" && (
-        <div style={{ display: "flex", gap: 6 }}>
+        <div className="moderation-choices">
           <input
             type="number"
             min={1}
@@ -65,14 +65,14 @@ export function DurationPicker(props: {
             value={form.amount}
             disabled={props.disabled}
             onChange={(event) => onChange({ ...form, amount: event.target.value })}
-            style={{ ...fieldStyle, width: 80 }}
+            className="admin-field moderation-length"
           />
           <select
             aria-label="Unit"
             value={form.unit}
             disabled={props.disabled}
             onChange={(event) => onChange({ ...form, unit: event.target.value as DurationUnit })}
-            style={fieldStyle}
+            className="admin-field"
           >
             {props.units.map((unit) => (
               <option key={unit} value={unit}>
@@ -83,7 +83,7 @@ export function DurationPicker(props: {
         </div>
       )}
       {form.banType === "date" && (
-        <label style={{ display: "flex", flexDirection: "column", gap: 4 }}>
+        <label className="moderation-until">
           {props.untilLabel}
           <input
             type="datetime-local"
@@ -92,7 +92,7 @@ export function DurationPicker(props: {
             max={props.latestMs === null ? undefined : localDateTimeValue(props.latestMs)}
             disabled={props.disabled}
             onChange={(event) => onChange({ ...form, until: event.target.value })}
-            style={fieldStyle}
+            className="admin-field"
           />
         </label>
       )}
@@ -101,5 +101,5 @@ export function DurationPicker(props: {
 }
 
 export function DialogText(props: { children: string }) {
-  return <div style={{ color: MUTED, fontSize: 13 }}>{props.children}</div>;
+  return <div className="admin-note">{props.children}</div>;
 }

@@ -2,12 +2,13 @@
 import { useEffect, useMemo, useState } from "react";
 import { permissionLabel, type PermissionStanding } from "../../core/permissions";
 import { refusalText } from "../adminRequest";
-import { MUTED, RED, StatusLine, TabHeading } from "../adminUi";
+import { StatusLine, TabHeading } from "../adminUi";
 import { serverSettingsApi } from "../serverSettings/serverSettingsApi";
 import { useSavedStatus } from "../serverSettings/useSettingWrite";
 import { permissionsApi, rolesApi } from "./rolesApi";
 import { defaultRoleChoice, isAssignableRole, sameIdSet, sensitiveGrants, type EditableRole } from "./roleRules";
-import { Button } from "../../core/widgets";
+import { Button, ErrorLine } from "../../core/widgets";
+import "./roles.css";
 
 const NO_STANDING: PermissionStanding = { role: "member", highestRolePosition: null, permissions: [] };
 const labels = (ids: readonly string[]) => ids.map(permissionLabel).join(", ");
@@ -70,7 +71,7 @@ export function DefaultRolesPanel(props: { serverUrl: string }) {
         text="Roles given automatically to everyone who joins, the moment their request is approved. Members who are already here are not changed."
       />
       {!loading && roles.length === 0 && (
-        <div style={{ color: MUTED, fontSize: 13 }}>This server has no roles that can be given out yet. Create one under Roles first.</div>
+        <div className="admin-note">This server has no roles that can be given out yet. Create one under Roles first.</div>
       )}
       {roles.map((role) => {
         const isChosen = chosen.includes(role.id);
@@ -79,15 +80,15 @@ export function DefaultRolesPanel(props: { serverUrl: string }) {
         return (
           <label
             key={role.id}
-            style={{ display: "flex", gap: 10, alignItems: "flex-start", padding: "8px 0", opacity: blocked ? 0.5 : 1, fontSize: 13 }}
+            className={blocked ? "default-role admin-dimmed" : "default-role"}
           >
             <input type="checkbox" checked={isChosen} disabled={blocked || saving} onChange={() => toggle(role)} />
-            <span style={{ width: 10, height: 10, borderRadius: 5, background: role.color, marginTop: 4, flexShrink: 0 }} />
+            <span className="admin-dot default-role-dot" style={{ background: role.color }} />
             <span>
               <b>{role.name}</b>
-              <div style={{ color: MUTED }}>{role.permissions.length ? `Grants: ${labels(role.permissions)}` : "No permissions — a plain label."}</div>
+              <div className="admin-muted">{role.permissions.length ? `Grants: ${labels(role.permissions)}` : "No permissions — a plain label."}</div>
               {blocked && (
-                <div style={{ color: MUTED }}>
+                <div className="admin-muted">
                   {choice.reason === "rank"
                     ? "You can only add roles ranked below your own."
                     : `You can’t add this: it grants ${labels(choice.reason ?? [])}, which you don’t hold.`}
@@ -97,12 +98,8 @@ export function DefaultRolesPanel(props: { serverUrl: string }) {
           </label>
         );
       })}
-      {warnings.length > 0 && (
-        <div role="alert" style={{ color: RED, fontSize: 13, margin: "8px 0" }}>
-          Heads up: everyone who joins will hold {labels(warnings)}.
-        </div>
-      )}
-      <div style={{ display: "flex", alignItems: "center", gap: 12, marginTop: 12 }}>
+      <ErrorLine className="default-role-warning" text={warnings.length > 0 ? `Heads up: everyone who joins will hold ${labels(warnings)}.` : null} />
+      <div className="admin-save-row">
         <Button size="wide" tone="accent" disabled={!changed || loading || saving} onClick={() => void save()}>
           Save
         </Button>

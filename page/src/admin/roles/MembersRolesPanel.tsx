@@ -1,58 +1,29 @@
 // Members & Roles: every member with their status and custom roles; roles are given and
 // taken one request at a time.
-import { useEffect, useRef, useState } from "react";
+import { FloatingNode } from "@floating-ui/react";
+import { useEffect, useState } from "react";
 import { MoreVertical } from "lucide-react";
 import { adminRead, refusalText } from "../adminRequest";
-import { MUTED } from "../adminUi";
+import { usePickerLayer } from "../pickerLayer";
 import { membersFromList } from "../../core/memberRecords";
 import { useUserInteraction } from "../../core/UserInteractionProvider";
 import type { Member } from "../../core/store/appStore";
 import { rolesApi } from "./rolesApi";
 import { isAssignableRole, type EditableRole } from "./roleRules";
 import { ErrorLine } from "../../core/widgets";
+import "./roles.css";
 
 const STATUS_BADGES: Record<string, string> = { owner: "#e53e3e", member: "#68d391" };
 
-function RolePicker(props: { roles: EditableRole[]; onPick: (role: EditableRole) => void; onClose: () => void }) {
-  const box = useRef<HTMLDivElement>(null);
-  const close = useRef(props.onClose);
-  close.current = props.onClose;
-  useEffect(() => {
-    const onDown = (event: MouseEvent) => {
-      if (box.current && event.target instanceof Node && !box.current.contains(event.target)) close.current();
-    };
-    document.addEventListener("mousedown", onDown);
-    return () => document.removeEventListener("mousedown", onDown);
-  }, []);
+function RolePicker(props: { roles: EditableRole[]; onPick: (role: EditableRole) => void; floating: (element: HTMLElement | null) => void; floatingProps: Record<string, unknown> }) {
   return (
-    <div
-      ref={box}
-      role="listbox"
-      style={{
-        position: "absolute",
-        zIndex: 10,
-        top: "100%",
-        right: 0,
-        background: "var(--color2, #1e1e1e)",
-        border: "1px solid var(--borderColor, #333)",
-        borderRadius: 8,
-        padding: 4,
-        minWidth: 160,
-      }}
-    >
+    <div ref={props.floating} role="listbox" className="member-role-picker" {...props.floatingProps}>
       {props.roles.length === 0 ? (
-        <div style={{ padding: 6, color: MUTED, fontSize: 13 }}>No roles to add</div>
+        <div className="member-role-picker-empty">No roles to add</div>
       ) : (
         props.roles.map((role) => (
-          <button
-            key={role.id}
-            type="button"
-            role="option"
-            aria-selected={false}
-            onClick={() => props.onPick(role)}
-            style={{ display: "flex", gap: 6, alignItems: "center", width: "100%", padding: 6, background: "none", border: "none", color: "inherit", cursor: "pointer", fontSize: 13 }}
-          >
-            <span style={{ width: 10, height: 10, borderRadius: 5, background: role.color }} />
+          <button key={role.id} type="button" role="option" aria-selected={false} onClick={() => props.onPick(role)} className="member-role-option">
+            <span className="admin-dot member-role-dot" style={{ background: role.color }} />
             {role.name}
           </button>
         ))
@@ -70,6 +41,7 @@ function MemberRow(props: {
 }) {
   const { member } = props;
   const [picking, setPicking] = useState(false);
+  const picker = usePickerLayer(picking, () => setPicking(false));
   const [hover, setHover] = useState(false);
   const { openProfile, onContextMenu } = useUserInteraction(member.publicKey, props.serverUrl, member);
   const name = member.nickname || member.username;
@@ -85,56 +57,62 @@ function MemberRow(props: {
       onContextMenu={onContextMenu}
       onMouseEnter={() => setHover(true)}
       onMouseLeave={() => setHover(false)}
-      style={{ display: "flex", alignItems: "center", gap: 10, padding: "8px 0", borderBottom: "1px solid var(--borderColor, #2e2e2e)" }}
+      className="member-role-row"
     >
-      <button type="button" onClick={openCard} aria-label={`Profile of ${name}`} style={{ background: "none", border: "none", padding: 0, cursor: "pointer" }}>
+      <button type="button" onClick={openCard} aria-label={`Profile of ${name}`} className="member-avatar-button">
         {member.avatarUrl ? (
-          <img src={member.avatarUrl} alt="" width={32} height={32} style={{ borderRadius: 16, display: "block" }} />
+          <img src={member.avatarUrl} alt="" width={32} height={32} className="member-avatar" />
         ) : (
-          <span style={{ width: 32, height: 32, borderRadius: 16, background: "var(--blue9, #5865f2)", color: "#fff", display: "flex", alignItems: "center", justifyContent: "center", fontWeight: 700 }}>
+          <span className="member-avatar member-initial">
             {[...name][0]?.toUpperCase()}
           </span>
         )}
       </button>
-      <button type="button" onClick={openCard} style={{ background: "none", border: "none", color: "inherit", cursor: "pointer", fontWeight: 600, padding: 0 }}>
+      <button type="button" onClick={openCard} className="member-name">
         {name}
       </button>
-      <div style={{ display: "flex", flexWrap: "wrap", gap: 4, flex: 1, alignItems: "center" }}>
+      <div className="member-roles">
         {member.role && member.role !== "admin" && STATUS_BADGES[member.role] && (
-          <span style={{ fontSize: 11, padding: "1px 6px", borderRadius: 4, background: STATUS_BADGES[member.role], color: "#fff" }}>{member.role}</span>
+          <span className="member-badge member-status" style={{ background: STATUS_BADGES[member.role] }}>
+            {member.role}
+          </span>
         )}
         {(member.customRoles ?? []).map((role) => (
-          <span key={role.id} style={{ fontSize: 11, padding: "1px 6px", borderRadius: 4, border: `1px solid ${role.color ?? "#8b8b8b"}`, color: role.color ?? "#8b8b8b", display: "inline-flex", gap: 4 }}>
+          <span key={role.id} className="member-badge member-role" style={{ borderColor: role.color ?? "#8b8b8b", color: role.color ?? "#8b8b8b" }}>
             {role.name}
             <button
               type="button"
               title={`Remove ${role.name} role`}
               aria-label={`Remove ${role.name} role`}
               onClick={() => props.onRemove(member, role.id)}
-              style={{ background: "none", border: "none", color: "inherit", cursor: "pointer", padding: 0, fontSize: 11 }}
+              className="member-role-remove"
             >
               ×
             </button>
           </span>
         ))}
-        <span style={{ position: "relative" }}>
+        <span className="member-add-role">
           <button
+            ref={picker.refs.setReference}
             type="button"
             title="Add role"
-            onClick={() => setPicking((open) => !open)}
-            style={{ fontSize: 11, padding: "1px 6px", borderRadius: 4, border: "1px dashed var(--borderColor, #555)", background: "none", color: MUTED, cursor: "pointer" }}
+            {...picker.getReferenceProps({ onClick: () => setPicking((open) => !open) })}
+            className="member-badge member-add-role-button"
           >
             + Add role
           </button>
           {picking && (
-            <RolePicker
-              roles={addable}
-              onClose={() => setPicking(false)}
-              onPick={(role) => {
-                setPicking(false);
-                props.onAssign(member, role);
-              }}
-            />
+            <FloatingNode id={picker.nodeId}>
+              <RolePicker
+                roles={addable}
+                floating={picker.refs.setFloating}
+                floatingProps={picker.getFloatingProps()}
+                onPick={(role) => {
+                  setPicking(false);
+                  props.onAssign(member, role);
+                }}
+              />
+            </FloatingNode>
           )}
         </span>
       </div>
@@ -142,7 +120,7 @@ function MemberRow(props: {
         type="button"
         title="More actions"
         onClick={onContextMenu}
-        style={{ visibility: hover ? "visible" : "hidden", background: "none", border: "none", color: MUTED, cursor: "pointer", display: "flex" }}
+        className={hover ? "member-more member-more-shown" : "member-more"}
       >
         <MoreVertical size={16} />
       </button>
@@ -191,8 +169,8 @@ export function MembersRolesPanel(props: { serverUrl: string }) {
 
   return (
     <div>
-      <h2 style={{ margin: "0 0 4px", fontSize: 20 }}>Members & Roles</h2>
-      <div style={{ color: MUTED, fontSize: 13, marginBottom: 12 }}>
+      <h2 className="admin-title members-title">Members & Roles</h2>
+      <div className="admin-note members-count">
         {members === null ? "Loading…" : `${members.length} ${members.length === 1 ? "member" : "members"}`}
       </div>
       <ErrorLine text={error} />

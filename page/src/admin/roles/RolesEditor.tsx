@@ -4,10 +4,11 @@ import { useEffect, useRef, useState } from "react";
 import { GripVertical, X } from "lucide-react";
 import { Button, ModalDialog } from "../../core/widgets";
 import { permissionLabel, type PermissionId, type PermissionStanding } from "../../core/permissions";
-import { MUTED, StatusLine, TabHeading, fieldStyle } from "../adminUi";
+import { StatusLine, TabHeading } from "../adminUi";
 import { refusalText } from "../adminRequest";
 import { useSavedStatus } from "../serverSettings/useSettingWrite";
 import { permissionsApi, rolesApi } from "./rolesApi";
+import "./roles.css";
 import {
   isDropTarget,
   isFixedRole,
@@ -131,7 +132,7 @@ export function RolesEditor(props: { serverUrl: string }) {
 
   if (loading) {
     return (
-      <div role="progressbar" aria-label="Loading roles" style={{ color: MUTED }}>
+      <div role="progressbar" aria-label="Loading roles" className="admin-muted">
         Loading…
       </div>
     );
@@ -143,8 +144,8 @@ export function RolesEditor(props: { serverUrl: string }) {
         title="Roles"
         text="Drag to reorder — Owner stays on top, Member stays on bottom. You can only edit roles below your own rank."
       />
-      <div style={{ display: "flex", gap: 20, alignItems: "flex-start", flexWrap: "wrap" }}>
-        <div style={{ width: 240, flexShrink: 0 }} data-testid="role-list">
+      <div className="roles-columns">
+        <div className="roles-list" data-testid="role-list">
           {roles.map((role, i) => {
             const c = roleCapabilities(role, i, standing);
             const isTarget = dragging?.target === i && dragging.from !== i;
@@ -159,16 +160,7 @@ export function RolesEditor(props: { serverUrl: string }) {
                     setDragging(drag.current);
                   }
                 }}
-                style={{
-                  display: "flex",
-                  alignItems: "center",
-                  gap: 6,
-                  padding: "6px 8px",
-                  borderRadius: 6,
-                  cursor: "pointer",
-                  background: role.id === selectedId ? "var(--backgroundHover, #2a2a2a)" : "transparent",
-                  outline: isTarget ? "2px dashed var(--accent, #5865f2)" : "none",
-                }}
+                className={`roles-row${role.id === selectedId ? " roles-row-selected" : ""}${isTarget ? " roles-row-target" : ""}`}
               >
                 <span
                   aria-label={`Move ${role.name}`}
@@ -178,12 +170,12 @@ export function RolesEditor(props: { serverUrl: string }) {
                     drag.current = { from: i, target: null };
                     setDragging(drag.current);
                   }}
-                  style={{ cursor: c.canMove ? "grab" : "default", opacity: c.canMove ? 1 : 0.25, display: "flex", touchAction: "none" }}
+                  className={c.canMove ? "roles-grip roles-grip-movable" : "roles-grip"}
                 >
                   <GripVertical size={14} />
                 </span>
-                <span style={{ position: "relative", width: 16, height: 16, flexShrink: 0 }}>
-                  <span style={{ position: "absolute", inset: 0, borderRadius: 8, background: role.color }} />
+                <span className="roles-swatch">
+                  <span className="roles-swatch-colour" style={{ background: role.color }} />
                   {c.canRecolor && (
                     <input
                       type="color"
@@ -195,7 +187,7 @@ export function RolesEditor(props: { serverUrl: string }) {
                         const colour = event.target.value;
                         if (colour !== pickerColour(role.color)) update(role.id, (r) => ({ ...r, color: colour }));
                       }}
-                      style={{ position: "absolute", inset: 0, opacity: 0, width: 16, height: 16, padding: 0, border: "none", cursor: "pointer" }}
+                      className="roles-swatch-picker"
                     />
                   )}
                 </span>
@@ -209,15 +201,15 @@ export function RolesEditor(props: { serverUrl: string }) {
                       const name = event.target.value;
                       if (name !== role.name) update(role.id, (r) => ({ ...r, name }));
                     }}
-                    style={{ ...fieldStyle, padding: "2px 4px", flex: 1, minWidth: 0, background: "transparent", border: "1px solid transparent" }}
+                    className="admin-field roles-name-field"
                   />
                 ) : (
-                  <span style={{ flex: 1, minWidth: 0, overflow: "hidden", textOverflow: "ellipsis" }}>{role.name}</span>
+                  <span className="roles-name">{role.name}</span>
                 )}
                 {isFixedRole(role) ? (
-                  <span style={{ fontSize: 11, color: MUTED }}>fixed</span>
+                  <span className="roles-tag">fixed</span>
                 ) : role.isBuiltIn ? (
-                  <span style={{ fontSize: 11, color: MUTED }}>built-in</span>
+                  <span className="roles-tag">built-in</span>
                 ) : null}
                 {c.canDelete && (
                   <button
@@ -228,7 +220,7 @@ export function RolesEditor(props: { serverUrl: string }) {
                       event.stopPropagation();
                       remove(role.id);
                     }}
-                    style={{ background: "none", border: "none", color: MUTED, cursor: "pointer", display: "flex", padding: 0 }}
+                    className="roles-remove"
                   >
                     <X size={14} />
                   </button>
@@ -236,29 +228,29 @@ export function RolesEditor(props: { serverUrl: string }) {
               </div>
             );
           })}
-          <Button size="wide" style={{ marginTop: 8, width: "100%" }} onClick={addRole}>
+          <Button size="wide" className="roles-add" onClick={addRole}>
             Add Role
           </Button>
         </div>
 
         {selected && (
-          <div style={{ flex: 1, minWidth: 260 }} data-testid="role-details">
-            <div style={{ fontWeight: 700, fontSize: 16 }}>
+          <div className="roles-details" data-testid="role-details">
+            <div className="roles-details-name">
               {selected.name}
               {!caps.canEditPermissions && (
-                <span style={{ fontWeight: 400, fontSize: 13, color: MUTED, marginLeft: 8 }}>{lockedNote(selected)}</span>
+                <span className="roles-locked">{lockedNote(selected)}</span>
               )}
             </div>
 
-            <div style={{ margin: "12px 0" }}>
+            <div className="roles-display">
               {selected.isBuiltIn ? (
-                <div style={{ fontSize: 13, color: MUTED }}>
+                <div className="admin-note">
                   Built-in roles can't be shown separately in the member list. If you want a section like this for {selected.name},
                   create a custom Cosmetic role and position it where you'd like it to appear.
                 </div>
               ) : (
                 <>
-                  <label style={{ display: "flex", gap: 8, alignItems: "flex-start", fontSize: 13 }}>
+                  <label className="admin-checkbox-row">
                     <input
                       type="checkbox"
                       checked={selected.display !== "none"}
@@ -267,12 +259,12 @@ export function RolesEditor(props: { serverUrl: string }) {
                     />
                     <span>
                       <b>Display separately</b>
-                      <div style={{ color: MUTED }}>
+                      <div className="admin-muted">
                         Members with this role get their own labeled section in the member list, instead of just Online/Offline.
                       </div>
                     </span>
                   </label>
-                  <label style={{ display: "flex", gap: 8, alignItems: "flex-start", fontSize: 13, marginTop: 8 }}>
+                  <label className="admin-checkbox-row roles-cosmetic">
                     <input
                       type="checkbox"
                       checked={selected.display === "cosmetic"}
@@ -281,7 +273,7 @@ export function RolesEditor(props: { serverUrl: string }) {
                     />
                     <span>
                       <b>Cosmetic role</b>
-                      <div style={{ color: MUTED }}>Purely decorative — always shown in its own group, and holds no permissions.</div>
+                      <div className="admin-muted">Purely decorative — always shown in its own group, and holds no permissions.</div>
                     </span>
                   </label>
                 </>
@@ -289,7 +281,7 @@ export function RolesEditor(props: { serverUrl: string }) {
             </div>
 
             {selected.display === "cosmetic" && (
-              <div style={{ fontSize: 13, color: MUTED, marginBottom: 8 }}>
+              <div className="admin-note roles-cosmetic-note">
                 Cosmetic roles are labels only. Turn off “Cosmetic role” above to give this role permissions.
               </div>
             )}
@@ -302,7 +294,7 @@ export function RolesEditor(props: { serverUrl: string }) {
                   <label
                     key={id}
                     title={hint ? "You can't grant a permission you don't hold yourself" : undefined}
-                    style={{ display: "flex", gap: 8, alignItems: "center", fontSize: 13, padding: "3px 0", opacity: hint ? 0.5 : 1 }}
+                    className={hint ? "roles-permission admin-dimmed" : "roles-permission"}
                   >
                     <input
                       type="checkbox"
@@ -321,7 +313,7 @@ export function RolesEditor(props: { serverUrl: string }) {
         )}
       </div>
 
-      <div style={{ display: "flex", alignItems: "center", gap: 12, marginTop: 16 }}>
+      <div className="admin-save-row roles-save">
         <Button size="wide" tone="accent" disabled={saving || !canSave(standing)} onClick={() => void save()}>
           {saving ? "Saving…" : "Save Changes"}
         </Button>
@@ -334,7 +326,7 @@ export function RolesEditor(props: { serverUrl: string }) {
         title={`Make “${selected?.name ?? ""}” cosmetic?`}
         description={cosmeticConfirmText(selected?.permissions.length ?? 0)}
       >
-        <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+        <div className="admin-dialog-buttons">
           <Button size="wide" onClick={() => setConfirmCosmetic(false)}>Cancel</Button>
           <Button
             size="wide"

@@ -2,12 +2,13 @@
 import { useState } from "react";
 import { useHasPermission } from "../../core/permissions";
 import { useAppStore } from "../../core/store/appStore";
-import { MUTED, StatusLine, TabHeading, fieldStyle } from "../adminUi";
+import { StatusLine, TabHeading } from "../adminUi";
 import { serverSettingsApi } from "./serverSettingsApi";
 import { ONLY_SERVER_SETTINGS } from "./settingTexts";
 import { useServerSettings } from "./useServerSettings";
 import { useSettingWrite } from "./useSettingWrite";
 import { Button } from "../../core/widgets";
+import "./serverSettings.css";
 
 export function IntegrationsTab(props: { serverUrl: string }) {
   const [settings, setSettings] = useServerSettings(props.serverUrl);
@@ -33,11 +34,11 @@ export function IntegrationsTab(props: { serverUrl: string }) {
   return (
     <div>
       <TabHeading title="Integrations" text="Configure external service connections." />
-      <div style={{ fontWeight: 600, marginBottom: 6 }}>GIF API Key (Klipy)</div>
-      <div style={{ fontSize: 13, color: MUTED, marginBottom: 8 }}>
+      <div className="integration-name">GIF API Key (Klipy)</div>
+      <div className="admin-note integration-state">
         {loading ? "Loading…" : keySet ? "A key is currently configured." : "No key set — GIF picker is disabled."}
       </div>
-      <div style={{ display: "flex", gap: 8, flexWrap: "wrap" }}>
+      <div className="integration-key">
         <input
           type="password"
           autoComplete="off"
@@ -45,7 +46,7 @@ export function IntegrationsTab(props: { serverUrl: string }) {
           disabled={disabled}
           placeholder={keySet ? "Enter new key to replace…" : "Paste API key…"}
           onChange={(event) => setInput(event.target.value)}
-          style={{ ...fieldStyle, flex: 1, minWidth: 200 }}
+          className="admin-field integration-key-field"
         />
         <Button size="wide" tone="accent" disabled={disabled || input.trim() === ""} onClick={() => send(input.trim(), "Saved!")}>
           {write.busy ? "Saving…" : "Save Key"}
@@ -57,7 +58,7 @@ export function IntegrationsTab(props: { serverUrl: string }) {
         )}
       </div>
       <StatusLine status={write.status} />
-      {!canChange && <div style={{ fontSize: 13, color: MUTED, marginTop: 8 }}>{ONLY_SERVER_SETTINGS}</div>}
+      {!canChange && <div className="admin-note settings-only-note">{ONLY_SERVER_SETTINGS}</div>}
     </div>
   );
 }

@@ -3,13 +3,14 @@
 import { useCallback, useEffect, useState } from "react";
 import { useAppStore } from "../../core/store/appStore";
 import { adminRead } from "../adminRequest";
-import { GREEN, MUTED, StatusLine, TabHeading, fieldStyle } from "../adminUi";
+import { StatusLine, TabHeading } from "../adminUi";
 import { BanList } from "../moderation/BanList";
 import { permissionsApi } from "../roles/rolesApi";
 import { serverSettingsApi, type ServerSettings, type SettingHistoryEntry, type SettingsPatch } from "./serverSettingsApi";
 import { historyActorText, historyChangeText, ONLY_SERVER_SETTINGS } from "./settingTexts";
 import { SettingSwitch } from "./SettingSwitch";
 import { useSettingWrite } from "./useSettingWrite";
+import "./serverSettings.css";
 
 interface TextChannel {
   id: string;
@@ -84,15 +85,15 @@ function ChannelChoice(props: {
   status: Parameters<typeof StatusLine>[0]["status"];
 }) {
   return (
-    <div style={{ padding: "12px 0", borderBottom: "1px solid var(--borderColor, #2e2e2e)" }}>
-      <div style={{ fontWeight: 600 }}>{props.label}</div>
-      <div style={{ color: MUTED, fontSize: 13, margin: "4px 0 8px" }}>{props.text}</div>
+    <div className="setting-row">
+      <div className="admin-strong">{props.label}</div>
+      <div className="admin-note setting-channel-text">{props.text}</div>
       <select
         aria-label={props.label}
         value={props.value ?? ""}
         disabled={props.disabled || props.value === undefined}
         onChange={(event) => void props.onChoose(event.target.value === "" ? null : event.target.value)}
-        style={fieldStyle}
+        className="admin-field"
       >
         <option value="">{props.noneLabel}</option>
         {props.channels.map((c) => (
@@ -187,18 +188,17 @@ export function ModerationTab(props: { serverUrl: string }) {
           );
         }}
       />
-      {!canChange && <div style={{ fontSize: 13, color: MUTED, marginTop: 8 }}>{ONLY_SERVER_SETTINGS}</div>}
+      {!canChange && <div className="admin-note settings-only-note">{ONLY_SERVER_SETTINGS}</div>}
       {history.length > 0 && (
-        <div data-testid="setting-history" style={{ marginTop: 24 }}>
-          <h3 style={{ fontSize: 16, margin: "0 0 8px" }}>Change history</h3>
+        <div data-testid="setting-history" className="admin-section">
+          <h3 className="admin-section-title">Change history</h3>
           {history.map((entry, index) => {
             const change = historyChangeText(entry, channelName);
-            const colour = change.tone === "channel" ? "var(--blue10, #0090ff)" : change.tone === "enabled" ? GREEN : MUTED;
             return (
-              <div key={entry.id || index} style={{ fontSize: 13, padding: "4px 0", display: "flex", gap: 8, flexWrap: "wrap" }}>
-                <span style={{ color: colour }}>{change.text}</span>
-                <span style={{ color: MUTED }}>{historyActorText(entry)}</span>
-                <span style={{ color: MUTED }}>{new Date(entry.timestamp).toLocaleString()}</span>
+              <div key={entry.id || index} className="setting-history-row">
+                <span className={`setting-change setting-change-${change.tone}`}>{change.text}</span>
+                <span className="admin-muted">{historyActorText(entry)}</span>
+                <span className="admin-muted">{new Date(entry.timestamp).toLocaleString()}</span>
               </div>
             );
           })}

@@ -7,6 +7,7 @@ import { useAppStore, type MyRole } from "../../core/store/appStore";
 import { useAppUpdate } from "../../core/update";
 import { ServerSettingsDialog } from "./ServerSettingsDialog";
 import { SETTINGS_PERMISSIONS } from "../../core/permissions/settingsTabs";
+import "./serverSettings.css";
 
 export interface ServerMenuProps {
   serverName: string;
@@ -80,30 +81,15 @@ export function ServerMenu(props: ServerMenuProps) {
             type="button"
             data-testid="server-menu"
             onClick={toggle}
-            style={{
-              height: 50,
-              width: "100%",
-              flexShrink: 0,
-              display: "flex",
-              alignItems: "center",
-              gap: 8,
-              padding: "0 16px",
-              border: "none",
-              borderBottom: "1px solid var(--borderColor, #2e2e2e)",
-              background: "transparent",
-              color: "var(--color12, #f2f2f2)",
-              fontWeight: 700,
-              fontSize: 15,
-              cursor: "pointer",
-            }}
+            className="server-menu-button"
           >
-            <span style={{ flex: 1, minWidth: 0, textAlign: "left", overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>
+            <span className="server-menu-name">
               {props.serverName}
             </span>
             {showCount && (
               <span
                 data-testid="join-request-badge"
-                style={{ background: "var(--green10, #30a46c)", color: "#fff", fontSize: 10, borderRadius: 9, padding: "1px 6px", minWidth: 18, boxSizing: "border-box" }}
+                className="server-menu-badge"
               >
                 {showCount}
               </span>

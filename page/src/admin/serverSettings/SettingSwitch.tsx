@@ -1,7 +1,8 @@
 // One on/off setting: the switch, the explanation of its current state and its status line.
 import type { ReactNode } from "react";
-import { GREEN, MUTED, StatusLine } from "../adminUi";
+import { StatusLine } from "../adminUi";
 import type { SettingStatus } from "./useSettingWrite";
+import "./serverSettings.css";
 
 export function SettingSwitch(props: {
   label: string;
@@ -12,9 +13,9 @@ export function SettingSwitch(props: {
   status?: SettingStatus | null;
 }) {
   return (
-    <div style={{ padding: "12px 0", borderBottom: "1px solid var(--borderColor, #2e2e2e)" }}>
-      <label style={{ display: "flex", alignItems: "center", justifyContent: "space-between", gap: 16 }}>
-        <span style={{ fontWeight: 600 }}>{props.label}</span>
+    <div className="setting-row">
+      <label className="setting-switch-line">
+        <span className="admin-strong">{props.label}</span>
         <button
           type="button"
           role="switch"
@@ -22,24 +23,12 @@ export function SettingSwitch(props: {
           aria-checked={props.checked}
           disabled={props.disabled}
           onClick={() => props.onChange(!props.checked)}
-          style={{
-            width: 40,
-            height: 22,
-            borderRadius: 11,
-            border: "none",
-            padding: 2,
-            flexShrink: 0,
-            background: props.checked ? GREEN : "var(--color5, #555)",
-            opacity: props.disabled ? 0.5 : 1,
-            cursor: props.disabled ? "default" : "pointer",
-            display: "flex",
-            justifyContent: props.checked ? "flex-end" : "flex-start",
-          }}
+          className="setting-switch"
         >
-          <span style={{ width: 18, height: 18, borderRadius: 9, background: "#fff" }} />
+          <span className="setting-switch-knob" />
         </button>
       </label>
-      {props.explanation && <div style={{ color: MUTED, fontSize: 13, marginTop: 6 }}>{props.explanation}</div>}
+      {props.explanation && <div className="admin-note setting-explanation">{props.explanation}</div>}
       <StatusLine status={props.status ?? null} />
     </div>
   );

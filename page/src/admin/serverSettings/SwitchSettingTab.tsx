@@ -1,11 +1,12 @@
 // A tab of one server-wide switch, changed by holders of the server-settings permission.
 import { useHasPermission } from "../../core/permissions";
-import { MUTED, TabHeading } from "../adminUi";
+import { TabHeading } from "../adminUi";
 import { serverSettingsApi, type ServerSettings } from "./serverSettingsApi";
 import { ONLY_SERVER_SETTINGS } from "./settingTexts";
 import { SettingSwitch } from "./SettingSwitch";
 import { useServerSettings } from "./useServerSettings";
 import { useSettingWrite } from "./useSettingWrite";
+import "./serverSettings.css";
 
 type SwitchKey = "notifyAllMessagesDefault" | "activityEnabled";
 
@@ -39,12 +40,12 @@ function SwitchSettingTab(props: {
         explanation={
           <>
             {value === undefined ? "Loading…" : value ? props.whenOn : props.whenOff}
-            <div style={{ marginTop: 6 }}>{props.always}</div>
+            <div className="setting-always">{props.always}</div>
           </>
         }
         status={write.status}
       />
-      {!canChange && <div style={{ fontSize: 13, color: MUTED, marginTop: 8 }}>{ONLY_SERVER_SETTINGS}</div>}
+      {!canChange && <div className="admin-note settings-only-note">{ONLY_SERVER_SETTINGS}</div>}
     </div>
   );
 }
