@@ -80,6 +80,14 @@ describe("Escape over the server settings", () => {
     await menu.waitFor({ state: "detached" });
     expect(await settings().isVisible()).toBe(true);
 
+    // So does the list of roles to add to a member.
+    await page.getByTestId("member-role-row").filter({ hasText: "olga" }).getByTitle("Add role").click();
+    const picker = page.getByRole("listbox");
+    await picker.waitFor();
+    await page.keyboard.press("Escape");
+    await picker.waitFor({ state: "detached" });
+    expect(await settings().isVisible()).toBe(true);
+
     // So does a profile card opened from a row of the settings.
     await page.getByRole("button", { name: "olga", exact: true }).click();
     const card = page.getByTestId("profile-card");
