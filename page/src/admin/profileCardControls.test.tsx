@@ -3,8 +3,7 @@ import { afterEach, beforeAll, expect, test, vi } from "vitest";
 import { configureApiClient } from "../core/api";
 import { useAppStore } from "../core/store/appStore";
 import { IdentityContext } from "../identity";
-import { ProfileCard } from "../chat";
-import { OTHER, SERVER, identityValue, serveApi } from "../chat/testing";
+import { OTHER, ProfileCard, SERVER, identityValue, serveApi } from "../chat/testing";
 import { registerProfileCardControls } from "./profileCardControls";
 
 beforeAll(() => registerProfileCardControls());

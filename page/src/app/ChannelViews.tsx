@@ -1,10 +1,13 @@
 // What the selected channel shows, by its kind: messages, a board, a web page, a watch
 // party or the voice room.
 import { useAppStore } from "../core/store/appStore";
-import { CanvasView as CanvasChannelView, EmbedView as WebPageView, TextChannelView, WatchView, useChatViewStore, type ChannelViewProps } from "../chat";
+import { TextChannelView, useChatViewStore, type ChannelViewProps } from "../chat";
 import { lazyView } from "./lazyView";
 
-// The voice room's screen loads when a voice channel is first opened.
+// The views of the other kinds load when a channel of that kind is first opened.
+const CanvasChannelView = lazyView(() => import("../chat/canvas/CanvasView").then((m) => m.CanvasView));
+const WebPageView = lazyView(() => import("../chat/embed/EmbedView").then((m) => m.EmbedView));
+const WatchView = lazyView(() => import("../chat/watch/WatchView").then((m) => m.WatchView));
 const VoiceChannelScreen = lazyView(() => import("../voice/views/VoiceChannelView").then((m) => m.VoiceChannelView));
 
 const NO_PARTICIPANTS: string[] = [];

@@ -1,9 +1,6 @@
 // What the page's composition and the screens above chat use of it.
 export { MainScreen, type ChannelViewProps, type MainScreenProps } from "./MainScreen";
 export { TextChannelView } from "./TextChannelView";
-export { CanvasView } from "./canvas/CanvasView";
-export { EmbedView } from "./embed/EmbedView";
-export { WatchView } from "./watch/WatchView";
 export { WatchCameraSlotProvider, type WatchCameraSlotProps } from "./watch/watchCameraSlot";
 export { useChatViewStore } from "./navigation/chatViewStore";
 export { useHideMuted } from "./channels/useHideMuted";
@@ -20,7 +17,6 @@ export { StatusPicker } from "./presence";
 export {
   AvatarImage,
   defaultAvatarFor,
-  ProfileCard,
   provideSettingsAddition,
   provideSettingsSubDialog,
   SettingsDialogs,

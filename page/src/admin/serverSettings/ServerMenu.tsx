@@ -1,13 +1,15 @@
 // The drop-down under the server's name: administration entries by permission, and the
 // entries every member has.
-import { useState } from "react";
+import { lazy, Suspense, useState } from "react";
 import { ChevronDown, ChevronUp } from "lucide-react";
 import { RoleGatedMenu, type RoleGatedOption } from "../../core/widgets";
 import { useAppStore, type MyRole } from "../../core/store/appStore";
 import { useAppUpdate } from "../../core/update";
-import { ServerSettingsDialog } from "./ServerSettingsDialog";
 import { SETTINGS_PERMISSIONS } from "../../core/permissions/settingsTabs";
 import "./serverSettings.css";
+
+// The settings and their tabs load when first opened; until then nothing shows.
+const ServerSettingsDialog = lazy(() => import("./ServerSettingsDialog").then((m) => ({ default: m.ServerSettingsDialog })));
 
 export interface ServerMenuProps {
   serverName: string;
@@ -98,12 +100,11 @@ export function ServerMenu(props: ServerMenuProps) {
           </button>
         )}
       />
-      <ServerSettingsDialog
-        open={settingsTab !== null}
-        serverUrl={props.serverUrl}
-        initialTab={settingsTab}
-        onClose={() => setSettingsTab(null)}
-      />
+      {settingsTab !== null && (
+        <Suspense fallback={null}>
+          <ServerSettingsDialog open serverUrl={props.serverUrl} initialTab={settingsTab} onClose={() => setSettingsTab(null)} />
+        </Suspense>
+      )}
     </>
   );
 }

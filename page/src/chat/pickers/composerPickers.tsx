@@ -1,10 +1,12 @@
 // The pickers in the shape the composers take them: each opens above the composer that
 // mounts it, and presses inside that composer (its opener buttons) leave it to the composer.
-import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { lazy, Suspense, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import type { GifResult } from "../../core/gif";
-import { EmojiPicker } from "./EmojiPicker";
-import { GifPicker } from "./GifPicker";
 import { shortcodeSuggestions } from "./shortcodes";
+
+// The pickers and the emoji data set load when a picker first opens; nothing shows meanwhile.
+const EmojiPicker = lazy(() => import("./EmojiPicker").then((m) => ({ default: m.EmojiPicker })));
+const GifPicker = lazy(() => import("./GifPicker").then((m) => ({ default: m.GifPicker })));
 
 interface SlotProps<T> {
   onPick(value: T): void;
@@ -24,7 +26,11 @@ export function ComposerEmojiPicker(props: SlotProps<string> & { serverUrl: stri
   return (
     <>
       {marker}
-      {host && <EmojiPicker anchor={host} open onSelect={props.onPick} onClose={props.onClose} serverUrl={props.standardOnly ? null : props.serverUrl} />}
+      {host && (
+        <Suspense fallback={null}>
+          <EmojiPicker anchor={host} open onSelect={props.onPick} onClose={props.onClose} serverUrl={props.standardOnly ? null : props.serverUrl} />
+        </Suspense>
+      )}
     </>
   );
 }
@@ -36,13 +42,15 @@ export function ComposerGifPicker(props: SlotProps<GifResult> & { serverUrl: str
     <>
       {marker}
       {host && rect && (
-        <GifPicker
-          serverUrl={props.serverUrl}
-          anchor={{ top: rect.top, left: rect.left, width: rect.width }}
-          onSelect={props.onPick}
-          onClose={props.onClose}
-          keepOpenWithin={host}
-        />
+        <Suspense fallback={null}>
+          <GifPicker
+            serverUrl={props.serverUrl}
+            anchor={{ top: rect.top, left: rect.left, width: rect.width }}
+            onSelect={props.onPick}
+            onClose={props.onClose}
+            keepOpenWithin={host}
+          />
+        </Suspense>
       )}
     </>
   );

@@ -1,7 +1,7 @@
 // The grid's cells and its search over custom emoji and the data set.
 import type { CustomEmoji } from "../../core/store/appStore";
 import { emojiEntries, type EmojiEntry } from "./emojiSet";
-import { shortcodesByEmoji, withoutVariation } from "./shortcodes";
+import { addShortcodeNames, shortcodesByEmoji, withoutVariation } from "./shortcodes";
 
 export interface EmojiCell {
   key: string;
@@ -41,6 +41,7 @@ let index: Indexed[] | null = null;
 
 function searchIndex(): Indexed[] {
   if (index) return index;
+  addShortcodeNames(emojiEntries());
   const codes = shortcodesByEmoji();
   index = emojiEntries().map((entry) => {
     const shortcodes = codes.get(withoutVariation(entry.emoji)) ?? [];

@@ -1,6 +1,4 @@
-export { EmojiGrid, type EmojiGridProps } from "./EmojiGrid";
-export { EmojiButton, EmojiPicker, type EmojiPickerProps } from "./EmojiPicker";
-export { GifPicker, type GifPickerProps } from "./GifPicker";
-export { lookupShortcode, shortcodeSuggestions, shortcodeTable, type ShortcodeSuggestion } from "./shortcodes";
-export { emojiCategories, emojiEntries, popularCategory, type EmojiCategory, type EmojiEntry } from "./emojiSet";
+// What the screens of chat take from the pickers; the pickers themselves and the emoji data
+// set load on first use.
+export { lookupShortcode, shortcodeSuggestions, useShortcodeNames, type ShortcodeSuggestion } from "./shortcodes";
 export { ComposerEmojiPicker, ComposerGifPicker, composerPickerProps } from "./composerPickers";

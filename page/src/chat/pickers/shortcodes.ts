@@ -1,6 +1,8 @@
-// The shortcode table: shortcode → emoji. Built once, on first use, from the base entries,
-// the aliases and every standard emoji's normalised name.
-import { emojiEntries } from "./emojiSet";
+// The shortcode table: shortcode → emoji. Built on first use from the base entries and the
+// aliases; every standard emoji's normalised name joins once the data set has loaded, which
+// the first lookup starts (the data set is no part of the page's start).
+import { useSyncExternalStore } from "react";
+import type { EmojiEntry } from "./emojiSet";
 
 // Shortcode and emoji, alternating, in table order.
 const BASE = `grinning 😀 smiley 😃 smile 😄 grin 😁 sweat_smile 😅 laughing 😆 wink 😉 blush 😊 yum 😋 sunglasses 😎
@@ -95,20 +97,50 @@ export function shortcodeOfName(name: string): string {
 }
 
 let table: Map<string, string> | null = null;
+let named = false;
+let loading: Promise<void> | null = null;
+const listeners = new Set<() => void>();
 
-export function shortcodeTable(): ReadonlyMap<string, string> {
+function baseTable(): Map<string, string> {
   if (table) return table;
   const built = new Map<string, string>();
   const parts = BASE.split(/\s+/);
   for (let i = 0; i + 1 < parts.length; i += 2) built.set(parts[i]!, parts[i + 1]!);
   for (const [alias, target] of ALIASES) built.set(alias, built.get(target) ?? target);
-  for (const entry of emojiEntries()) {
-    const code = shortcodeOfName(entry.name);
-    if (code && !built.has(code)) built.set(code, entry.emoji);
-  }
   table = built;
   return table;
 }
+
+/** Adds the data set's names (after the base entries and aliases, which win). */
+export function addShortcodeNames(entries: readonly EmojiEntry[]): void {
+  if (named) return;
+  const built = baseTable();
+  for (const entry of entries) {
+    const code = shortcodeOfName(entry.name);
+    if (code && !built.has(code)) built.set(code, entry.emoji);
+  }
+  named = true;
+  listeners.forEach((listener) => listener());
+}
+
+/** Loads the data set's names into the table. */
+export function loadShortcodeNames(): Promise<void> {
+  loading ??= import("./emojiSet").then((set) => addShortcodeNames(set.emojiEntries()));
+  return loading;
+}
+
+export function shortcodeTable(): ReadonlyMap<string, string> {
+  if (!named) void loadShortcodeNames();
+  return baseTable();
+}
+
+const subscribe = (listener: () => void) => {
+  listeners.add(listener);
+  return () => void listeners.delete(listener);
+};
+
+/** Renders again once the data set's names are in the table. */
+export const useShortcodeNames = (): boolean => useSyncExternalStore(subscribe, () => named);
 
 export function lookupShortcode(name: string): string | undefined {
   const key = name.toLowerCase().replace(/[^a-z0-9_]/g, "_");

@@ -19,6 +19,6 @@ export { KeyConfigDialog } from "./KeyConfigDialog";
 export { EditProfileDialog } from "./EditProfileDialog";
 export { BannerEditor } from "./BannerEditor";
 export { NicknameRow } from "./NicknameRow";
-export { ProfileCard, type ProfileCardProps } from "./ProfileCard";
+export type { ProfileCardProps } from "./ProfileCard";
 export { InsecureConnectionWarning, INSECURE_TEXT } from "./InsecureConnectionWarning";
 export { provideProfileCardAction, provideProfileCardRoles, type CardActionProps, type CardRolesProps } from "./cardActions";

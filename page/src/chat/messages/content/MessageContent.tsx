@@ -1,7 +1,7 @@
 // A message's text as the reader sees it: chips for mentions, formatted timestamps, custom
 // emoji, markdown, links that ask before opening, copy buttons, and the cards and media below.
 import { Fragment, useMemo, type ReactNode } from "react";
-import { lookupShortcode } from "../../pickers";
+import { lookupShortcode, useShortcodeNames } from "../../pickers";
 import { useUserInteraction } from "../../../core/UserInteractionProvider";
 import { emojiAddress, memberLabel, useMessageRender, type MessageRenderContextValue } from "../renderContext";
 import { isEmojiOnly } from "./emojiOnly";
@@ -103,7 +103,7 @@ function InlinePiece({ piece, large, render }: { piece: Piece; large: boolean; r
           />
         );
       }
-      return <span>{lookupShortcode(piece.name) ?? piece.raw}</span>;
+      return <StandardEmoji name={piece.name} raw={piece.raw} />;
     }
     case "link":
     case "labelledLink":
@@ -181,4 +181,10 @@ export function MessageContent({ content, pieces: given, inline }: MessageConten
       )}
     </Wrapper>
   );
+}
+
+// A name the base table lacks shows as written until the emoji data set's names arrive.
+function StandardEmoji({ name, raw }: { name: string; raw: string }) {
+  useShortcodeNames();
+  return <span>{lookupShortcode(name) ?? raw}</span>;
 }

@@ -1,9 +1,11 @@
 // Reaction chips under a message, and the picker that adds one.
 import { autoUpdate, flip, offset, shift, size, useFloating } from "@floating-ui/react";
-import { useEffect, useMemo } from "react";
+import { lazy, Suspense, useEffect, useMemo } from "react";
 import { createPortal } from "react-dom";
 import type { Reaction } from "../../../core/store/appStore";
-import { EmojiGrid } from "../../pickers";
+
+// The grid and the emoji data set load when the picker first opens; nothing shows meanwhile.
+const EmojiGrid = lazy(() => import("../../pickers/EmojiGrid").then((m) => ({ default: m.EmojiGrid })));
 import { emojiAddress, useMessageRender } from "../renderContext";
 
 const CUSTOM_TOKEN = /^:([a-z0-9_]{1,32}):$/;
@@ -75,7 +77,15 @@ export interface ReactionPickerProps {
 }
 
 /** A floating panel above or below its button, wherever there is room, kept on screen. */
-export function ReactionPicker({ anchor, onPick, onClose }: ReactionPickerProps) {
+export function ReactionPicker(props: ReactionPickerProps) {
+  return (
+    <Suspense fallback={null}>
+      <ReactionPickerPanel {...props} />
+    </Suspense>
+  );
+}
+
+function ReactionPickerPanel({ anchor, onPick, onClose }: ReactionPickerProps) {
   const render = useMessageRender();
   const { refs, floatingStyles } = useFloating({
     elements: { reference: anchor },
