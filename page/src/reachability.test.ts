@@ -144,13 +144,25 @@ const LOADED_ON_FIRST_USE = [
   "admin/LogBrowser.tsx",
   "admin/channelCreate/CreateChannelDialog.tsx",
   "admin/channelAccess/StoredChannelAccessDialog.tsx",
+  "admin/serverSettings/ServerSettingsDialog.tsx",
   "chat/messages/content/Markdown.tsx",
+  "chat/settings/ProfileCard.tsx",
+  "chat/pickers/EmojiPicker.tsx",
+  "chat/pickers/GifPicker.tsx",
+  "chat/pickers/EmojiGrid.tsx",
+  "chat/pickers/emojiData.ts",
+  "chat/canvas/CanvasView.tsx",
+  "chat/embed/EmbedView.tsx",
+  "chat/watch/WatchView.tsx",
+  "chat/directMessages/DmConversationView.tsx",
   "voice/views/VoiceChannelView.tsx",
+  "voice/views/VoiceTuningPanel.tsx",
+  "voice/views/MicProcessingDialog.tsx",
   "voice/call/clientEngine.ts",
 ];
-const LOADED_PACKAGES = ["livekit-client", "react-markdown", "remark-gfm"];
+const LOADED_PACKAGES = ["livekit-client", "react-markdown", "remark-gfm", "qrcode"];
 
-test("the call client, the voice room, the log browser, administration dialogs and markdown load on first use", () => {
+test("the call client, the voice room, the log browser, administration dialogs, the pickers and markdown load on first use", () => {
   const first = reachableFrom(ENTRY, { onFirstUse: false });
   for (const path of LOADED_ON_FIRST_USE) {
     expect(existsSync(join(SRC, path)), path).toBe(true);
@@ -159,4 +171,22 @@ test("the call client, the voice room, the log browser, administration dialogs a
   const packageImport = new RegExp(`\\bfrom\\s*["'](${LOADED_PACKAGES.join("|")})["']`);
   const withPackages = [...first].filter((file) => packageImport.test(readFileSync(file, "utf8"))).map((file) => relative(SRC, file));
   expect(withPackages).toEqual([]);
+});
+
+// The bundler keeps a module in the first bundle when a module there imports it or passes it on,
+// even by a name nobody uses there; only type-only re-exports leave nothing behind.
+test("what loads on first use is not passed on by an index in the first bundle either", () => {
+  const seen = new Set<string>([ENTRY]);
+  const queue = [ENTRY];
+  while (queue.length > 0) {
+    const file = queue.pop()!;
+    const edges = edgesOf(file);
+    const valueReexports = [...readFileSync(file, "utf8").matchAll(/\bexport\s+(\{[^}]*\}|\*(?:\s+as\s+\w+)?)\s*from\s*["'](\.{1,2}\/[^"']+)["']/g)]
+      .filter((m) => !/^\{\s*(type\s+[^,}]+\s*,?\s*)+\}$/.test(m[1]!))
+      .map((m) => resolveImport(file, m[2]!));
+    const targets = [...edges.imports.map(([target]) => target).filter((target) => !edges.typeOnly.has(target)), ...valueReexports];
+    for (const target of targets) if (target && !seen.has(target)) seen.add(target), queue.push(target);
+  }
+  const kept = LOADED_ON_FIRST_USE.filter((path) => seen.has(join(SRC, path)));
+  expect(kept).toEqual([]);
 });

@@ -1,7 +1,7 @@
 // The application once an identity is loaded: the server rail, the open server's sidebar or
 // the direct messages, the channel's header and content, and the member pane or search. It
 // keeps the loaded server's data current and turns keys and notifications into navigation.
-import { useEffect, type ComponentType, type ReactNode } from "react";
+import { lazy, Suspense, useEffect, type ComponentType, type ReactNode } from "react";
 import { BugReportDialog } from "../core/bugReport";
 import { useAppStore, type Channel } from "../core/store/appStore";
 import { TopBar, ToastView } from "../core/widgets";
@@ -17,7 +17,7 @@ import { useNavigationHistory } from "./navigation/useNavigationHistory";
 import { usePendingOpen } from "./navigation/usePendingOpen";
 import { useChatViewStore } from "./navigation/chatViewStore";
 import { ServerSearchPanel } from "./search/ServerSearchPanel";
-import { DirectMessageServices, DmConversationView, DmHeader, DmListPane } from "./directMessages";
+import { DirectMessageServices, DmHeader, DmListPane } from "./directMessages";
 import { useUiStore } from "./settings/uiStore";
 import { useReadState } from "./readState/useReadState";
 import { OutboxFlusher } from "./send";
@@ -33,6 +33,9 @@ import { SidebarColumn } from "./SidebarColumn";
 import { UpdateBanner } from "../core/update";
 import { SidebarChatLayout } from "../core/layout";
 import "./mainScreen.css";
+
+// A conversation's view loads when the first direct-message conversation opens.
+const DmConversationView = lazy(() => import("./directMessages/DmConversationView").then((m) => ({ default: m.DmConversationView })));
 
 export interface ChannelViewProps {
   serverUrl: string;
@@ -138,7 +141,9 @@ export function MainScreen({ active, ChannelView, callPanel, children }: MainScr
             ) : (
               <>
                 <DmHeader />
-                <DmConversationView />
+                <Suspense fallback={null}>
+                  <DmConversationView />
+                </Suspense>
               </>
             )}
           </main>

@@ -1,5 +1,4 @@
 // Direct messages: the screens, the listener, and the send and receive paths.
-export { DmConversationView, blockedNotice } from "./DmConversationView";
 export { DmHeader } from "./DmHeader";
 export { DmListPane } from "./DmListPane";
 export { DmListener, DmRelayListener } from "./DmListener";

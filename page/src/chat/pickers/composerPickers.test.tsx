@@ -5,7 +5,7 @@ import { composerPickerProps } from "./composerPickers";
 afterEach(cleanup);
 
 describe("the composer's picker slots", () => {
-  test("presses inside the composer leave the emoji picker open; outside close it", () => {
+  test("presses inside the composer leave the emoji picker open once it has loaded; outside close it", async () => {
     const onPick = vi.fn();
     const onClose = vi.fn();
     const { renderEmojiPicker, shortcodeSuggestions } = composerPickerProps("https://s.example");
@@ -18,9 +18,9 @@ describe("the composer's picker slots", () => {
         <div data-testid="elsewhere" />
       </div>,
     );
+    const input = await screen.findByPlaceholderText("Search emoji…");
     fireEvent.mouseDown(screen.getByText("opener"));
     expect(onClose).not.toHaveBeenCalled();
-    const input = screen.getByPlaceholderText("Search emoji…");
     fireEvent.change(input, { target: { value: "thumbs up" } });
     fireEvent.keyDown(input, { key: "Enter" });
     expect(onPick).toHaveBeenCalledWith("👍");

@@ -1,7 +1,9 @@
-import { describe, expect, test } from "vitest";
+import { beforeAll, describe, expect, test } from "vitest";
 import { emojiCategories, emojiEntries, popularCategory } from "./emojiSet";
 import { searchCells, searchStandard } from "./emojiSearch";
-import { lookupShortcode, shortcodeOfName, shortcodeSuggestions, shortcodeTable } from "./shortcodes";
+import { loadShortcodeNames, lookupShortcode, shortcodeOfName, shortcodeSuggestions, shortcodeTable } from "./shortcodes";
+
+beforeAll(() => loadShortcodeNames());
 
 describe("the emoji data set", () => {
   test("nine categories of the standard with their counts, 1,870 entries", () => {

@@ -1,6 +1,6 @@
 // The panel at the foot of the sidebar that hosts the call: it joins when a voice connection is chosen, ends the
 // call when the connection goes away or changes, and offers the call's controls.
-import { useEffect, useState } from "react";
+import { lazy, Suspense, useEffect, useState } from "react";
 import { useAppStore } from "../../core/store/appStore";
 import { CallButton, ModalDialog } from "../../core/widgets";
 import { useIdentity } from "../../identity";
@@ -10,8 +10,10 @@ import { CallStats } from "./CallStats";
 import { FloatingSpeakerTile } from "./FloatingSpeakerTile";
 import { MicPicker } from "./MicPicker";
 import { registerVoiceSettings } from "./registerVoiceSettings";
-import { VoiceTuningPanel } from "./VoiceTuningPanel";
 import "./voice.css";
+
+// The tuning panel loads when first opened.
+const VoiceTuningPanel = lazy(() => import("./VoiceTuningPanel").then((m) => ({ default: m.VoiceTuningPanel })));
 
 registerVoiceSettings();
 
@@ -181,7 +183,9 @@ function CallBody({ serverUrl, channelId }: { serverUrl: string; channelId: stri
       {statsOpen && connected && <CallStats />}
       {tuningOpen && connected && (
         <div className="voice-panel-tuning">
-          <VoiceTuningPanel denoiseOn={controls.denoiseOn} setDenoise={controls.setDenoise} onClose={() => setTuningOpen(false)} fill />
+          <Suspense fallback={null}>
+            <VoiceTuningPanel denoiseOn={controls.denoiseOn} setDenoise={controls.setDenoise} onClose={() => setTuningOpen(false)} fill />
+          </Suspense>
         </div>
       )}
       <ModalDialog open={aboutOpen} onClose={() => setAboutOpen(false)} title="About GPU noise cancellation">

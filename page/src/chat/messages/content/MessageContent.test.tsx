@@ -94,6 +94,11 @@ describe("MessageContent", () => {
     expect(container.textContent).toBe(`:blob: 🔥 @${KEY}`);
   });
 
+  test("a standard emoji known only by its name in the data set shows once the data set has loaded", async () => {
+    const { container } = show("hi :grinning_face: :flag_mayotte:");
+    await waitFor(() => expect(container.textContent).toBe("hi 😀 🇾🇹"));
+  });
+
   test("markdown: bold, code and block quotes; single line breaks kept", async () => {
     const { container } = show("**bold** `code`\n> quoted\nline two");
     // The renderer loads with the first message that needs it.
