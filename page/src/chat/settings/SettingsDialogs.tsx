@@ -1,12 +1,14 @@
 // The dialogs of the dialog store that this folder owns: settings, keyboard shortcuts and
-// the profile editor. The application version is read once.
-import { useEffect, useState } from "react";
+// the profile editor. The application version is read once. Each dialog loads when first
+// opened; nothing shows meanwhile.
+import { lazy, Suspense, useEffect, useState, type ReactNode } from "react";
 import { appVersion, isDesktopHost } from "../../core/hostBridge";
-import { EditProfileDialog } from "./EditProfileDialog";
-import { KeyConfigDialog } from "./KeyConfigDialog";
 import type { SettingsSection } from "./settingsCatalogue";
-import { SettingsDialog } from "./SettingsDialog";
 import { useUiStore } from "./uiStore";
+
+const EditProfileDialog = lazy(() => import("./EditProfileDialog").then((m) => ({ default: m.EditProfileDialog })));
+const KeyConfigDialog = lazy(() => import("./KeyConfigDialog").then((m) => ({ default: m.KeyConfigDialog })));
+const SettingsDialog = lazy(() => import("./SettingsDialog").then((m) => ({ default: m.SettingsDialog })));
 
 let versionRead: Promise<string> | null = null;
 
@@ -31,22 +33,36 @@ export function useAppVersion(): string {
   return version;
 }
 
+/** Its children from the first time `open` is true on. */
+function OnceOpened({ open, children }: { open: boolean; children: ReactNode }) {
+  const [opened, setOpened] = useState(open);
+  if (open && !opened) setOpened(true);
+  return opened ? <Suspense fallback={null}>{children}</Suspense> : null;
+}
+
 export function SettingsDialogs(props: { extraSettingsSections?: readonly SettingsSection[] }) {
   const version = useAppVersion();
   const showSettings = useUiStore((s) => s.showSettings);
   const showKeyConfig = useUiStore((s) => s.showKeyConfig);
+  const showEditProfile = useUiStore((s) => s.showEditUsername);
   const ui = useUiStore.getState();
   const over = (
     <>
-      <EditProfileDialog />
-      <KeyConfigDialog open={showKeyConfig} onClose={() => ui.setShowKeyConfig(false)} />
+      <OnceOpened open={showEditProfile}>
+        <EditProfileDialog />
+      </OnceOpened>
+      <OnceOpened open={showKeyConfig}>
+        <KeyConfigDialog open={showKeyConfig} onClose={() => ui.setShowKeyConfig(false)} />
+      </OnceOpened>
     </>
   );
   // Opened from the settings, the profile editor and the shortcuts stack over them as their children.
   if (!showSettings) return over;
   return (
-    <SettingsDialog open onClose={() => ui.setShowSettings(false)} appVersion={version} extraSections={props.extraSettingsSections}>
-      {over}
-    </SettingsDialog>
+    <Suspense fallback={null}>
+      <SettingsDialog open onClose={() => ui.setShowSettings(false)} appVersion={version} extraSections={props.extraSettingsSections}>
+        {over}
+      </SettingsDialog>
+    </Suspense>
   );
 }

@@ -1,7 +1,7 @@
 export { useUiStore, type UiState, type ChannelAccessDraft } from "./uiStore";
 export { AvatarImage, defaultAvatarFor, defaultAvatarGround, memberAvatar } from "./avatar";
 export { DEFAULT_AVATARS, DEFAULT_AVATAR_GROUNDS } from "./defaultAvatars";
-export { SettingsDialog, type SettingsDialogProps } from "./SettingsDialog";
+export type { SettingsDialogProps } from "./SettingsDialog";
 export { SettingsDialogs, useAppVersion } from "./SettingsDialogs";
 export {
   SETTINGS_SECTIONS,
@@ -15,9 +15,6 @@ export {
   type SubDialog,
   type SubDialogProps,
 } from "./settingsCatalogue";
-export { KeyConfigDialog } from "./KeyConfigDialog";
-export { EditProfileDialog } from "./EditProfileDialog";
-export { BannerEditor } from "./BannerEditor";
 export { NicknameRow } from "./NicknameRow";
 export type { ProfileCardProps } from "./ProfileCard";
 export { InsecureConnectionWarning, INSECURE_TEXT } from "./InsecureConnectionWarning";
