@@ -1,7 +1,6 @@
 // The message cache as the page uses it, through the command dispatcher, against raw sqlite3 doing
-// the same on the same file: saving a page of 50 messages of history (one local_db_run per
-// message, each its own transaction, as the page's store does), a single write, and loading the
-// channel. The statements and parameter rows are the page's own, printed by local_db_calls.mjs:
+// the same on the same file: saving a page of 50 messages of history (one local_db_run_batch, one
+// transaction, as the page's store does), a single write, and loading the channel. The statements and parameter rows are the page's own, printed by local_db_calls.mjs:
 //   node bench/local_db_calls.mjs > calls.json && bench_local_db calls.json
 #include "figure.h"
 #include "lib/local_db.h"
@@ -10,8 +9,11 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -76,16 +78,26 @@ int main(int argc, char** argv) {
     NoWindows app;
     TaskPool pool(1);
     CommandContext ctx{state, app, pool, env};
+    // The cache commands answer from the task pool, as in the host.
     auto call = [&](char const* name, Json const& args) {
-        Result<Json> out = make_error("no answer");
-        dispatch_command(name, args, ctx, [&](Result<Json> r) { out = std::move(r); });
+        auto answer = std::make_shared<std::promise<Result<Json>>>();
+        auto future = answer->get_future();
+        dispatch_command(name, args, ctx, [answer](Result<Json> r) { answer->set_value(std::move(r)); });
+        must(future.wait_for(std::chrono::seconds(60)) == std::future_status::ready, name);
+        Result<Json> out = future.get();
         must(!out.is_error(), out.is_error() ? out.error().c_str() : name);
         return out.value();
     };
+    // Only the stored identity's cache opens.
+    auto store_identity = [&](std::string const& key) {
+        note_stored_identity(state.local_db, Json(Json{{"publicKey", key}}.dump()));
+    };
     // Host and raw side each have their own identity's file, so neither reads the other's rows.
     std::string const host_key = "bench-host_key", raw_key = "bench-raw_key";
-    call("local_db_exec", {{"identityPublicKey", host_key}, {"sql", calls["schema"]}});
+    store_identity(raw_key);
     call("local_db_exec", {{"identityPublicKey", raw_key}, {"sql", calls["schema"]}});
+    store_identity(host_key);
+    call("local_db_exec", {{"identityPublicKey", host_key}, {"sql", calls["schema"]}});
     sqlite3* raw = nullptr;
     auto raw_file = dir / "q-vorn.lumetta" / ("cache_" + sanitize_identity_key(raw_key) + ".db");
     must(sqlite3_open(raw_file.c_str(), &raw) == SQLITE_OK, "raw open");
@@ -98,21 +110,25 @@ int main(int argc, char** argv) {
     auto run_args = [&](Json const& values) {
         return Json{{"identityPublicKey", host_key}, {"sql", insert}, {"paramsJson", values.dump()}};
     };
-    std::vector<Json> page_calls;
-    for (auto const& values : calls["page"]) page_calls.push_back(run_args(values));
+    Json statements = Json::array();
+    for (auto const& values : calls["page"]) statements.push_back({{"sql", insert}, {"paramsJson", values.dump()}});
+    Json const page_call = {{"identityPublicKey", host_key}, {"statements", statements}};
     Json const single_call = run_args(calls["single"]);
     Json const load_call = {{"identityPublicKey", host_key},
                             {"sql", select},
                             {"paramsJson", Json::array({calls["server"], calls["channel"]}).dump()}};
 
+    // Several rows in one transaction, as the batch writes them.
     auto raw_insert = [&](Json const& rows) {
         sqlite3_stmt* stmt = nullptr;
         must(sqlite3_prepare_v2(raw, insert.c_str(), -1, &stmt, nullptr) == SQLITE_OK, "prepare");
+        if (rows.size() > 1) must(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
         for (auto const& values : rows) {
             bind_all(stmt, values);
             must(sqlite3_step(stmt) == SQLITE_DONE, "step");
             sqlite3_reset(stmt);
         }
+        if (rows.size() > 1) must(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
         sqlite3_finalize(stmt);
     };
     std::size_t loaded = 0;
@@ -134,7 +150,7 @@ int main(int argc, char** argv) {
     };
 
     Json const single_rows = Json::array({calls["single"]});
-    auto save = bench::interleaved_ns({[&] { for (auto const& args : page_calls) call("local_db_run", args); },
+    auto save = bench::interleaved_ns({[&] { call("local_db_run_batch", page_call); },
                                        [&] { raw_insert(calls["page"]); }});
     auto single = bench::interleaved_ns({[&] { call("local_db_run", single_call); }, [&] { raw_insert(single_rows); }});
     auto load = bench::interleaved_ns({[&] { must(call("local_db_query", load_call).size() == 51, "host rows"); },
@@ -146,7 +162,7 @@ int main(int argc, char** argv) {
         return ns;
     };
     char const* same = "raw sqlite3 doing the same on its own file, with the host's journal settings and the statement prepared once";
-    bench::figure("message cache: saving a page of 50 messages of history as the page does (50 local_db_run calls)",
+    bench::figure("message cache: saving a page of 50 messages of history as the page does (one local_db_run_batch call)",
                   us(save[0]), us(save[1]), same, "us");
     bench::figure("message cache: one message written (one local_db_run call)", us(single[0]), us(single[1]), same,
                   "us");

@@ -46,6 +46,7 @@ try {
   const send = await vite.ssrLoadModule("/src/chat/send/index.ts");
   const deps = await vite.ssrLoadModule("/src/chat/send/deps.ts");
   const { createSqlStore } = await vite.ssrLoadModule("/src/core/localStore/sqlStore.ts");
+  const { localDbOver } = await vite.ssrLoadModule("/src/core/localStore/hostDb.ts");
   const { createSqliteHost } = await vite.ssrLoadModule("/src/core/localStore/testing/sqliteHost.ts");
   const tokens = new Map([[server.url, token]]);
   api.configureApiClient({
@@ -55,13 +56,9 @@ try {
     setSessionToken: (url, t) => void tokens.set(url, t),
     onSessionExpired: (url) => void tokens.delete(url),
   });
-  // The identity's cache file as the host keeps it: SQLite, one statement per command.
+  // The identity's cache file as the host keeps it: SQLite behind the cache commands.
   const cache = createSqliteHost();
-  const dbFor = (identityPublicKey) => ({
-    exec: async (sql) => void (await cache.host.invoke("local_db_exec", { identityPublicKey, sql })),
-    run: async (sql, params) => void (await cache.host.invoke("local_db_run", { identityPublicKey, sql, paramsJson: JSON.stringify(params) })),
-    query: async (sql, params) => cache.host.invoke("local_db_query", { identityPublicKey, sql, paramsJson: JSON.stringify(params) }),
-  });
+  const dbFor = (identityPublicKey) => localDbOver(cache.host.invoke, identityPublicKey);
   deps.setSendDeps({ local: createSqlStore(dbFor), outbox: true });
   const target = { sender: me, serverUrl: server.url, channelId: channel };
 

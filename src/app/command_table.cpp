@@ -59,16 +59,21 @@ Result<Json> emit_event(CommandContext const& c, Json const& a, std::string cons
 // The table. Arguments are decoded in the order of their keys; the first that fails ends the call.
 constexpr Command kCommands[] = {
     // Key store and identity metadata.
+    // The identity entry read or written decides whose message cache may open.
     {"keychain_get", Mode::Sync,
-     [](CommandContext const&, Json const& a, std::string const& n) -> Result<Json> {
+     [](CommandContext const& c, Json const& a, std::string const& n) -> Result<Json> {
          auto account = TRY(arg_text(a, "account", n));
-         return keychain_get(process_key_store(), account);
+         auto entry = TRY(keychain_get(process_key_store(), account));
+         if (account == kIdentityAccount) note_stored_identity(c.state.local_db, entry);
+         return entry;
      }},
     {"keychain_set", Mode::Sync,
-     [](CommandContext const&, Json const& a, std::string const& n) -> Result<Json> {
+     [](CommandContext const& c, Json const& a, std::string const& n) -> Result<Json> {
          auto account = TRY(arg_text(a, "account", n));
          auto password = TRY(arg_text(a, "password", n));
-         return keychain_set(process_key_store(), account, password);
+         TRY(keychain_set(process_key_store(), account, password));
+         if (account == kIdentityAccount) note_stored_identity(c.state.local_db, Json(password));
+         return Json(nullptr);
      }},
     {"identity_meta_get", Mode::Sync,
      [](CommandContext const& c, Json const&, std::string const&) -> Result<Json> { return identity_meta_get(c.env); }},
@@ -111,26 +116,32 @@ constexpr Command kCommands[] = {
          auto envelope = TRY(arg_text(a, "envelopeB64", n));
          return json_answer(decrypt_dm(c.state.encryption, sender, envelope));
      }},
-    // Message caches.
-    {"local_db_exec", Mode::Sync,
+    // Message caches, off the main thread and in the order of arrival.
+    {"local_db_exec", Mode::Ordered,
      [](CommandContext const& c, Json const& a, std::string const& n) -> Result<Json> {
          auto identity = TRY(arg_text(a, "identityPublicKey", n));
          auto sql = TRY(arg_text(a, "sql", n));
          return local_db_exec(c.state.local_db, c.env, identity, sql);
      }},
-    {"local_db_run", Mode::Sync,
+    {"local_db_run", Mode::Ordered,
      [](CommandContext const& c, Json const& a, std::string const& n) -> Result<Json> {
          auto identity = TRY(arg_text(a, "identityPublicKey", n));
          auto sql = TRY(arg_text(a, "sql", n));
          auto params = TRY(arg_text(a, "paramsJson", n));
          return local_db_run(c.state.local_db, c.env, identity, sql, params);
      }},
-    {"local_db_query", Mode::Sync,
+    {"local_db_query", Mode::Ordered,
      [](CommandContext const& c, Json const& a, std::string const& n) -> Result<Json> {
          auto identity = TRY(arg_text(a, "identityPublicKey", n));
          auto sql = TRY(arg_text(a, "sql", n));
          auto params = TRY(arg_text(a, "paramsJson", n));
          return local_db_query(c.state.local_db, c.env, identity, sql, params);
+     }},
+    {"local_db_run_batch", Mode::Ordered,
+     [](CommandContext const& c, Json const& a, std::string const& n) -> Result<Json> {
+         auto identity = TRY(arg_text(a, "identityPublicKey", n));
+         Json const* statements = TRY(arg_present(a, "statements", n));
+         return local_db_run_batch(c.state.local_db, c.env, identity, *statements);
      }},
     // The journal.
     {"journal_append", Mode::Sync,
@@ -324,7 +335,11 @@ bool dispatch_command(std::string const& name, Json const& args, CommandContext 
         return true;
     }
     // The state, the application handle and the pool live until the process ends; the rest is copied.
-    ctx.pool.post([call = ctx, command, object = object, name, reply] { reply(command.body(call, object, name)); });
+    auto task = [call = ctx, command, object = object, name, reply] { reply(command.body(call, object, name)); };
+    if (command.mode == Mode::Ordered)
+        ctx.pool.post_in_order(std::move(task));
+    else
+        ctx.pool.post(std::move(task));
     return true;
 }
 

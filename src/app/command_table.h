@@ -27,8 +27,10 @@ struct CommandContext {
 };
 
 // Sync: runs to completion inside the dispatch, on the main thread. Async: moved to the task pool
-// at once and answered when it finishes.
-enum class Mode { Sync, Async };
+// at once and answered when it finishes. Ordered: moved to the task pool at once too, where the
+// ordered commands run one at a time in the order they came, so the page's cache statements keep
+// their order without holding up the window.
+enum class Mode { Sync, Async, Ordered };
 
 // Decodes the arguments (the first key that fails ends the call) and runs the body.
 using Body = Result<Json> (*)(CommandContext const& ctx, Json const& args, std::string const& name);
@@ -44,8 +46,8 @@ struct Command {
 std::span<Command const> command_table();
 
 // Routes one call by its exact name. Returns false when no command has that name (the caller then
-// answers "Command {name} not found"). Sync commands reply before this returns; async ones are
-// moved to the task pool at once, with a copy of the context.
+// answers "Command {name} not found"). Sync commands reply before this returns; async and ordered
+// ones are moved to the task pool at once, with a copy of the context.
 bool dispatch_command(std::string const& name, Json const& args, CommandContext const& ctx, Reply const& reply);
 
 // The dispatch function start-up gives the shell: every call it passes on, answered from the table.

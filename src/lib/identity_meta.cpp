@@ -43,6 +43,8 @@ Result<Json> identity_wipe(SigningState& signing, EncryptionState& encryption, L
 
     if (auto failed = store.remove(account); failed && failed->outcome != KeyStoreOutcome::NoEntry)
         return make_error(failed->message);
+    // From here on no cache opens for the wiped identity, whatever the page still sends.
+    note_stored_identity(local_db, nullptr);
 
     auto path = TRY(identity_meta_path(env));
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)

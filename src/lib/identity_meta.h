@@ -23,8 +23,9 @@ Json identity_meta_get(EnvReader const& env);
 // Replaces the file atomically with exactly `meta`; it holds session tokens, so it is 0600.
 Result<Json> identity_meta_set(EnvReader const& env, std::string const& meta);
 
-// Forgets both loaded keys, then the key-store entry, then the metadata file, then every message
-// cache file. A failing step ends the wipe with its error; the steps before it stay done.
+// Forgets both loaded keys, then the key-store entry (and with it the identity whose cache may
+// open), then the metadata file, then every message cache file. A failing step ends the wipe with
+// its error; the steps before it stay done.
 Result<Json> identity_wipe(SigningState& signing, EncryptionState& encryption, LocalDbState& local_db,
                            SecretStore& store, EnvReader const& env, std::string const& account);
 

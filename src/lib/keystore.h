@@ -12,6 +12,8 @@
 namespace lumetta {
 
 inline constexpr char const* kKeyStoreService = "lumetta";
+// The account under which the page keeps its identity record.
+inline constexpr char const* kIdentityAccount = "identity";
 
 // Why a key-store operation gave no value.
 enum class KeyStoreOutcome {

@@ -48,8 +48,8 @@ Result<void> check_sql_text(std::string const& sql) {
     return {};
 }
 
-// Whether the rest of a text holds anything besides white space, semicolons and comments.
-bool holds_more_sql(char const* at, char const* end) {
+// The first character of a text that is not white space, a semicolon or a comment.
+char const* skip_blank(char const* at, char const* end) {
     while (at < end) {
         if (std::isspace(static_cast<unsigned char>(*at)) || *at == ';') {
             ++at;
@@ -59,9 +59,26 @@ bool holds_more_sql(char const* at, char const* end) {
             char const* close = std::search(at + 2, end, kCommentEnd, kCommentEnd + 2);
             at = close == end ? end : close + 2;
         } else {
-            return true;
+            return at;
         }
     }
+    return end;
+}
+
+// Whether the rest of a text holds anything besides white space, semicolons and comments.
+bool holds_more_sql(char const* at, char const* end) { return skip_blank(at, end) != end; }
+
+// Whether a statement begins, ends or rolls back a transaction or a savepoint: its first word
+// says so (EXPLAIN in front only describes it).
+bool controls_transaction(std::string const& sql) {
+    char const* at = skip_blank(sql.data(), sql.data() + sql.size());
+    char const* end = sql.data() + sql.size();
+    std::string word;
+    while (at < end && word.size() < 10 && std::isalpha(static_cast<unsigned char>(*at)))
+        word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*at++))));
+    if (at < end && std::isalnum(static_cast<unsigned char>(*at))) return false;
+    for (char const* control : {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"})
+        if (word == control) return true;
     return false;
 }
 
@@ -369,7 +386,23 @@ Result<sqlite3*> open_cache(std::filesystem::path const& file, int busy_timeout_
     return db;
 }
 
+void note_stored_identity(LocalDbState& state, Json const& entry) {
+    std::optional<std::string> key;
+    if (entry.is_string()) {
+        auto const& text = entry.get_ref<std::string const&>();
+        Json record = json_nests_deeper(text) ? Json() : Json::parse(text, nullptr, false);
+        if (record.is_object()) {
+            auto found = record.find("publicKey");
+            if (found != record.end() && found->is_string() && !found->get_ref<std::string const&>().empty())
+                key = found->get<std::string>();
+        }
+    }
+    std::lock_guard lock(state.mutex);
+    state.identity = std::move(key);
+}
+
 Result<sqlite3*> ensure_conn(LocalDbState& state, EnvReader const& env, std::string const& identity_key) {
+    if (state.identity != identity_key) return make_error(kNotTheStoredIdentity);
     if (auto it = state.connections.find(identity_key); it != state.connections.end()) return it->second;
     auto file = TRY(cache_path(env, identity_key));
     TRY(ensure_private_dir(file.parent_path()));
@@ -464,6 +497,74 @@ Result<Json> local_db_query(LocalDbState& state, EnvReader const& env, std::stri
     sqlite3* db = TRY(ensure_conn(state, env, identity_public_key));
     sqlite3_stmt* stmt = TRY(cached_statement(state, db, sql));
     return query_prepared(db, stmt, params);
+}
+
+namespace {
+
+struct BatchStatement {
+    std::string sql;
+    std::vector<SqlValue> params;
+};
+
+Error in_batch(std::size_t index, std::size_t count, std::string const& message) {
+    return make_error("statement " + std::to_string(index) + " of " + std::to_string(count) + ": " + message);
+}
+
+// Every statement is read and checked before any of them runs.
+Result<std::vector<BatchStatement>> batch_statements(Json const& statements) {
+    static std::string const command = "local_db_run_batch";
+    if (!statements.is_array()) return invalid_args("statements", command, type_mismatch(statements, "a sequence"));
+    std::size_t const count = statements.size();
+    if (count > kMaxBatchStatements) return make_error(kBatchTooLarge);
+    std::vector<BatchStatement> out;
+    out.reserve(count);
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        Json const& element = statements[i];
+        if (!element.is_object()) return in_batch(i, count, type_mismatch(element, "an object with sql and paramsJson"));
+        auto sql = arg_text(element, "sql", command);
+        if (sql.is_error()) return in_batch(i, count, sql.error());
+        auto params_json = arg_text(element, "paramsJson", command);
+        if (params_json.is_error()) return in_batch(i, count, params_json.error());
+        bytes += sql.value().size() + params_json.value().size();
+        if (bytes > kMaxBatchBytes) return make_error(kBatchTooLarge);
+        if (controls_transaction(sql.value())) return in_batch(i, count, kBatchControlsTransaction);
+        auto params = json_params(params_json.value());
+        if (params.is_error()) return in_batch(i, count, params.error());
+        out.push_back({std::move(sql).value(), std::move(params).value()});
+    }
+    return out;
+}
+
+}  // namespace
+
+Result<Json> local_db_run_batch(LocalDbState& state, EnvReader const& env, std::string const& identity_public_key,
+                                Json const& statements) {
+    auto batch = TRY(batch_statements(statements));
+    std::lock_guard lock(state.mutex);
+    sqlite3* db = TRY(ensure_conn(state, env, identity_public_key));
+    if (batch.empty()) return Json(nullptr);
+    // Inside a transaction the page opened itself, the batch is a savepoint of it.
+    bool const nested = sqlite3_get_autocommit(db) == 0;
+    TRY(exec_batch(db, nested ? "SAVEPOINT local_db_batch" : "BEGIN IMMEDIATE"));
+    auto undo = [&] {
+        sqlite3_exec(db, nested ? "ROLLBACK TO local_db_batch; RELEASE local_db_batch" : "ROLLBACK", nullptr, nullptr,
+                     nullptr);
+    };
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        auto stmt = cached_statement(state, db, batch[i].sql);
+        Result<void> done = stmt.is_error() ? Result<void>(stmt.release_error()) : run_prepared(db, stmt.value(), batch[i].params);
+        if (done.is_error()) {
+            std::string message = done.error();
+            undo();
+            return in_batch(i, batch.size(), message);
+        }
+    }
+    if (auto committed = exec_batch(db, nested ? "RELEASE local_db_batch" : "COMMIT"); committed.is_error()) {
+        undo();
+        return committed.release_error();
+    }
+    return Json(nullptr);
 }
 
 }  // namespace lumetta

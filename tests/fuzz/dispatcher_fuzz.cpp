@@ -7,7 +7,10 @@
 #include "support/fake_app.h"
 #include "support/scratch_dir.h"
 
+#include <chrono>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -22,7 +25,7 @@ namespace {
 constexpr char const* kCommands[] = {
     "load_signing_key", "sign_payload",   "load_encryption_key", "encrypt_dm",        "decrypt_dm",
     "local_db_query",   "local_db_run",   "get_close_to_tray",   "tray_available",    "system_idle_ms",
-    "lan_pairing_stop", "keychain_nope",  "Local_db_query",
+    "lan_pairing_stop", "keychain_nope",  "Local_db_query",      "local_db_run_batch",
 };
 
 void check(bool ok) {
@@ -31,6 +34,7 @@ void check(bool ok) {
 
 struct World {
     // The host keeps caches open until exit; here they close first, as nothing else would.
+    World() { note_stored_identity(state.local_db, Json(R"({"publicKey":"fuzz"})")); }
     ~World() { close_connections(state.local_db); }
 
     testing::ScratchDir scratch;
@@ -60,11 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (name.rfind("local_db", 0) == 0 && args.is_object()) {
         if (args.contains("identityPublicKey") && args["identityPublicKey"].is_string()) args["identityPublicKey"] = "fuzz";
         if (args.contains("sql") && args["sql"].is_string()) args["sql"] = name == "local_db_run" ? "SELECT 1 WHERE ? IS NULL AND 0" : "SELECT ? AS v";
+        if (args.contains("statements") && args["statements"].is_array())
+            for (auto& statement : args["statements"])
+                if (statement.is_object() && statement.contains("sql") && statement["sql"].is_string())
+                    statement["sql"] = "SELECT 1 WHERE ? IS NULL AND 0";
     }
-    std::optional<Result<Json>> answer;
-    bool const known = dispatch_command(name, args, world.ctx, [&](Result<Json> r) { answer.emplace(std::move(r)); });
+    // The cache commands answer from the task pool.
+    auto answer = std::make_shared<std::promise<Result<Json>>>();
+    auto future = answer->get_future();
+    bool const known = dispatch_command(name, args, world.ctx, [answer](Result<Json> r) { answer->set_value(std::move(r)); });
     if (!known) return 0;
-    check(answer.has_value());
-    if (answer->is_error()) check(answer->error().size() < 512);
+    check(future.wait_for(std::chrono::seconds(60)) == std::future_status::ready);
+    Result<Json> const result = future.get();
+    if (result.is_error()) check(result.error().size() < 512);
     return 0;
 }

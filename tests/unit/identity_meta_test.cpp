@@ -126,6 +126,7 @@ TEST(IdentityWipe, RemovesEveryMessageCacheWithItsOpenConnection) {
     auto const env = data_home(tmp.path());
     Loaded keys;
     FakeSecretStore store;
+    note_stored_identity(keys.local_db, Json(R"({"publicKey":"current-identity"})"));
     {
         std::lock_guard lock(keys.local_db.mutex);
         sqlite3* db = ensure_conn(keys.local_db, env, "current-identity").value();
@@ -143,9 +144,19 @@ TEST(IdentityWipe, RemovesEveryMessageCacheWithItsOpenConnection) {
     for (auto const& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"other.db"});
 
+    // Whatever the page still sends for the wiped identity, its cache does not come back.
+    {
+        std::lock_guard lock(keys.local_db.mutex);
+        auto refused = ensure_conn(keys.local_db, env, "current-identity");
+        ASSERT_TRUE(refused.is_error());
+        EXPECT_EQ(refused.error(), kNotTheStoredIdentity);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "cache_current_identity.db"));
+
     // The next identity gets a fresh file.
+    note_stored_identity(keys.local_db, Json(R"({"publicKey":"next-identity"})"));
     std::lock_guard lock(keys.local_db.mutex);
-    sqlite3* db = ensure_conn(keys.local_db, env, "current-identity").value();
+    sqlite3* db = ensure_conn(keys.local_db, env, "next-identity").value();
     EXPECT_TRUE(query_rows(db, "SELECT name FROM sqlite_master", {}).value().empty());
     close_connections(keys.local_db);
 }
@@ -167,11 +178,14 @@ TEST(IdentityWipe, AFailedKeyStoreDeleteKeepsTheFile) {
         store.fail_remove = KeyStoreError{outcome, "key store: invalidate failed: Permission denied"};
         ASSERT_FALSE(identity_meta_set(env, kMeta).is_error());
 
+        note_stored_identity(keys.local_db, Json(R"({"publicKey":"current-identity"})"));
         auto wiped = identity_wipe(keys.signing, keys.encryption, keys.local_db, store, env, "identity");
         ASSERT_TRUE(wiped.is_error());
         EXPECT_EQ(wiped.error(), "key store: invalidate failed: Permission denied");
         EXPECT_TRUE(keys.empty());  // the keys went first
         EXPECT_EQ(identity_meta_get(env), kMeta);
+        // The identity is still stored, and so still has its cache.
+        EXPECT_EQ(keys.local_db.identity, "current-identity");
     }
 }
 

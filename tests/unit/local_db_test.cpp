@@ -14,7 +14,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <mutex>
 
 namespace lumetta {
 namespace {
@@ -27,21 +31,39 @@ protected:
 
     std::filesystem::path data() const { return scratch / "q-vorn.lumetta"; }
 
-    Result<Json> call(std::string const& name, Json args) {
-        std::optional<Result<Json>> answer;
-        EXPECT_TRUE(dispatch_command(name, args, ctx, [&](Result<Json> r) { answer.emplace(std::move(r)); }));
-        if (!answer) return make_error("no answer");
-        return std::move(*answer);
+    // The cache commands answer from the task pool; this waits for the answer.
+    static Result<Json> answer_of(CommandContext const& context, std::string const& name, Json const& args) {
+        auto answer = std::make_shared<std::promise<Result<Json>>>();
+        auto future = answer->get_future();
+        EXPECT_TRUE(dispatch_command(name, args, context, [answer](Result<Json> r) { answer->set_value(std::move(r)); }));
+        if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return make_error("no answer");
+        return future.get();
+    }
+    Result<Json> call(std::string const& name, Json args) { return answer_of(ctx, name, args); }
+    // As when the page has read the key store's entry of this identity.
+    void store_identity(std::string const& key) {
+        note_stored_identity(state.local_db, Json(Json{{"publicKey", key}, {"privateKeyB64", "..."}}.dump()));
     }
     Result<Json> exec(std::string const& sql, std::string const& key = "alice") {
+        store_identity(key);
         return call("local_db_exec", {{"identityPublicKey", key}, {"sql", sql}});
     }
     Result<Json> run(std::string const& sql, std::string const& params, std::string const& key = "alice") {
+        store_identity(key);
         return call("local_db_run", {{"identityPublicKey", key}, {"sql", sql}, {"paramsJson", params}});
     }
     Result<Json> query(std::string const& sql, std::string const& params = "[]", std::string const& key = "alice") {
+        store_identity(key);
         return call("local_db_query", {{"identityPublicKey", key}, {"sql", sql}, {"paramsJson", params}});
     }
+    // Each statement as {sql, params}: the params as their JSON text.
+    Result<Json> batch(std::vector<std::pair<std::string, std::string>> const& statements, std::string const& key = "alice") {
+        Json list = Json::array();
+        for (auto const& [sql, params] : statements) list.push_back({{"sql", sql}, {"paramsJson", params}});
+        store_identity(key);
+        return call("local_db_run_batch", {{"identityPublicKey", key}, {"statements", list}});
+    }
+    Json count(std::string const& table = "t") { return query("SELECT count(*) AS n FROM " + table).value()[0]["n"]; }
     std::string error_of(Result<Json> const& r) {
         return r.is_error() ? r.error() : "(no error: " + r.value().dump() + ")";
     }
@@ -49,7 +71,7 @@ protected:
     testing::ScratchDir scratch;
     HostState state;
     testing::FakeApp app;
-    TaskPool pool{1};
+    TaskPool pool{3};
     CommandContext ctx{state, app, pool, testing::env_of({{"XDG_DATA_HOME", scratch.path().string()}})};
 };
 
@@ -463,11 +485,170 @@ TEST_F(LocalDb, KeptStatementsFollowSchemaChangesAndHoldNoLock) {
 
 TEST_F(LocalDb, AnUnusableDataDirectoryIsAnError) {
     CommandContext no_home{state, app, pool, testing::env_of({})};
-    std::optional<Result<Json>> answer;
-    dispatch_command("local_db_exec", {{"identityPublicKey", "k"}, {"sql", "SELECT 1"}}, no_home,
-                     [&](Result<Json> r) { answer.emplace(std::move(r)); });
-    ASSERT_TRUE(answer && answer->is_error());
-    EXPECT_EQ(answer->error(), "could not determine the data directory: HOME is not set");
+    store_identity("k");
+    auto answer = answer_of(no_home, "local_db_exec", {{"identityPublicKey", "k"}, {"sql", "SELECT 1"}});
+    ASSERT_TRUE(answer.is_error());
+    EXPECT_EQ(answer.error(), "could not determine the data directory: HOME is not set");
+}
+
+TEST_F(LocalDb, ABatchIsOneTransactionAndAFailureLeavesNoneOfIt) {
+    ASSERT_FALSE(exec("CREATE TABLE t(a PRIMARY KEY, b NOT NULL)").is_error());
+    EXPECT_EQ(batch({{"INSERT INTO t VALUES (?, ?)", "[1, \"x\"]"},
+                     {"INSERT INTO t VALUES (?, ?)", "[2, 2.5]"},
+                     {"UPDATE t SET b = ? WHERE a = ?", "[\"y\", 1]"}})
+                  .value(),
+              nullptr);
+    EXPECT_EQ(query("SELECT a, b FROM t ORDER BY a").value(), (Json::array({{{"a", 1}, {"b", "y"}}, {{"a", 2}, {"b", 2.5}}})));
+
+    // The third of four fails: the two before it are undone, the fourth never runs.
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> statements;
+        std::string error;
+    };
+    Case const cases[] = {
+        {{{"INSERT INTO t VALUES (?, ?)", "[3, 3]"}, {"INSERT INTO t VALUES (?, ?)", "[4, 4]"},
+          {"INSERT INTO t VALUES (?, ?)", "[5, null]"}, {"INSERT INTO t VALUES (?, ?)", "[6, 6]"}},
+         "statement 2 of 4: NOT NULL constraint failed: t.b"},
+        {{{"INSERT INTO t VALUES (?, ?)", "[3, 3]"}, {"INSERT INTO t VALUES (?, ?)", "[1, 1]"}},
+         "statement 1 of 2: UNIQUE constraint failed: t.a"},
+        {{{"DELETE FROM t", "[]"}, {"INSERT INTO nope VALUES (?)", "[1]"}}, "statement 1 of 2: no such table: nope"},
+        {{{"DELETE FROM t", "[]"}, {"SELECT 1", "[]"}},
+         "statement 1 of 2: Execute returned results - did you mean to call query?"},
+        {{{"DELETE FROM t", "[]"}, {"INSERT INTO t VALUES (?, ?)", "[7, 7, 7]"}},
+         "statement 1 of 2: Wrong number of parameters passed to query. Got 3, needed 2"},
+        {{{"DELETE FROM t", "[]"}, {"DELETE FROM t; DELETE FROM t", "[]"}}, "statement 1 of 2: "s + kSeveralStatements},
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(error_of(batch(c.statements)), c.error);
+        EXPECT_EQ(count(), 2) << c.error;
+    }
+    // No transaction stays open: the next statement commits on its own.
+    ASSERT_FALSE(run("INSERT INTO t VALUES (?, ?)", "[8, 8]").is_error());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data() / "cache_alice.db").c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(count(), 3);
+}
+
+TEST_F(LocalDb, ABatchInsideThePagesOwnTransactionIsUndoneAlone) {
+    ASSERT_FALSE(exec("CREATE TABLE t(a PRIMARY KEY)").is_error());
+    ASSERT_FALSE(exec("BEGIN").is_error());
+    ASSERT_FALSE(run("INSERT INTO t VALUES (?)", "[1]").is_error());
+    EXPECT_EQ(error_of(batch({{"INSERT INTO t VALUES (?)", "[2]"}, {"INSERT INTO t VALUES (?)", "[1]"}})),
+              "statement 1 of 2: UNIQUE constraint failed: t.a");
+    ASSERT_FALSE(batch({{"INSERT INTO t VALUES (?)", "[3]"}}).is_error());
+    ASSERT_FALSE(exec("COMMIT").is_error());
+    EXPECT_EQ(query("SELECT a FROM t ORDER BY a").value(), (Json::array({{{"a", 1}}, {{"a", 3}}})));
+}
+
+TEST_F(LocalDb, ABadBatchIsRefusedBeforeAnyStatementRuns) {
+    ASSERT_FALSE(exec("CREATE TABLE t(a)").is_error());
+    std::string const first = "{\"sql\": \"INSERT INTO t VALUES (1)\", \"paramsJson\": \"[]\"}";
+    struct Case {
+        std::string statements;  // the argument's JSON
+        std::string error;
+    };
+    Case const cases[] = {
+        {"{}", "invalid args `statements` for command `local_db_run_batch`: invalid type: map, expected a sequence"},
+        {"\"[]\"", "invalid args `statements` for command `local_db_run_batch`: invalid type: string \"[]\", expected a sequence"},
+        {"[" + first + ", 5]", "statement 1 of 2: invalid type: integer `5`, expected an object with sql and paramsJson"},
+        {"[" + first + ", {\"paramsJson\": \"[]\"}]",
+         "statement 1 of 2: invalid args `sql` for command `local_db_run_batch`: command local_db_run_batch missing "
+         "required key sql"},
+        {"[" + first + ", {\"sql\": \"DELETE FROM t\", \"paramsJson\": [1]}]",
+         "statement 1 of 2: invalid args `paramsJson` for command `local_db_run_batch`: invalid type: sequence, expected "
+         "a string"},
+        {"[" + first + ", {\"sql\": \"DELETE FROM t\", \"paramsJson\": \"{}\"}]",
+         "statement 1 of 2: invalid type: map, expected a sequence"},
+        {"[" + first + ", {\"sql\": \"DELETE FROM t\", \"paramsJson\": \"[1,\"}]",
+         "statement 1 of 2: parse error at line 1, column 4: syntax error while parsing value - unexpected end of input; "
+         "expected '[', '{', or a literal"},
+        {"[" + first + ", {\"sql\": \"DELETE FROM t WHERE a = ?\", \"paramsJson\": \"[[1]]\"}]",
+         "statement 1 of 2: unsupported param value: [1]"},
+        {"[" + first + ", {\"sql\": \" /* */ commit\", \"paramsJson\": \"[]\"}]", "statement 1 of 2: "s + kBatchControlsTransaction},
+        {"[" + first + ", {\"sql\": \"ROLLBACK\", \"paramsJson\": \"[]\"}]", "statement 1 of 2: "s + kBatchControlsTransaction},
+        {"[" + first + ", {\"sql\": \"savepoint x\", \"paramsJson\": \"[]\"}]", "statement 1 of 2: "s + kBatchControlsTransaction},
+    };
+    for (auto const& c : cases) {
+        store_identity("alice");
+        EXPECT_EQ(error_of(call("local_db_run_batch", {{"identityPublicKey", "alice"}, {"statements", Json::parse(c.statements)}})),
+                  c.error)
+            << c.statements;
+    }
+    // Too many statements, or too many bytes, are refused as a whole.
+    std::vector<std::pair<std::string, std::string>> many(kMaxBatchStatements + 1, {"INSERT INTO t VALUES (1)", "[]"});
+    EXPECT_EQ(error_of(batch(many)), kBatchTooLarge);
+    std::string const big(kMaxBatchBytes / 2, 'x');
+    EXPECT_EQ(error_of(batch({{"INSERT INTO t VALUES (?)", Json::array({big}).dump()},
+                              {"INSERT INTO t VALUES (?)", Json::array({big}).dump()}})),
+              kBatchTooLarge);
+    EXPECT_EQ(count(), 0);
+    // An empty batch is nothing to do; a table named like a keyword is no transaction statement.
+    EXPECT_EQ(batch({}).value(), nullptr);
+    ASSERT_FALSE(exec("CREATE TABLE \"commit\"(a)").is_error());
+    EXPECT_EQ(batch({{"INSERT INTO \"commit\" VALUES (1)", "[]"}, {"ENDORSE", "[]"}}).is_error(), true);
+    EXPECT_EQ(count("\"commit\""), 0);
+}
+
+TEST_F(LocalDb, OnlyTheStoredIdentityHasACache) {
+    struct Case {
+        Json entry;  // what the key store held
+        char const* admitted;  // the key whose cache then opens, or none
+    };
+    Case const cases[] = {
+        {Json(R"({"publicKey":"alice","privateKeyB64":"..."})"), "alice"},
+        {Json(nullptr), nullptr},
+        {Json("not a record"), nullptr},
+        {Json(R"({"privateKeyB64":"..."})"), nullptr},
+        {Json(R"({"publicKey":5})"), nullptr},
+        {Json(R"({"publicKey":""})"), nullptr},
+        {Json(R"(["alice"])"), nullptr},
+    };
+    for (auto const& c : cases) {
+        note_stored_identity(state.local_db, c.entry);
+        for (char const* key : {"alice", "bob", ""}) {
+            auto answer = call("local_db_query", {{"identityPublicKey", key}, {"sql", "SELECT 1 AS one"}, {"paramsJson", "[]"}});
+            bool const admitted = c.admitted && std::string(key) == c.admitted;
+            EXPECT_EQ(error_of(answer), admitted ? "(no error: [{\"one\":1}])" : kNotTheStoredIdentity) << c.entry << " " << key;
+        }
+    }
+    // A refused key never gets a file, in any of the commands.
+    for (auto const& [name, args] : std::vector<std::pair<std::string, Json>>{
+             {"local_db_exec", {{"sql", "CREATE TABLE t(a)"}}},
+             {"local_db_run", {{"sql", "CREATE TABLE t(a)"}, {"paramsJson", "[]"}}},
+             {"local_db_query", {{"sql", "SELECT 1"}, {"paramsJson", "[]"}}},
+             {"local_db_run_batch", {{"statements", Json::array({{{"sql", "CREATE TABLE t(a)"}, {"paramsJson", "[]"}}})}}}}) {
+        Json with_key = args;
+        with_key["identityPublicKey"] = "bob";
+        EXPECT_EQ(error_of(call(name, with_key)), kNotTheStoredIdentity) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(data() / "cache_bob.db"));
+}
+
+TEST_F(LocalDb, CacheCommandsAnswerInTheOrderTheyCame) {
+    ASSERT_FALSE(exec("CREATE TABLE t(n)").is_error());
+    // Sent one after another without waiting, as the page may: each sees the one before it.
+    std::mutex m;
+    std::vector<Json> answers;
+    std::condition_variable all;
+    constexpr int kCalls = 200;
+    for (int i = 0; i < kCalls; ++i) {
+        bool const write = i % 2 == 0;
+        Json args = write ? Json{{"identityPublicKey", "alice"}, {"sql", "INSERT INTO t VALUES (?)"}, {"paramsJson", "[" + std::to_string(i) + "]"}}
+                          : Json{{"identityPublicKey", "alice"}, {"sql", "SELECT count(*) AS n FROM t"}, {"paramsJson", "[]"}};
+        dispatch_command(write ? "local_db_run" : "local_db_query", args, ctx, [&](Result<Json> r) {
+            std::lock_guard lock(m);
+            answers.push_back(r.is_error() ? Json(r.error()) : r.value());
+            all.notify_all();
+        });
+    }
+    std::unique_lock lock(m);
+    ASSERT_TRUE(all.wait_for(lock, std::chrono::seconds(30), [&] { return answers.size() == kCalls; }));
+    for (int i = 0; i < kCalls; ++i) {
+        Json expected = i % 2 == 0 ? Json(nullptr) : Json::array({{{"n", (i + 1) / 2}}});
+        EXPECT_EQ(answers[static_cast<std::size_t>(i)], expected) << i;
+    }
 }
 
 }  // namespace

@@ -299,6 +299,8 @@ test("deep arguments are refused before any work and the host stays up", async (
 test("half an emoji in an argument is replaced and the call still answers", async () => {
   const emoji = "\u{1F600}";
   const half = emoji.slice(0, 1);
+  // The key arrives with a replacement character in place of the half, as the stored identity's.
+  assert.deepEqual(await call("keychain_set", { account: "identity", password: JSON.stringify({ publicKey: "k\uFFFD" }) }), { value: null });
   const args = { identityPublicKey: "k" + half, sql: "SELECT ? AS v", paramsJson: JSON.stringify(["a" + half, emoji]) };
   assert.deepEqual(await call("local_db_query", { ...args, sql: "SELECT ? AS v, ? AS w" }), {
     value: [{ v: "a\uFFFD", w: emoji }],

@@ -40,13 +40,17 @@ function seedOldFiles() {
   v4.close();
 }
 
-// Runs `body` (the text of an async function taking the store under test) in the host's page.
+// Runs `body` (the text of an async function taking the store under test and `storeIdentity`,
+// which makes a key the key store's identity, as creating one does) in the host's page.
 const inPage = (body) =>
   session.executeAsync(
     `${bundle}
      const done = arguments[arguments.length - 1];
-     (${body})(window.__localStoreUnderTest).then((value) => done({ value }), (error) => done({ error: String(error) }));`,
+     const storeIdentity = (publicKey) =>
+       window.__LUMETTA_HOST__.invoke("keychain_set", { account: "identity", password: JSON.stringify({ publicKey }) });
+     (${body})(window.__localStoreUnderTest, storeIdentity).then((value) => done({ value }), (error) => done({ error: String(error) }));`,
   );
+const cacheFiles = () => readdirSync(DATA_DIR).filter((name) => /^cache_.*\.db$/.test(name)).sort();
 
 before(async () => {
   seedOldFiles();
@@ -61,9 +65,10 @@ after(async () => {
 });
 
 test("messages and the outbox go through the host's cache file", async () => {
-  const result = await inPage(`async ({ store, isDesktopHost }) => {
+  const result = await inPage(`async ({ store, isDesktopHost }, storeIdentity) => {
     const S = "${S}";
     const K = "e2e-key_x";
+    await storeIdentity(K);
     const msg = (id, extra = {}) => ({ id, content: "m" + id, senderId: "k", senderName: "Ann", timestamp: "t" + id, ...extra });
     await store.saveCachedMessages(K, S, "c", [msg(2, { status: "pending", reactions: [{ emoji: "x", count: 1 }] }), msg(1)]);
     await store.patchCachedMessage(K, S, "c", 2, { status: "failed" });
@@ -106,11 +111,14 @@ test("messages and the outbox go through the host's cache file", async () => {
 });
 
 test("older and newer files are brought to version 3", async () => {
-  const result = await inPage(`async ({ store, ensureLocalSchema }) => {
+  const result = await inPage(`async ({ store, ensureLocalSchema }, storeIdentity) => {
+    await storeIdentity("key-v2");
     await ensureLocalSchema("key-v2");
+    const v2 = (await store.loadCachedMessages("key-v2", "${S}", "c")).map((m) => m.content);
+    await storeIdentity("key-v4");
     await ensureLocalSchema("key-v4");
     return {
-      v2: (await store.loadCachedMessages("key-v2", "${S}", "c")).map((m) => m.content),
+      v2,
       v4messages: (await store.loadCachedMessages("key-v4", "${S}", "c")).length,
       v4outbox: await store.listOutbox("key-v4", "${S}"),
     };
@@ -129,6 +137,48 @@ test("older and newer files are brought to version 3", async () => {
   }
 });
 
+test("a page of history that fails half-way leaves none of its rows in the file", async () => {
+  const result = await inPage(`async ({ store }, storeIdentity) => {
+    const K = "e2e-key_half";
+    await storeIdentity(K);
+    const msg = (id, extra = {}) => ({ id, content: "m" + id, senderId: "k", senderName: "Ann", timestamp: "t" + id, ...extra });
+    await store.saveCachedMessages(K, "${S}", "c", [msg(1), msg(2)]);
+    // The fourth of five has no text, which its column refuses.
+    const failed = await store.saveCachedMessages(K, "${S}", "c", [3, 4, 5, 6, 7].map((id) => msg(id, id === 6 ? { content: null } : {}))).then(
+      () => "saved",
+      (error) => String(error),
+    );
+    return { failed, ids: (await store.loadCachedMessages(K, "${S}", "c")).map((m) => m.id) };
+  }`);
+  assert.deepEqual(result.error, undefined);
+  assert.equal(result.value.failed, "statement 3 of 5: NOT NULL constraint failed: cached_messages.content");
+  assert.deepEqual(result.value.ids, [1, 2]);
+  const file = new Database(fileOf("e2e-key_half"), { readonly: true });
+  assert.deepEqual(file.prepare("SELECT id FROM cached_messages ORDER BY id").all(), [{ id: 1 }, { id: 2 }]);
+  file.close();
+});
+
+test("only the stored identity's cache opens, and a wiped one's never comes back", async () => {
+  const result = await inPage(`async ({ store }, storeIdentity) => {
+    const host = window.__LUMETTA_HOST__;
+    const outcome = (promise) => promise.then(() => "done", (error) => String(error));
+    const msg = { id: 1, content: "secret", senderId: "k", senderName: "Ann", timestamp: "t1" };
+    await storeIdentity("e2e-key_kept");
+    await store.saveCachedMessages("e2e-key_kept", "${S}", "c", [msg]);
+    const other = await outcome(store.saveCachedMessages("e2e-key_other", "${S}", "c", [msg]));
+    const raw = await outcome(host.invoke("local_db_run_batch", { identityPublicKey: "e2e-key_other", statements: [] }));
+    await host.invoke("identity_wipe", { account: "identity" });
+    // The page goes on as a page still running after a logout would.
+    const afterWipe = await outcome(store.saveCachedMessages("e2e-key_kept", "${S}", "c", [msg]));
+    const loaded = await outcome(store.loadCachedMessages("e2e-key_kept", "${S}", "c"));
+    return { other, raw, afterWipe, loaded };
+  }`);
+  assert.deepEqual(result.error, undefined);
+  const refused = "no message cache for this identity: it is not the identity stored on this computer";
+  assert.deepEqual(result.value, { other: refused, raw: refused, afterWipe: refused, loaded: refused });
+  assert.deepEqual(cacheFiles(), []);
+});
+
 // The host of this test: the process running our binary with this test's data directory.
 function hostPid() {
   for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
@@ -145,8 +195,9 @@ function hostPid() {
 test("an outbox entry reported queued survives the host being killed at once", async () => {
   const pid = hostPid();
   assert.ok(pid, "the host's process was not found");
-  const result = await inPage(`async ({ store }) => {
+  const result = await inPage(`async ({ store }, storeIdentity) => {
     const K = "e2e-key_kill";
+    await storeIdentity(K);
     const page = Array.from({ length: 50 }, (_, i) => ({ id: i + 1, content: "m" + i, senderId: "k", senderName: "Ann", timestamp: "t" + i }));
     await store.saveCachedMessages(K, "${S}", "c", page);
     await store.putOutboxEntry(K, { localId: 77, serverUrl: "${S}", channelId: "c", actionType: "send_message", payload: { content: "unsent" }, createdAt: "t77" });

@@ -4,11 +4,16 @@ import { rowToOutboxEntry } from "./rows";
 import {
   ADD_EMBED_COLUMN_SQL,
   ALL_OUTBOX_SQL,
+  CREATE_MESSAGES_SQL,
+  CREATE_OUTBOX_SQL,
+  DROP_MESSAGES_SQL,
+  DROP_OUTBOX_SQL,
   DROP_TABLES_SQL,
   OUTBOX_COLUMNS_SQL,
   RESTORE_OUTBOX_SQL,
   SCHEMA_SQL,
   SCHEMA_VERSION,
+  SET_VERSION_SQL,
   USER_VERSION_SQL,
 } from "./sql";
 import type { OutboxEntry } from "./types";
@@ -36,30 +41,20 @@ async function readableOutbox(db: LocalDb): Promise<{ entry: OutboxEntry; payloa
 }
 
 // A newer schema is discarded, but unsent messages are carried into the fresh outbox, all in one
-// transaction so that a failure leaves the file as it was.
+// batch so that a failure leaves the file as it was.
 async function downgradeKeepingOutbox(db: LocalDb): Promise<void> {
   const kept = await readableOutbox(db);
-  await db.exec("BEGIN");
-  try {
-    await db.exec(DROP_TABLES_SQL);
-    await db.exec(SCHEMA_SQL);
-    for (const { entry: e, payloadJson } of kept) {
-      await db.run(RESTORE_OUTBOX_SQL, [
-        e.localId,
-        e.serverUrl,
-        e.channelId,
-        e.actionType,
-        payloadJson,
-        e.attemptCount,
-        e.lastError,
-        e.createdAt,
-      ]);
-    }
-    await db.exec("COMMIT");
-  } catch (error) {
-    await db.exec("ROLLBACK").catch(() => undefined);
-    throw error;
-  }
+  await db.batch([
+    { sql: DROP_MESSAGES_SQL, params: [] },
+    { sql: DROP_OUTBOX_SQL, params: [] },
+    { sql: CREATE_MESSAGES_SQL, params: [] },
+    { sql: CREATE_OUTBOX_SQL, params: [] },
+    { sql: SET_VERSION_SQL, params: [] },
+    ...kept.map(({ entry: e, payloadJson }) => ({
+      sql: RESTORE_OUTBOX_SQL,
+      params: [e.localId, e.serverUrl, e.channelId, e.actionType, payloadJson, e.attemptCount, e.lastError, e.createdAt],
+    })),
+  ]);
 }
 
 export async function migrateSchema(db: LocalDb): Promise<void> {

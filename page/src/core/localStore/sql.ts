@@ -3,7 +3,7 @@ import { MESSAGE_COLUMNS } from "./rows";
 
 export const SCHEMA_VERSION = 3;
 
-export const SCHEMA_SQL = `CREATE TABLE IF NOT EXISTS cached_messages (
+export const CREATE_MESSAGES_SQL = `CREATE TABLE IF NOT EXISTS cached_messages (
   server_url TEXT NOT NULL,
   channel_id TEXT NOT NULL,
   id INTEGER NOT NULL,
@@ -21,8 +21,8 @@ export const SCHEMA_SQL = `CREATE TABLE IF NOT EXISTS cached_messages (
   embed_json TEXT,
   status TEXT,
   PRIMARY KEY (server_url, channel_id, id)
-);
-CREATE TABLE IF NOT EXISTS outbox (
+)`;
+export const CREATE_OUTBOX_SQL = `CREATE TABLE IF NOT EXISTS outbox (
   local_id TEXT NOT NULL PRIMARY KEY,
   server_url TEXT NOT NULL,
   channel_id TEXT NOT NULL,
@@ -31,18 +31,19 @@ CREATE TABLE IF NOT EXISTS outbox (
   attempt_count INTEGER NOT NULL DEFAULT 0,
   last_error TEXT,
   created_at TEXT NOT NULL
-);
-PRAGMA user_version = ${SCHEMA_VERSION};`;
+)`;
+export const SET_VERSION_SQL = `PRAGMA user_version = ${SCHEMA_VERSION}`;
+// The schema script: what is missing is created, and the version set.
+export const SCHEMA_SQL = `${CREATE_MESSAGES_SQL};\n${CREATE_OUTBOX_SQL};\n${SET_VERSION_SQL};`;
 
 export const USER_VERSION_SQL = "PRAGMA user_version";
-export const BEGIN_SQL = "BEGIN IMMEDIATE";
-export const COMMIT_SQL = "COMMIT";
-export const ROLLBACK_SQL = "ROLLBACK";
 // The outbox entry's commit is synced; the cache's other commits are not (write-ahead log).
 export const SYNC_FULL_SQL = "PRAGMA synchronous = FULL";
 export const SYNC_NORMAL_SQL = "PRAGMA synchronous = NORMAL";
 export const ADD_EMBED_COLUMN_SQL = "ALTER TABLE cached_messages ADD COLUMN embed_json TEXT";
 export const DROP_TABLES_SQL = "DROP TABLE IF EXISTS cached_messages; DROP TABLE IF EXISTS outbox;";
+export const DROP_MESSAGES_SQL = "DROP TABLE IF EXISTS cached_messages";
+export const DROP_OUTBOX_SQL = "DROP TABLE IF EXISTS outbox";
 export const OUTBOX_COLUMNS_SQL = "PRAGMA table_info(outbox)";
 export const ALL_OUTBOX_SQL = "SELECT * FROM outbox";
 

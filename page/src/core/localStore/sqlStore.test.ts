@@ -29,6 +29,12 @@ const msg = (id: number, timestamp: string, extra: Partial<CacheableMessage> = {
   ...extra,
 });
 const sqlSent = () => fake.calls.map((c) => c.args.sql);
+const batchesSent = () =>
+  fake.calls
+    .filter((c) => c.command === "local_db_run_batch")
+    .map((c) => (c.args.statements as { sql: string; paramsJson: string }[]).map((s) => ({ sql: s.sql, params: JSON.parse(s.paramsJson) })));
+const INSERT =
+  "INSERT OR REPLACE INTO cached_messages (server_url, channel_id, id, content, sender_id, sender_name, timestamp, deleted_at, edited_at, reactions_json, type, gif_json, reply_to_id, reply_to_json, embed_json, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const paramsSent = () => fake.calls.map((c) => (c.args.paramsJson === undefined ? undefined : JSON.parse(String(c.args.paramsJson))));
 const db = () => fake.database(ID);
 const version = () => db().pragma("user_version", { simple: true });
@@ -81,45 +87,51 @@ describe("operations", () => {
     await store.loadCachedMessages(ID, S, C);
     await store.replaceCachedMessage(ID, S, C, 5, msg(6, "t6"));
     await store.clearChannelCache(ID, S, C);
-    expect(fake.calls.map((c) => c.command)).toEqual([
-      "local_db_run",
-      "local_db_query",
-      "local_db_exec",
-      "local_db_run",
-      "local_db_run",
-      "local_db_exec",
-      "local_db_run",
-    ]);
+    expect(fake.calls.map((c) => c.command)).toEqual(["local_db_run", "local_db_query", "local_db_run_batch", "local_db_run"]);
     expect(sqlSent()).toEqual([
-      "INSERT OR REPLACE INTO cached_messages (server_url, channel_id, id, content, sender_id, sender_name, timestamp, deleted_at, edited_at, reactions_json, type, gif_json, reply_to_id, reply_to_json, embed_json, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      INSERT,
       "SELECT * FROM cached_messages WHERE server_url = ? AND channel_id = ? ORDER BY timestamp ASC",
-      "BEGIN IMMEDIATE",
-      "DELETE FROM cached_messages WHERE server_url = ? AND channel_id = ? AND id = ?",
-      "INSERT OR REPLACE INTO cached_messages (server_url, channel_id, id, content, sender_id, sender_name, timestamp, deleted_at, edited_at, reactions_json, type, gif_json, reply_to_id, reply_to_json, embed_json, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      "COMMIT",
+      undefined,
       "DELETE FROM cached_messages WHERE server_url = ? AND channel_id = ?",
     ]);
+    // The replacement's delete and insert are one batch.
+    expect(batchesSent()).toEqual([
+      [
+        { sql: "DELETE FROM cached_messages WHERE server_url = ? AND channel_id = ? AND id = ?", params: [S, C, 5] },
+        { sql: INSERT, params: [S, C, 6, "m6", "key-1", "Ann", "t6", null, null, null, null, null, null, null, null, null] },
+      ],
+    ]);
     expect(paramsSent()[0]).toEqual([S, C, 5, "m5", "key-1", "Ann", "t5", null, null, null, null, null, null, null, null, null]);
-    expect(paramsSent()[3]).toEqual([S, C, 5]);
     expect(count("cached_messages")).toBe(0);
   });
 
-  it("saves a page of history as one commit, and a failure half-way leaves none of it", async () => {
+  it("saves a page of history as one command, and a failure half-way leaves none of it", async () => {
     await store.ensureLocalSchema(ID);
     fake.calls.length = 0;
     await store.saveCachedMessages(ID, S, C, [msg(1, "t1"), msg(2, "t2"), msg(3, "t3")]);
-    expect(sqlSent()[0]).toBe("BEGIN IMMEDIATE");
-    expect(sqlSent().at(-1)).toBe("COMMIT");
+    expect(fake.calls.map((c) => c.command)).toEqual(["local_db_run_batch"]);
+    expect(batchesSent()[0].map((s) => [s.sql, s.params[2]])).toEqual([
+      [INSERT, 1],
+      [INSERT, 2],
+      [INSERT, 3],
+    ]);
     expect(count("cached_messages")).toBe(3);
 
     // The fourth row has no id, which its NOT NULL column refuses.
     const page = [4, 5, 6, 7, 8].map((id) => msg(id, `t${id}`, id === 7 ? { id: null as unknown as number } : {}));
-    await expect(store.saveCachedMessages(ID, S, C, page)).rejects.toMatch(/NOT NULL/);
-    expect(sqlSent().at(-1)).toBe("ROLLBACK");
+    await expect(store.saveCachedMessages(ID, S, C, page)).rejects.toMatch(/^statement 3 of 5: NOT NULL/);
     expect(count("cached_messages")).toBe(3);
     // The file takes the next page as usual.
     await store.saveCachedMessages(ID, S, C, [msg(9, "t9"), msg(10, "t10")]);
     expect(count("cached_messages")).toBe(5);
+  });
+
+  it("replaces a message all or not at all", async () => {
+    await store.saveCachedMessages(ID, S, C, [msg(1, "t1", { status: "pending" })]);
+    await expect(store.replaceCachedMessage(ID, S, C, 1, { ...msg(2, "t1"), content: null as never })).rejects.toMatch(
+      /^statement 1 of 2: NOT NULL constraint failed: cached_messages.content/,
+    );
+    expect((await store.loadCachedMessages(ID, S, C)).map((m) => [m.id, m.status])).toEqual([[1, "pending"]]);
   });
 
   it("keeps another operation out of a page's commit, so a failed page takes no outbox entry along", async () => {
@@ -400,13 +412,16 @@ describe("schema", () => {
     const invoke = fake.host.invoke;
     let failOnce = true;
     fake.host.invoke = async (command, args) => {
-      if (failOnce && String(args.sql).startsWith("INSERT OR REPLACE INTO outbox")) {
+      if (failOnce && command === "local_db_run_batch") {
         failOnce = false;
-        throw "disk I/O error";
+        // The last statement, a carried entry, fails after the tables were dropped and made anew.
+        const statements = [...(args.statements as { sql: string; paramsJson: string }[])];
+        statements[statements.length - 1] = { ...statements[statements.length - 1], paramsJson: "[1]" };
+        return invoke(command, { ...args, statements });
       }
       return invoke(command, args);
     };
-    await expect(store.listOutbox(ID, S)).rejects.toBe("disk I/O error");
+    await expect(store.listOutbox(ID, S)).rejects.toMatch(/^statement 5 of 6: /);
     expect(version()).toBe(4);
     expect(columns("outbox")).toHaveLength(8);
     expect(count("outbox")).toBe(1);

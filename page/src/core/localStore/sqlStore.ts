@@ -1,20 +1,18 @@
-// The store over the host's SQLite file: one statement per command, each awaited in turn. An
-// identity's operations run one after another, so a transaction never takes in another's rows.
-import type { LocalDb } from "./hostDb";
+// The store over the host's SQLite file: one command per operation where it can be, each awaited
+// in turn; statements that belong together go as one batch, one transaction in the host. An
+// identity's operations run one after another.
+import type { LocalDb, Statement } from "./hostDb";
 import { messageToRow, rowToMessage, rowToOutboxEntry, rowValues } from "./rows";
 import { migrateSchema } from "./schema";
 import {
-  BEGIN_SQL,
   BUMP_OUTBOX_SQL,
   CLEAR_CHANNEL_SQL,
-  COMMIT_SQL,
   DELETE_MESSAGE_SQL,
   DELETE_OUTBOX_SQL,
   INSERT_MESSAGE_SQL,
   LIST_OUTBOX_SQL,
   patchMessageSql,
   PUT_OUTBOX_SQL,
-  ROLLBACK_SQL,
   SELECT_MESSAGES_SQL,
   SYNC_FULL_SQL,
   SYNC_NORMAL_SQL,
@@ -74,25 +72,14 @@ export function createSqlStore(dbFor: (identity: string) => LocalDb): LocalMessa
     return next;
   }
 
-  // Several statements as one commit: a failure half-way leaves none of them.
-  async function transaction(d: LocalDb, work: () => Promise<void>) {
-    await d.exec(BEGIN_SQL);
-    try {
-      await work();
-    } catch (error) {
-      await d.exec(ROLLBACK_SQL).catch(() => undefined);
-      throw error;
-    }
-    await d.exec(COMMIT_SQL);
-  }
+  const inserts = (server: string, channel: string, messages: CacheableMessage[]): Statement[] =>
+    messages.map((message) => ({ sql: INSERT_MESSAGE_SQL, params: rowValues(messageToRow(server, channel, message)) }));
 
-  async function insert(d: LocalDb, server: string, channel: string, messages: CacheableMessage[]) {
-    for (const message of messages) await d.run(INSERT_MESSAGE_SQL, rowValues(messageToRow(server, channel, message)));
-  }
-
+  // A page of history is one command and one commit: a failure half-way leaves none of it.
   async function save(d: LocalDb, server: string, channel: string, messages: CacheableMessage[]) {
-    if (messages.length === 1) return insert(d, server, channel, messages);
-    await transaction(d, () => insert(d, server, channel, messages));
+    const [only, ...more] = inserts(server, channel, messages);
+    if (more.length === 0) return d.run(only.sql, only.params);
+    await d.batch([only, ...more]);
   }
 
   return {
@@ -112,11 +99,10 @@ export function createSqlStore(dbFor: (identity: string) => LocalDb): LocalMessa
 
     replaceCachedMessage: (identity, server, channel, oldId, message) =>
       serial(identity, async () => {
-        const d = await db(identity);
-        await transaction(d, async () => {
-          await d.run(DELETE_MESSAGE_SQL, [server, channel, oldId]);
-          await insert(d, server, channel, [message]);
-        });
+        await (await db(identity)).batch([
+          { sql: DELETE_MESSAGE_SQL, params: [server, channel, oldId] },
+          ...inserts(server, channel, [message]),
+        ]);
       }),
 
     patchCachedMessage: (identity, server, channel, id, patch: MessagePatch) =>

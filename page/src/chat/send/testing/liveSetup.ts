@@ -2,7 +2,7 @@
 // message cache on better-sqlite3, and a fresh load of the page's modules (a restart).
 import { generateKeyPairSync, sign } from "node:crypto";
 import { createSqliteHost } from "../../../core/localStore/testing/sqliteHost";
-import type { LocalDb } from "../../../core/localStore/hostDb";
+import { localDbOver, type LocalDb } from "../../../core/localStore/hostDb";
 
 export function nodeIdentity(username: string) {
   const { publicKey, privateKey } = generateKeyPairSync("ed25519");
@@ -17,13 +17,7 @@ export function nodeIdentity(username: string) {
 /** The cache file as the host keeps it; it outlives a restart of the page. */
 export function hostCache() {
   const fake = createSqliteHost();
-  const dbFor = (identityPublicKey: string): LocalDb => ({
-    exec: async (sql) => void (await fake.host.invoke("local_db_exec", { identityPublicKey, sql })),
-    run: async (sql, params) =>
-      void (await fake.host.invoke("local_db_run", { identityPublicKey, sql, paramsJson: JSON.stringify(params) })),
-    query: async <Row>(sql: string, params: unknown[]) =>
-      (await fake.host.invoke("local_db_query", { identityPublicKey, sql, paramsJson: JSON.stringify(params) })) as Row[],
-  });
+  const dbFor = (identityPublicKey: string): LocalDb => localDbOver(fake.host.invoke, identityPublicKey);
   const outbox = (identity: string) =>
     fake.database(identity).prepare("SELECT local_id, attempt_count, last_error FROM outbox ORDER BY created_at").all() as {
       local_id: string;

@@ -1,5 +1,6 @@
 // Test support: a stand-in for the desktop host's "local_db_*" commands on better-sqlite3, with
-// the host's value mappings (JSON parameters to SQL values, rows to JSON objects with sorted keys).
+// the host's value mappings (JSON parameters to SQL values, rows to JSON objects with sorted keys)
+// and its batches (one transaction, the failing statement's index in the error).
 import Database from "better-sqlite3";
 import type { HostBridgeObject } from "../../hostObject";
 
@@ -31,6 +32,20 @@ function jsonValue(value: unknown): unknown {
   return null; // BLOB
 }
 
+function runOne(statement: Database.Statement, values: unknown[]): void {
+  if (statement.reader) throw "Execute returned results - did you mean to call query?";
+  statement.run(...values);
+}
+
+// The host's text for a batch statement that fails: its index, the count, then the error.
+function inBatch<T>(index: number, count: number, work: () => T): T {
+  try {
+    return work();
+  } catch (error) {
+    throw `statement ${index} of ${count}: ${typeof error === "string" ? error : (error as Error).message}`;
+  }
+}
+
 export interface SqliteHost {
   host: HostBridgeObject;
   /** The connection of an identity, for building old schemas and looking at the result. */
@@ -60,11 +75,19 @@ export function createSqliteHost(): SqliteHost {
       db.exec(sql);
       return null;
     }
+    if (command === "local_db_run_batch") {
+      const list = args.statements as { sql: string; paramsJson: string }[];
+      // One transaction: a failing statement undoes the ones before it.
+      const prepared = list.map((s, i) => inBatch(i, list.length, () => [db.prepare(s.sql), params(s.paramsJson)] as const));
+      db.transaction(() =>
+        prepared.forEach(([statement, values], i) => inBatch(i, list.length, () => runOne(statement, values))),
+      )();
+      return null;
+    }
     const values = params(args.paramsJson);
     const statement = db.prepare(sql);
     if (command === "local_db_run") {
-      if (statement.reader) throw "Execute returned results - did you mean to call query?";
-      statement.run(...values);
+      runOne(statement, values);
       return null;
     }
     if (command === "local_db_query") {
