@@ -14,7 +14,7 @@ import { chromium, type Browser, type Page } from "playwright-core";
 import { startCommunityServer, type CommunityServer } from "../../../testing/community-server/server.mjs";
 import { startForwardingUnit, type ForwardingUnit } from "../../../testing/forwarding-unit/unit.mjs";
 import type { VoiceControls } from "../../../testing/community-server/voice.mjs";
-import { click, onboardAndJoin, saveScreenshot, step } from "../../../tests/e2e/host/flow.mjs";
+import { click, onboardAndJoin, saveScreenshot, step } from "../../../tests/e2e/host/pageSteps.mjs";
 import { startHostSession, type HostSession } from "../../../tests/e2e/host/webdriver.mjs";
 import { chromiumPath, servePage } from "./browser";
 import { callPageInit, dominantTone, onboardAndJoinServer, writeToneWav } from "./callPages";

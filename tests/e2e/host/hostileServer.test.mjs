@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 import { after, before, test } from "node:test";
 import { startCommunityServer } from "../../../testing/community-server/server.mjs";
-import { call, click, clickSelector, createIdentity, fill, pageText, present, sleep, step, waitUntil, withHost } from "./pageSteps.mjs";
+import { addOwnServer, call, click, clickSelector, createIdentity, pageText, present, sleep, step, waitUntil, withHost } from "./pageSteps.mjs";
 
 const require = createRequire(new URL("../../../page/package.json", import.meta.url));
 const nacl = require("tweetnacl");
@@ -38,12 +38,7 @@ test("a lying server gets neither a friend's box key nor a signature in disguise
     assert.equal((await bob.call("PATCH", "/profile", { encryptionPublicKey: Buffer.from(box.publicKey).toString("base64") })).status, 200);
     community.friends.befriend(alice, bob.publicKey);
 
-    await step(session, "the add-server button", (s) => click(s, "Add new server"));
-    await step(session, "the server name", (s) => fill(s, "Server name...", "Local Test"));
-    await step(session, "the address", (s) => fill(s, "chat.example.org or 192.168.1.10:4000", community.url));
-    await step(session, "Add Server", (s) => click(s, "Add Server"));
-    await step(session, "the owner token", (s) => fill(s, "Owner token...", community.chat.ownerToken));
-    await step(session, "Claim Ownership", (s) => click(s, "Claim Ownership"));
+    await addOwnServer(session, community);
     await step(session, "the channels", (s) => present(s, '[data-testid="channel-row"]'));
     await waitUntil("the page's socket", () => community.sockets(alice) >= 1);
 

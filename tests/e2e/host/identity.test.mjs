@@ -1,11 +1,10 @@
 // The identity in the real host: onboarding creates it, a restarted host loads it from the
 // key store and the metadata file and signs in to the local community server with it.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { webcrypto } from "node:crypto";
 import { after, before, test } from "node:test";
 import { startCommunityServer } from "../../../testing/community-server/server.mjs";
-import { startHostSession } from "./webdriver.mjs";
+import { call, click, fill, present, step, waitUntil, withHost } from "./pageSteps.mjs";
 
 let community;
 before(async () => {
@@ -14,75 +13,6 @@ before(async () => {
 after(async () => {
   await community?.close();
 });
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitUntil(what, check, timeoutMs = 20_000) {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    if (await check()) return;
-    await sleep(100);
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
-
-const call = (session, name, args) =>
-  session.executeAsync(
-    `const [name, args, done] = arguments;
-     window.__LUMETTA_HOST__.invoke(name, args).then((value) => done({ value }), (error) => done({ error }));`,
-    [name, args],
-  );
-const present = (session, selector) => session.execute("return !!document.querySelector(arguments[0])", [selector]);
-const click = (session, text) =>
-  session.execute(
-    `const button = [...document.querySelectorAll("button")].find((b) => b.textContent === arguments[0]);
-     if (!button || button.disabled) return false;
-     button.click();
-     return true;`,
-    [text],
-  );
-// React reads the value through the prototype's setter and an input event.
-const fill = (session, placeholder, value) =>
-  session.execute(
-    `const input = document.querySelector('input[placeholder="' + arguments[0] + '"]');
-     if (!input) return false;
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, arguments[1]);
-     input.dispatchEvent(new Event("input", { bubbles: true }));
-     return true;`,
-    [placeholder, value],
-  );
-
-function singleInstanceHeld() {
-  try {
-    const reply = execFileSync("dbus-send", [
-      "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-      "org.freedesktop.DBus.NameHasOwner", "string:q-vorn.lumetta.SingleInstance",
-    ], { encoding: "utf8" });
-    return reply.includes("boolean true");
-  } catch {
-    return false;
-  }
-}
-
-async function withHost(body) {
-  const session = await startHostSession(process.env.LUMETTA_BINARY);
-  try {
-    await body(session);
-  } finally {
-    await session.close();
-    // The next start must be a first instance, not a hand-off to this one.
-    await waitUntil("the host to exit", () => !singleInstanceHeld(), 15_000);
-  }
-}
-
-async function step(session, what, action) {
-  try {
-    await waitUntil(what, () => action(session));
-  } catch (error) {
-    const page = await session.execute("return document.body.innerText.slice(0, 500)").catch(() => "?");
-    throw new Error(`${error.message}; the page shows: ${page}`);
-  }
-}
 
 let publicKey;
 

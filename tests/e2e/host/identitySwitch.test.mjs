@@ -96,6 +96,11 @@ test("one identity's messages and keys never reach the next one or any file", as
 
     // Logging out as the page does under the host: the wipe, then a reload into onboarding.
     assert.deepEqual(await call(session, "identity_wipe", { account: "identity" }), { value: null });
+    // Whatever the page still sends for alice before the reload, her cache does not come back.
+    assert.deepEqual(await call(session, "local_db_query", { identityPublicKey: alice, sql: "SELECT 1", paramsJson: "[]" }), {
+      error: "no message cache for this identity: it is not the identity stored on this computer",
+    });
+    assert.deepEqual(filesUnder(DATA).filter((path) => /cache_/.test(path)), []);
     await session.execute("location.reload()");
     await step(session, "onboarding", (s) => present(s, '[data-testid="onboarding"]'), 30_000);
     assert.deepEqual(await call(session, "keychain_get", { account: "identity" }), { value: null });

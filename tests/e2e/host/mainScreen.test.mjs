@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startCommunityServer } from "../../../testing/community-server/server.mjs";
-import { call, channelNames, click, fill, present, step, waitUntil } from "./flow.mjs";
+import { call, channelNames, onboardAndJoin, present, step, waitUntil } from "./pageSteps.mjs";
 import { startHostSession } from "./webdriver.mjs";
 
 let community;
@@ -17,21 +17,7 @@ after(async () => {
 test("a new identity joins the local server and sees its channels live", async () => {
   const session = await startHostSession(process.env.LUMETTA_BINARY);
   try {
-    assert.deepEqual(await call(session, "keychain_get", { account: "identity" }), { value: null });
-    await step(session, "the choose step", (s) => click(s, "Create New Identity"));
-    await step(session, "the name field", (s) => fill(s, "Username...", "host-main"));
-    await step(session, "Next", (s) => click(s, "Next"));
-    await step(session, "the passphrase", (s) => fill(s, "Passphrase...", "long passphrase"));
-    await step(session, "the confirmation", (s) => fill(s, "Confirm passphrase...", "long passphrase"));
-    await step(session, "Create Identity", (s) => click(s, "Create Identity"));
-    await step(session, "the main screen", (s) => present(s, '[data-testid="server-rail"]'), 30_000);
-
-    await step(session, "the add-server button", (s) => click(s, "Add new server"));
-    await step(session, "the server name", (s) => fill(s, "Server name...", "Local Test"));
-    await step(session, "the address", (s) => fill(s, "chat.example.org or 192.168.1.10:4000", community.url));
-    await step(session, "Add Server", (s) => click(s, "Add Server"));
-    await step(session, "the owner token", (s) => fill(s, "Owner token...", community.chat.ownerToken));
-    await step(session, "Claim Ownership", (s) => click(s, "Claim Ownership"));
+    await onboardAndJoin(session, community, "host-main");
     await step(session, "the channels", async (s) => {
       const names = await channelNames(s);
       return names.includes("general") && names.includes("Lounge");

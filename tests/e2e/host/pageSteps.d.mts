@@ -2,7 +2,7 @@
 import type { HostSession } from "./webdriver.mjs";
 import type { CommunityServer } from "../../../testing/community-server/server.mjs";
 
-export function waitUntil(what: string, check: () => unknown, timeoutMs?: number): Promise<void>;
+export function waitUntil<T>(what: string, check: () => T | Promise<T>, timeoutMs?: number): Promise<T>;
 export function call(session: HostSession, name: string, args?: Record<string, unknown>): Promise<{ value?: any; error?: unknown }>;
 export function present(session: HostSession, selector: string): Promise<boolean>;
 export function click(session: HostSession, name: string, scope?: string): Promise<boolean>;

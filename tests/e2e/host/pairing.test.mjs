@@ -2,14 +2,13 @@
 // code is read from the screen, a phone stand-in speaks the pairing protocol, and what the host
 // stores, shows and refuses is checked as a user would meet it.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { createPublicKey, verify } from "node:crypto";
-import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { makeIdentity, openSyncPayload, pairingConnection, publicKeyOf, refused, sealSyncPayload } from "./phone.mjs";
 import { readQr, readQrFromScreen, saveScreen } from "./screen.mjs";
-import { startHostSession } from "./webdriver.mjs";
+import { call, click, pageText, present, sleep, waitUntil, withHost } from "./pageSteps.mjs";
 
 const ADDRESS = process.env.LUMETTA_PAIRING_ADDRESS;
 const TMP = process.env.LUMETTA_E2E_TMP;
@@ -19,95 +18,24 @@ const CLOCK_FILE = join(TMP, "clock-ahead-ms");
 const setClockAhead = (ms) => writeFileSync(CLOCK_FILE, String(ms));
 setClockAhead(0);
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitUntil(what, check, timeoutMs = 20_000) {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    const value = await check();
-    if (value) return value;
-    await sleep(100);
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
-
-const call = (session, name, args) =>
-  session.executeAsync(
-    `const [name, args, done] = arguments;
-     window.__LUMETTA_HOST__.invoke(name, args).then((value) => done({ value }), (error) => done({ error }));`,
-    [name, args],
-  );
-const present = (session, selector) => session.execute("return !!document.querySelector(arguments[0])", [selector]);
-const pageText = (session) => session.execute("return document.body.innerText");
 const shows = async (session, text) => (await pageText(session)).includes(text);
-// A button by its text or its accessible name.
-const click = (session, name) =>
-  session.execute(
-    `const button = [...document.querySelectorAll("button")].find(
-       (b) => b.textContent.trim() === arguments[0] || b.getAttribute("aria-label") === arguments[0]);
-     if (!button || button.disabled) return false;
-     button.click();
-     return true;`,
-    [name],
-  );
-
-function singleInstanceHeld() {
-  try {
-    const reply = execFileSync("dbus-send", [
-      "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-      "org.freedesktop.DBus.NameHasOwner", "string:q-vorn.lumetta.SingleInstance",
-    ], { encoding: "utf8" });
-    return reply.includes("boolean true");
-  } catch {
-    return false;
-  }
-}
-
-// The processes whose parent is `pid`.
-function childrenOf(pid) {
-  return readdirSync("/proc")
-    .filter((name) => /^\d+$/.test(name))
-    .filter((name) => {
-      try {
-        // "pid (comm) state ppid …": the name may hold spaces, so read after its closing bracket.
-        const stat = readFileSync(`/proc/${name}/stat`, "utf8");
-        return Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) === pid;
-      } catch {
-        return false;
-      }
-    })
-    .map(Number);
-}
 
 // One run of the host; `profile` names its data directory (a fresh name is a fresh profile).
-async function withHost(profile, body) {
+async function withProfile(profile, body) {
   const data = join(TMP, profile);
   mkdirSync(data, { recursive: true });
-  const session = await startHostSession(process.env.LUMETTA_BINARY, {
-    env: { XDG_DATA_HOME: data, LUMETTA_TEST_CLOCK_FILE: CLOCK_FILE },
-  });
-  try {
-    await body(session);
-  } catch (error) {
-    saveScreen(join(ARTIFACTS, `pairing-${profile}-failed.png`));
-    const page = await pageText(session).catch(() => "?");
-    throw new Error(`${error.message}; the page shows: ${page.slice(0, 400)}`);
-  } finally {
-    const hosts = childrenOf(session.driverPid);
-    await session.close();
-    // A driver that gave up closing its session leaves the host running; the next start would
-    // only hand over to it. The host this test started is ended by its id.
-    try {
-      await waitUntil("the host to exit", () => !singleInstanceHeld(), 10_000);
-    } catch {
-      for (const pid of hosts) {
-        try {
-          process.kill(pid, "SIGKILL");
-        } catch {}
+  await withHost(
+    async (session) => {
+      try {
+        await body(session);
+      } catch (error) {
+        saveScreen(join(ARTIFACTS, `pairing-${profile}-failed.png`));
+        const page = await pageText(session).catch(() => "?");
+        throw new Error(`${error.message}; the page shows: ${page.slice(0, 400)}`);
       }
-      await waitUntil("the host to end", () => !singleInstanceHeld(), 10_000);
-    }
-  }
+    },
+    { env: { XDG_DATA_HOME: data, LUMETTA_TEST_CLOCK_FILE: CLOCK_FILE } },
+  );
 }
 
 const storedIdentity = async (session) => {
@@ -171,7 +99,7 @@ const refusedPayloads = [
 for (const [name, payloadFor] of refusedPayloads) {
   test(`a payload ${name} is refused and nothing is stored`, async () => {
     const profile = name.replaceAll(/[^a-z]+/g, "-");
-    await withHost(profile, async (session) => {
+    await withProfile(profile, async (session) => {
       assert.equal(await storedIdentity(session), null, "this test must only ever meet empty stores");
       const code = await scanPairingCode(session, profile);
       const connection = await pairingConnection(code.host, code.port);
@@ -189,7 +117,7 @@ for (const [name, payloadFor] of refusedPayloads) {
 }
 
 test("Back while starting stops the host's session", async () => {
-  await withHost("back", async (session) => {
+  await withProfile("back", async (session) => {
     // Every listener that appears on the pairing address while this runs.
     const seen = new Set();
     const watch = setInterval(() => listenersOnPairingAddress().forEach((port) => seen.add(port)), 1);
@@ -216,7 +144,7 @@ test("Back while starting stops the host's session", async () => {
 });
 
 test("the session expires at 120 s and a phone can no longer reach it", async () => {
-  await withHost("expiry", async (session) => {
+  await withProfile("expiry", async (session) => {
     const code = await scanPairingCode(session, "expiry");
     // Well inside the limit (the real seconds since the start count too) the session still runs...
     setClockAhead(110_000);
@@ -235,7 +163,7 @@ test("the session expires at 120 s and a phone can no longer reach it", async ()
 });
 
 test("Sync from phone stores the phone's identity, refuses a second phone and survives a restart", async () => {
-  await withHost("receive", async (session) => {
+  await withProfile("receive", async (session) => {
     const code = await scanPairingCode(session, "receive");
     assert.deepEqual(Object.keys(code), ["lan", "version", "direction", "host", "port", "token"]);
     assert.equal(code.lan, true);
@@ -277,7 +205,7 @@ test("Sync from phone stores the phone's identity, refuses a second phone and su
     assert.equal(JSON.parse((await call(session, "identity_meta_get", {})).value).username, "phone-user");
   });
 
-  await withHost("receive", async (session) => {
+  await withProfile("receive", async (session) => {
     await waitUntil("the main screen after the restart", () => present(session, '[data-testid="main-screen"]'), 30_000);
     // The host signs with the phone's key.
     const signed = await call(session, "sign_payload", { payload: "proof" });
@@ -288,7 +216,7 @@ test("Sync from phone stores the phone's identity, refuses a second phone and su
 
 test("Sync to Mobile shows a code and QR that the phone opens, and a fresh profile receives the same identity", async () => {
   let exported;
-  await withHost("receive", async (session) => {
+  await withProfile("receive", async (session) => {
     await waitUntil("the main screen", () => present(session, '[data-testid="main-screen"]'), 30_000);
     await waitUntil("the settings", () => click(session, "Settings"));
     await waitUntil("the devices section", () => click(session, "Devices"));
@@ -318,7 +246,7 @@ test("Sync to Mobile shows a code and QR that the phone opens, and a fresh profi
     assert.deepEqual(await call(session, "identity_wipe", { account: "identity" }), { value: null });
   });
 
-  await withHost("fresh", async (session) => {
+  await withProfile("fresh", async (session) => {
     assert.equal(await storedIdentity(session), null);
     const code = await scanPairingCode(session, "fresh");
     const connection = await pairingConnection(code.host, code.port);

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { crc32, deflateSync } from "node:zlib";
 import { after, before, test } from "node:test";
 import { startCommunityServer } from "../../../testing/community-server/server.mjs";
-import { call, channelNames, click, clickShown, fill, focusedField, onboardAndJoin, present, saveScreenshot, sleep, step, waitUntil } from "./flow.mjs";
+import { call, channelNames, click, clickShown, fill, focusedField, onboardAndJoin, present, saveScreenshot, sleep, step, waitUntil } from "./pageSteps.mjs";
 import { startCutOff } from "./cutOff.mjs";
 import { startHostSession } from "./webdriver.mjs";
 

@@ -1,6 +1,6 @@
 // Starts the real host once and prints what it says of its call engine, as one JSON line:
 // {"available": bool, "reason": text or null}. A host without the command is unavailable too.
-import { call } from "./flow.mjs";
+import { call } from "./pageSteps.mjs";
 import { startHostSession } from "./webdriver.mjs";
 
 const session = await startHostSession(process.env.LUMETTA_BINARY);

@@ -77,9 +77,9 @@ export function createSqlStore(dbFor: (identity: string) => LocalDb): LocalMessa
 
   // A page of history is one command and one commit: a failure half-way leaves none of it.
   async function save(d: LocalDb, server: string, channel: string, messages: CacheableMessage[]) {
-    const [only, ...more] = inserts(server, channel, messages);
-    if (more.length === 0) return d.run(only.sql, only.params);
-    await d.batch([only, ...more]);
+    const statements = inserts(server, channel, messages);
+    if (statements.length === 1) return d.run(statements[0].sql, statements[0].params);
+    await d.batch(statements);
   }
 
   return {
