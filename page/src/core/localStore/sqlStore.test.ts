@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { createSqliteHost, type SqliteHost } from "./testing/sqliteHost";
+import { createSqliteHost, NOT_THE_STORED_IDENTITY, type SqliteHost } from "./testing/sqliteHost";
 import { createSqlStore } from "./sqlStore";
 import { hostDb } from "./hostDb";
 import type { CacheableMessage } from "./types";
@@ -250,6 +250,22 @@ describe("operations", () => {
     await expect(store.saveCachedMessages(ID, S, C, [{ ...msg(1, "t"), content: null as never }])).rejects.toMatch(
       /NOT NULL constraint failed: cached_messages.content/,
     );
+  });
+
+  it("loses nothing when the host refuses an identity that is not stored yet, and goes on once it is", async () => {
+    fake.storedIdentity = null;
+    await expect(store.saveCachedMessages(ID, S, C, [msg(1, "t1"), msg(2, "t2")])).rejects.toBe(NOT_THE_STORED_IDENTITY);
+    await expect(store.loadCachedMessages(ID, S, C)).rejects.toBe(NOT_THE_STORED_IDENTITY);
+    // Once the key store holds it, the schema is made and the next page is kept.
+    fake.storedIdentity = ID;
+    await store.saveCachedMessages(ID, S, C, [msg(3, "t3"), msg(4, "t4")]);
+    expect((await store.loadCachedMessages(ID, S, C)).map((m) => m.id)).toEqual([3, 4]);
+    // A wiped identity: every operation is refused again, none of them throws past its promise.
+    fake.storedIdentity = null;
+    await expect(store.putOutboxEntry(ID, { localId: 5, serverUrl: S, channelId: C, actionType: "send_message", payload: {}, createdAt: "t5" })).rejects.toBe(
+      NOT_THE_STORED_IDENTITY,
+    );
+    await expect(store.patchCachedMessage(ID, S, C, 3, { status: "failed" })).rejects.toBe(NOT_THE_STORED_IDENTITY);
   });
 
   it("keeps each identity in its own file", async () => {

@@ -46,12 +46,16 @@ function inBatch<T>(index: number, count: number, work: () => T): T {
   }
 }
 
+export const NOT_THE_STORED_IDENTITY = "no message cache for this identity: it is not the identity stored on this computer";
+
 export interface SqliteHost {
   host: HostBridgeObject;
   /** The connection of an identity, for building old schemas and looking at the result. */
   database(identity: string): Database.Database;
   /** Every command the page sent, in order. */
   calls: { command: string; args: Args }[];
+  /** When set, the one identity whose cache opens (the key store's), as in the host; null: none. */
+  storedIdentity?: string | null;
   close(): void;
 }
 
@@ -69,6 +73,8 @@ export function createSqliteHost(): SqliteHost {
   };
 
   function run(command: string, args: Args): unknown {
+    const stored = fake.storedIdentity;
+    if (stored !== undefined && args.identityPublicKey !== stored) throw NOT_THE_STORED_IDENTITY;
     const db = database(String(args.identityPublicKey));
     const sql = String(args.sql);
     if (command === "local_db_exec") {
@@ -121,10 +127,11 @@ export function createSqliteHost(): SqliteHost {
     metadata: { currentWindow: { label: "main" } },
   };
 
-  return {
+  const fake: SqliteHost = {
     host,
     database,
     calls,
     close: () => connections.forEach((db) => db.close()),
   };
+  return fake;
 }
