@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { parseArgs } from "node:util";
 import { startCommunityServer } from "../testing/community-server/server.mjs";
-import { call, onboardAndJoin, sleep, step } from "../tests/e2e/host/flow.mjs";
+import { call, onboardAndJoin, sleep, step } from "../tests/e2e/host/pageSteps.mjs";
 import { startHostSession } from "../tests/e2e/host/webdriver.mjs";
 import { pageDir, vite } from "./engines.mjs";
 import { figure } from "./figure.mjs";
@@ -39,6 +39,7 @@ async function recordedSaves() {
       exec: async (sql) => void calls.push(["local_db_exec", sql]),
       run: async (sql, params) => void calls.push(["local_db_run", sql, JSON.stringify(params)]),
       query: async (sql, params) => (calls.push(["local_db_query", sql, JSON.stringify(params)]), []),
+      batch: async (statements) => void calls.push(["local_db_run_batch", statements.map(({ sql, params }) => ({ sql, paramsJson: JSON.stringify(params) }))]),
     };
     const store = createSqlStore(() => db);
     await store.ensureLocalSchema("x");
@@ -60,15 +61,17 @@ async function recordedSaves() {
 }
 
 // In the page: replays `calls` (from `start` on, timed) one after another as the store does, while
-// a probe sends a trivial command every 2 ms and an animation-frame loop notes its gaps. Sync
-// commands run on the GTK main thread, so the probe's longest round trip is the longest the main
-// thread left a message from the page waiting.
+// a probe sends a trivial command every 2 ms and an animation-frame loop notes its gaps. The probe
+// is answered on the GTK main thread, so its longest round trip is the longest the main thread
+// left a message from the page waiting (the cache commands themselves run off it, in order).
 const REPLAY = `
   const [calls, start, identityPublicKey, done] = arguments;
   (async () => {
     const host = window.__LUMETTA_HOST__;
     const invoke = ([name, sql, paramsJson]) =>
-      name === "system_idle_ms" ? host.invoke(name, {}) : host.invoke(name, paramsJson === undefined ? { identityPublicKey, sql } : { identityPublicKey, sql, paramsJson });
+      name === "system_idle_ms" ? host.invoke(name, {})
+      : name === "local_db_run_batch" ? host.invoke(name, { identityPublicKey, statements: sql })
+      : host.invoke(name, paramsJson === undefined ? { identityPublicKey, sql } : { identityPublicKey, sql, paramsJson });
     for (let i = 0; i < start; i++) await invoke(calls[i]);
     let saving = true;
     let frameGap = 0;
@@ -161,10 +164,12 @@ async function signedInRound(round, saves) {
     await sleep(IDLE_MINUTES * 60_000);
     out.idle = treePss(pid);
 
-    // The same number of trivial commands, then the saves, under the same monitors.
+    // The same number of trivial commands, then the saves into the signed-in identity's cache
+    // (only its cache opens), under the same monitors.
+    const identity = JSON.parse((await call(session, "keychain_get", { account: "identity" })).value).publicKey;
     const trivial = saves.calls.map(() => ["system_idle_ms"]);
-    out.trivial = await replay(session, trivial, saves.schemaCalls, "bench-trivial");
-    out.save = await replay(session, saves.calls, saves.schemaCalls, `bench-save-${round}`);
+    out.trivial = await replay(session, trivial, saves.schemaCalls, identity);
+    out.save = await replay(session, saves.calls, saves.schemaCalls, identity);
     await call(session, "identity_wipe", { account: "identity" });
   } finally {
     await session.close();

@@ -1,6 +1,7 @@
 // The message cache as the page uses it, through the command dispatcher, against raw sqlite3 doing
 // the same on the same file: saving a page of 50 messages of history (one local_db_run_batch, one
-// transaction, as the page's store does), a single write, and loading the channel. The statements and parameter rows are the page's own, printed by local_db_calls.mjs:
+// transaction, as the page's store does), a single write, and loading the channel. The statements
+// and parameter rows are the page's own, printed by local_db_calls.mjs:
 //   node bench/local_db_calls.mjs > calls.json && bench_local_db calls.json
 #include "figure.h"
 #include "lib/local_db.h"
@@ -12,9 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,7 +123,8 @@ int main(int argc, char** argv) {
     auto raw_insert = [&](Json const& rows) {
         sqlite3_stmt* stmt = nullptr;
         must(sqlite3_prepare_v2(raw, insert.c_str(), -1, &stmt, nullptr) == SQLITE_OK, "prepare");
-        if (rows.size() > 1) must(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
+        if (rows.size() > 1)
+            must(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
         for (auto const& values : rows) {
             bind_all(stmt, values);
             must(sqlite3_step(stmt) == SQLITE_DONE, "step");
@@ -150,8 +152,8 @@ int main(int argc, char** argv) {
     };
 
     Json const single_rows = Json::array({calls["single"]});
-    auto save = bench::interleaved_ns({[&] { call("local_db_run_batch", page_call); },
-                                       [&] { raw_insert(calls["page"]); }});
+    auto save =
+        bench::interleaved_ns({[&] { call("local_db_run_batch", page_call); }, [&] { raw_insert(calls["page"]); }});
     auto single = bench::interleaved_ns({[&] { call("local_db_run", single_call); }, [&] { raw_insert(single_rows); }});
     auto load = bench::interleaved_ns({[&] { must(call("local_db_query", load_call).size() == 51, "host rows"); },
                                        [&] { raw_load(); }});
@@ -162,8 +164,9 @@ int main(int argc, char** argv) {
         return ns;
     };
     char const* same = "raw sqlite3 doing the same on its own file, with the host's journal settings and the statement prepared once";
-    bench::figure("message cache: saving a page of 50 messages of history as the page does (one local_db_run_batch call)",
-                  us(save[0]), us(save[1]), same, "us");
+    bench::figure(
+        "message cache: saving a page of 50 messages of history as the page does (one local_db_run_batch call)",
+        us(save[0]), us(save[1]), same, "us");
     bench::figure("message cache: one message written (one local_db_run call)", us(single[0]), us(single[1]), same,
                   "us");
     bench::figure("message cache: loading a channel of 51 messages (one local_db_query call, rows as objects)",

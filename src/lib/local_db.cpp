@@ -69,7 +69,7 @@ char const* skip_blank(char const* at, char const* end) {
 bool holds_more_sql(char const* at, char const* end) { return skip_blank(at, end) != end; }
 
 // Whether a statement begins, ends or rolls back a transaction or a savepoint: its first word
-// says so (EXPLAIN in front only describes it).
+// says so.
 bool controls_transaction(std::string const& sql) {
     char const* at = skip_blank(sql.data(), sql.data() + sql.size());
     char const* end = sql.data() + sql.size();
@@ -521,7 +521,8 @@ Result<std::vector<BatchStatement>> batch_statements(Json const& statements) {
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < count; ++i) {
         Json const& element = statements[i];
-        if (!element.is_object()) return in_batch(i, count, type_mismatch(element, "an object with sql and paramsJson"));
+        if (!element.is_object())
+            return in_batch(i, count, type_mismatch(element, "an object with sql and paramsJson"));
         auto sql = arg_text(element, "sql", command);
         if (sql.is_error()) return in_batch(i, count, sql.error());
         auto params_json = arg_text(element, "paramsJson", command);
@@ -553,7 +554,8 @@ Result<Json> local_db_run_batch(LocalDbState& state, EnvReader const& env, std::
     };
     for (std::size_t i = 0; i < batch.size(); ++i) {
         auto stmt = cached_statement(state, db, batch[i].sql);
-        Result<void> done = stmt.is_error() ? Result<void>(stmt.release_error()) : run_prepared(db, stmt.value(), batch[i].params);
+        Result<void> done =
+            stmt.is_error() ? Result<void>(stmt.release_error()) : run_prepared(db, stmt.value(), batch[i].params);
         if (done.is_error()) {
             std::string message = done.error();
             undo();

@@ -9,9 +9,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <future>
 #include <memory>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,9 +23,9 @@ namespace {
 // Commands whose bodies stay in memory or in the scratch directory: no key store, network,
 // windows, programs or journal.
 constexpr char const* kCommands[] = {
-    "load_signing_key", "sign_payload",   "load_encryption_key", "encrypt_dm",        "decrypt_dm",
-    "local_db_query",   "local_db_run",   "get_close_to_tray",   "tray_available",    "system_idle_ms",
-    "lan_pairing_stop", "keychain_nope",  "Local_db_query",      "local_db_run_batch",
+    "load_signing_key", "sign_payload",  "load_encryption_key", "encrypt_dm",         "decrypt_dm",
+    "local_db_query",   "local_db_run",  "get_close_to_tray",   "tray_available",     "system_idle_ms",
+    "lan_pairing_stop", "keychain_nope", "Local_db_query",      "local_db_run_batch",
 };
 
 void check(bool ok) {
@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     // The cache commands answer from the task pool.
     auto answer = std::make_shared<std::promise<Result<Json>>>();
     auto future = answer->get_future();
-    bool const known = dispatch_command(name, args, world.ctx, [answer](Result<Json> r) { answer->set_value(std::move(r)); });
+    bool const known =
+        dispatch_command(name, args, world.ctx, [answer](Result<Json> r) { answer->set_value(std::move(r)); });
     if (!known) return 0;
     check(future.wait_for(std::chrono::seconds(60)) == std::future_status::ready);
     Result<Json> const result = future.get();

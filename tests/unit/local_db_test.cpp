@@ -35,7 +35,8 @@ protected:
     static Result<Json> answer_of(CommandContext const& context, std::string const& name, Json const& args) {
         auto answer = std::make_shared<std::promise<Result<Json>>>();
         auto future = answer->get_future();
-        EXPECT_TRUE(dispatch_command(name, args, context, [answer](Result<Json> r) { answer->set_value(std::move(r)); }));
+        EXPECT_TRUE(
+            dispatch_command(name, args, context, [answer](Result<Json> r) { answer->set_value(std::move(r)); }));
         if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return make_error("no answer");
         return future.get();
     }
@@ -57,7 +58,8 @@ protected:
         return call("local_db_query", {{"identityPublicKey", key}, {"sql", sql}, {"paramsJson", params}});
     }
     // Each statement as {sql, params}: the params as their JSON text.
-    Result<Json> batch(std::vector<std::pair<std::string, std::string>> const& statements, std::string const& key = "alice") {
+    Result<Json> batch(std::vector<std::pair<std::string, std::string>> const& statements,
+                       std::string const& key = "alice") {
         Json list = Json::array();
         for (auto const& [sql, params] : statements) list.push_back({{"sql", sql}, {"paramsJson", params}});
         store_identity(key);
@@ -498,7 +500,8 @@ TEST_F(LocalDb, ABatchIsOneTransactionAndAFailureLeavesNoneOfIt) {
                      {"UPDATE t SET b = ? WHERE a = ?", "[\"y\", 1]"}})
                   .value(),
               nullptr);
-    EXPECT_EQ(query("SELECT a, b FROM t ORDER BY a").value(), (Json::array({{{"a", 1}, {"b", "y"}}, {{"a", 2}, {"b", 2.5}}})));
+    EXPECT_EQ(query("SELECT a, b FROM t ORDER BY a").value(),
+              (Json::array({{{"a", 1}, {"b", "y"}}, {{"a", 2}, {"b", 2.5}}})));
 
     // The third of four fails: the two before it are undone, the fourth never runs.
     struct Case {
@@ -506,8 +509,10 @@ TEST_F(LocalDb, ABatchIsOneTransactionAndAFailureLeavesNoneOfIt) {
         std::string error;
     };
     Case const cases[] = {
-        {{{"INSERT INTO t VALUES (?, ?)", "[3, 3]"}, {"INSERT INTO t VALUES (?, ?)", "[4, 4]"},
-          {"INSERT INTO t VALUES (?, ?)", "[5, null]"}, {"INSERT INTO t VALUES (?, ?)", "[6, 6]"}},
+        {{{"INSERT INTO t VALUES (?, ?)", "[3, 3]"},
+          {"INSERT INTO t VALUES (?, ?)", "[4, 4]"},
+          {"INSERT INTO t VALUES (?, ?)", "[5, null]"},
+          {"INSERT INTO t VALUES (?, ?)", "[6, 6]"}},
          "statement 2 of 4: NOT NULL constraint failed: t.b"},
         {{{"INSERT INTO t VALUES (?, ?)", "[3, 3]"}, {"INSERT INTO t VALUES (?, ?)", "[1, 1]"}},
          "statement 1 of 2: UNIQUE constraint failed: t.a"},
@@ -551,28 +556,37 @@ TEST_F(LocalDb, ABadBatchIsRefusedBeforeAnyStatementRuns) {
     };
     Case const cases[] = {
         {"{}", "invalid args `statements` for command `local_db_run_batch`: invalid type: map, expected a sequence"},
-        {"\"[]\"", "invalid args `statements` for command `local_db_run_batch`: invalid type: string \"[]\", expected a sequence"},
-        {"[" + first + ", 5]", "statement 1 of 2: invalid type: integer `5`, expected an object with sql and paramsJson"},
+        {"\"[]\"",
+         "invalid args `statements` for command `local_db_run_batch`: invalid type: string \"[]\", expected a "
+         "sequence"},
+        {"[" + first + ", 5]",
+         "statement 1 of 2: invalid type: integer `5`, expected an object with sql and paramsJson"},
         {"[" + first + ", {\"paramsJson\": \"[]\"}]",
          "statement 1 of 2: invalid args `sql` for command `local_db_run_batch`: command local_db_run_batch missing "
          "required key sql"},
         {"[" + first + ", {\"sql\": \"DELETE FROM t\", \"paramsJson\": [1]}]",
-         "statement 1 of 2: invalid args `paramsJson` for command `local_db_run_batch`: invalid type: sequence, expected "
+         "statement 1 of 2: invalid args `paramsJson` for command `local_db_run_batch`: invalid type: sequence, "
+         "expected "
          "a string"},
         {"[" + first + ", {\"sql\": \"DELETE FROM t\", \"paramsJson\": \"{}\"}]",
          "statement 1 of 2: invalid type: map, expected a sequence"},
         {"[" + first + ", {\"sql\": \"DELETE FROM t\", \"paramsJson\": \"[1,\"}]",
-         "statement 1 of 2: parse error at line 1, column 4: syntax error while parsing value - unexpected end of input; "
+         "statement 1 of 2: parse error at line 1, column 4: syntax error while parsing value - unexpected end of "
+         "input; "
          "expected '[', '{', or a literal"},
         {"[" + first + ", {\"sql\": \"DELETE FROM t WHERE a = ?\", \"paramsJson\": \"[[1]]\"}]",
          "statement 1 of 2: unsupported param value: [1]"},
-        {"[" + first + ", {\"sql\": \" /* */ commit\", \"paramsJson\": \"[]\"}]", "statement 1 of 2: "s + kBatchControlsTransaction},
-        {"[" + first + ", {\"sql\": \"ROLLBACK\", \"paramsJson\": \"[]\"}]", "statement 1 of 2: "s + kBatchControlsTransaction},
-        {"[" + first + ", {\"sql\": \"savepoint x\", \"paramsJson\": \"[]\"}]", "statement 1 of 2: "s + kBatchControlsTransaction},
+        {"[" + first + ", {\"sql\": \" /* */ commit\", \"paramsJson\": \"[]\"}]",
+         "statement 1 of 2: "s + kBatchControlsTransaction},
+        {"[" + first + ", {\"sql\": \"ROLLBACK\", \"paramsJson\": \"[]\"}]",
+         "statement 1 of 2: "s + kBatchControlsTransaction},
+        {"[" + first + ", {\"sql\": \"savepoint x\", \"paramsJson\": \"[]\"}]",
+         "statement 1 of 2: "s + kBatchControlsTransaction},
     };
     for (auto const& c : cases) {
         store_identity("alice");
-        EXPECT_EQ(error_of(call("local_db_run_batch", {{"identityPublicKey", "alice"}, {"statements", Json::parse(c.statements)}})),
+        EXPECT_EQ(error_of(call("local_db_run_batch",
+                                {{"identityPublicKey", "alice"}, {"statements", Json::parse(c.statements)}})),
                   c.error)
             << c.statements;
     }
@@ -593,7 +607,7 @@ TEST_F(LocalDb, ABadBatchIsRefusedBeforeAnyStatementRuns) {
 
 TEST_F(LocalDb, OnlyTheStoredIdentityHasACache) {
     struct Case {
-        Json entry;  // what the key store held
+        Json entry;            // what the key store held
         char const* admitted;  // the key whose cache then opens, or none
     };
     Case const cases[] = {
@@ -608,9 +622,11 @@ TEST_F(LocalDb, OnlyTheStoredIdentityHasACache) {
     for (auto const& c : cases) {
         note_stored_identity(state.local_db, c.entry);
         for (char const* key : {"alice", "bob", ""}) {
-            auto answer = call("local_db_query", {{"identityPublicKey", key}, {"sql", "SELECT 1 AS one"}, {"paramsJson", "[]"}});
+            auto answer =
+                call("local_db_query", {{"identityPublicKey", key}, {"sql", "SELECT 1 AS one"}, {"paramsJson", "[]"}});
             bool const admitted = c.admitted && std::string(key) == c.admitted;
-            EXPECT_EQ(error_of(answer), admitted ? "(no error: [{\"one\":1}])" : kNotTheStoredIdentity) << c.entry << " " << key;
+            EXPECT_EQ(error_of(answer), admitted ? "(no error: [{\"one\":1}])" : kNotTheStoredIdentity)
+                << c.entry << " " << key;
         }
     }
     // A refused key never gets a file, in any of the commands.
@@ -618,7 +634,8 @@ TEST_F(LocalDb, OnlyTheStoredIdentityHasACache) {
              {"local_db_exec", {{"sql", "CREATE TABLE t(a)"}}},
              {"local_db_run", {{"sql", "CREATE TABLE t(a)"}, {"paramsJson", "[]"}}},
              {"local_db_query", {{"sql", "SELECT 1"}, {"paramsJson", "[]"}}},
-             {"local_db_run_batch", {{"statements", Json::array({{{"sql", "CREATE TABLE t(a)"}, {"paramsJson", "[]"}}})}}}}) {
+             {"local_db_run_batch",
+              {{"statements", Json::array({{{"sql", "CREATE TABLE t(a)"}, {"paramsJson", "[]"}}})}}}}) {
         Json with_key = args;
         with_key["identityPublicKey"] = "bob";
         EXPECT_EQ(error_of(call(name, with_key)), kNotTheStoredIdentity) << name;
@@ -635,8 +652,11 @@ TEST_F(LocalDb, CacheCommandsAnswerInTheOrderTheyCame) {
     constexpr int kCalls = 200;
     for (int i = 0; i < kCalls; ++i) {
         bool const write = i % 2 == 0;
-        Json args = write ? Json{{"identityPublicKey", "alice"}, {"sql", "INSERT INTO t VALUES (?)"}, {"paramsJson", "[" + std::to_string(i) + "]"}}
-                          : Json{{"identityPublicKey", "alice"}, {"sql", "SELECT count(*) AS n FROM t"}, {"paramsJson", "[]"}};
+        Json args =
+            write ? Json{{"identityPublicKey", "alice"},
+                         {"sql", "INSERT INTO t VALUES (?)"},
+                         {"paramsJson", "[" + std::to_string(i) + "]"}}
+                  : Json{{"identityPublicKey", "alice"}, {"sql", "SELECT count(*) AS n FROM t"}, {"paramsJson", "[]"}};
         dispatch_command(write ? "local_db_run" : "local_db_query", args, ctx, [&](Result<Json> r) {
             std::lock_guard lock(m);
             answers.push_back(r.is_error() ? Json(r.error()) : r.value());
