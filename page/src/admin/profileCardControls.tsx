@@ -6,17 +6,7 @@ import { useContext } from "react";
 import { IdentityContext } from "../identity";
 import { useModerationControls } from "./moderation/UserModerationMenu";
 import { MemberRoleChips } from "./roles/MemberRoleChips";
-
-const buttonStyle = {
-  flex: 1,
-  padding: "6px 10px",
-  borderRadius: 6,
-  border: "1px solid var(--red9, #e5484d)",
-  background: "transparent",
-  color: "var(--red10, #ff6369)",
-  cursor: "pointer",
-  fontSize: 13,
-} as const;
+import "./admin.css";
 
 function CardRoles({ serverUrl, publicKey, user }: CardRolesProps) {
   return <MemberRoleChips serverUrl={serverUrl} publicKey={publicKey} customRoles={user.customRoles} />;
@@ -27,14 +17,14 @@ function CardModeration({ serverUrl, publicKey, user }: CardActionProps) {
   const controls = useModerationControls({ serverUrl, targetPublicKey: publicKey, viewerPublicKey: viewer, member: user });
   if (!controls.canKick && !controls.canBan) return null;
   return (
-    <div data-testid="card-moderation" style={{ display: "flex", gap: 6 }}>
+    <div data-testid="card-moderation" className="card-moderation">
       {controls.canKick && (
-        <button type="button" style={buttonStyle} onClick={() => controls.open("kick")}>
+        <button type="button" className="card-moderation-button" onClick={() => controls.open("kick")}>
           Kick
         </button>
       )}
       {controls.canBan && (
-        <button type="button" style={buttonStyle} onClick={() => controls.open("ban")}>
+        <button type="button" className="card-moderation-button" onClick={() => controls.open("ban")}>
           Ban
         </button>
       )}

@@ -3,11 +3,12 @@
 import { useEffect, useState } from "react";
 import { invokeHost, isDesktopHost } from "../../core/hostBridge";
 import { useHasPermission } from "../../core/permissions";
-import { MUTED, TabHeading } from "../adminUi";
+import { TabHeading } from "../adminUi";
 import { pageCursor } from "../pageCursor";
 import { AUDIT_PAGE_SIZE, auditLogApi } from "./auditLogApi";
 import { auditLogText, type AuditEntry } from "./auditLogText";
 import { Button } from "../../core/widgets";
+import "./auditLog.css";
 
 export function AuditLogTab(props: { serverUrl: string; desktopHost?: boolean }) {
   const { serverUrl } = props;
@@ -60,27 +61,27 @@ export function AuditLogTab(props: { serverUrl: string; desktopHost?: boolean })
     <div>
       <TabHeading title="Audit Log" text="Every moderation, role, channel and membership change on this server." />
       {desktop && mayBrowse && (
-        <Button size="wide" style={{ marginBottom: 12 }} disabled={opening} onClick={() => void openBrowser()}>
+        <Button size="wide" className="audit-browse" disabled={opening} onClick={() => void openBrowser()}>
           {opening ? "Opening…" : "Open Log Browser"}
         </Button>
       )}
       {forbidden ? (
-        <div style={{ color: MUTED, fontSize: 13 }}>You need the View Audit Log permission to see this.</div>
+        <div className="admin-note">You need the View Audit Log permission to see this.</div>
       ) : entries.length === 0 ? (
-        <div style={{ color: MUTED, fontSize: 13 }}>Nothing logged yet.</div>
+        <div className="admin-note">Nothing logged yet.</div>
       ) : (
         <div data-testid="audit-log">
           {entries.map((entry, index) => (
             <div
               key={`${entry.id}-${index}`}
-              style={{ display: "flex", gap: 12, padding: "6px 0", fontSize: 13, borderBottom: "1px solid var(--borderColor, #2e2e2e)" }}
+              className="audit-row"
             >
-              <span style={{ flex: 1, minWidth: 0, overflowWrap: "anywhere" }}>{auditLogText(entry)}</span>
-              <span style={{ color: MUTED, flexShrink: 0 }}>{new Date(entry.timestamp).toLocaleString()}</span>
+              <span className="audit-text">{auditLogText(entry)}</span>
+              <span className="audit-time">{new Date(entry.timestamp).toLocaleString()}</span>
             </div>
           ))}
           {more && !forbidden && (
-            <Button size="wide" style={{ marginTop: 12 }} disabled={loading} onClick={() => void loadMore()}>
+            <Button size="wide" className="audit-more" disabled={loading} onClick={() => void loadMore()}>
               {loading ? "Loading…" : "Load more"}
             </Button>
           )}

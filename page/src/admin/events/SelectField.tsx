@@ -1,4 +1,6 @@
 // A native choice list in the administration screens' look.
+import "./events.css";
+
 export interface SelectOption {
   value: string;
   label: string;
@@ -18,15 +20,8 @@ export function SelectField(props: {
       value={props.value}
       disabled={props.disabled}
       onChange={(event) => props.onChange(event.target.value)}
-      style={{
-        minWidth: props.minWidth ?? 140,
-        padding: "6px 8px",
-        borderRadius: 6,
-        border: "1px solid var(--borderColor, #333)",
-        background: "var(--color2, #141414)",
-        color: "var(--color, #eee)",
-        fontSize: 13,
-      }}
+      className="select-field"
+      style={props.minWidth === undefined ? undefined : { minWidth: props.minWidth }}
     >
       {props.options.map((option) => (
         <option key={option.value} value={option.value}>

@@ -5,15 +5,14 @@ import { useAppStore, type Channel } from "../../core/store/appStore";
 import { britishDate, groupBotGrants, type BotInfo, type GrantLine } from "../../core/integrations/integrationRecords";
 import { BotBadge, BotPicture } from "./BotMarks";
 import { useIntegrationsStore, useServerBots } from "../../core/integrations/integrationsStore";
+import "./integrations.css";
 
 const NO_CHANNELS: Channel[] = [];
-const ORANGE = "#f76b15";
-const WARNING = "#ffb224";
 
 function Section(props: { title: string; children: ReactNode }) {
   return (
-    <div style={{ display: "flex", flexDirection: "column", gap: 4 }}>
-      <div style={{ fontSize: 11, fontWeight: 700, letterSpacing: 0.6, textTransform: "uppercase", color: "var(--placeholderColor, #999)" }}>{props.title}</div>
+    <div className="bot-card-section">
+      <div className="bot-card-section-title">{props.title}</div>
       {props.children}
     </div>
   );
@@ -21,9 +20,9 @@ function Section(props: { title: string; children: ReactNode }) {
 
 function YesNo({ label, yes, warn = false }: { label: string; yes: boolean; warn?: boolean }) {
   return (
-    <div style={{ display: "flex", justifyContent: "space-between", fontSize: 13 }}>
+    <div className="bot-card-yes-no">
       <span>{label}</span>
-      <span style={{ color: yes && warn ? ORANGE : undefined, fontWeight: 600 }}>{yes ? "Yes" : "No"}</span>
+      <span className={yes && warn ? "bot-card-answer bot-card-risky" : "bot-card-answer"}>{yes ? "Yes" : "No"}</span>
     </div>
   );
 }
@@ -31,12 +30,12 @@ function YesNo({ label, yes, warn = false }: { label: string; yes: boolean; warn
 function Lines({ heading, lines, warn = false }: { heading: string; lines: GrantLine[]; warn?: boolean }) {
   if (lines.length === 0) return null;
   return (
-    <div style={{ fontSize: 13 }}>
-      <div style={{ color: warn ? WARNING : undefined, fontWeight: 600 }}>{heading}</div>
+    <div className="bot-card-text">
+      <div className={warn ? "bot-card-answer bot-card-warning" : "bot-card-answer"}>{heading}</div>
       {lines.map((line) => (
         <div key={line.channelId}>
           {`#${line.name}`}
-          {line.scope && <span style={{ color: "var(--placeholderColor, #999)" }}>{` ${line.scope}`}</span>}
+          {line.scope && <span className="bot-card-muted">{` ${line.scope}`}</span>}
         </div>
       ))}
     </div>
@@ -48,33 +47,33 @@ export function BotCardBody({ bot, channels }: { bot: BotInfo; channels: readonl
   const made = britishDate(bot.createdAt);
   const none = !lines.repliesIn.length && !lines.readsIn.length && !lines.readsAndPostsIn.length;
   return (
-    <div data-testid="bot-card" style={{ display: "flex", flexDirection: "column", gap: 14 }}>
-      <div style={{ display: "flex", gap: 12, alignItems: "center" }}>
+    <div data-testid="bot-card" className="bot-card">
+      <div className="bot-card-head">
         <BotPicture avatar={bot.avatar} />
-        <div style={{ display: "flex", flexDirection: "column", gap: 2 }}>
-          <div style={{ display: "flex", gap: 6, alignItems: "center", fontWeight: 700 }}>
+        <div className="bot-card-who">
+          <div className="bot-card-name">
             {bot.name}
             <BotBadge />
             {!bot.enabled && <BotBadge text="DISABLED" />}
           </div>
-          {bot.description && <div style={{ fontSize: 13 }}>{bot.description}</div>}
-          <div style={{ fontSize: 12, color: "var(--placeholderColor, #999)" }}>
+          {bot.description && <div className="bot-card-text">{bot.description}</div>}
+          <div className="bot-card-small bot-card-muted">
             {(bot.createdByName ? `Created by ${bot.createdByName}` : "Created") + (made ? ` · ${made}` : "")}
           </div>
         </div>
       </div>
       <Section title="What it does with messages">
-        <div style={{ fontSize: 13 }}>{`“${bot.purpose}”`}</div>
+        <div className="bot-card-text">{`“${bot.purpose}”`}</div>
         <YesNo label="Sends chat to an external AI service" yes={bot.sendsToExternalAi} warn />
-        <div style={{ fontSize: 12, color: "var(--placeholderColor, #999)" }}>Declared by whoever set this bot up. The server can’t check it.</div>
+        <div className="bot-card-small bot-card-muted">Declared by whoever set this bot up. The server can’t check it.</div>
       </Section>
       <Section title="Where it can act">
-        {none && <div style={{ fontSize: 13 }}>It has no channel access.</div>}
+        {none && <div className="bot-card-text">It has no channel access.</div>}
         <Lines heading="Replies when it is mentioned in" lines={lines.repliesIn} />
         <Lines heading="Reads EVERYTHING in (cannot post)" lines={lines.readsIn} warn />
         <Lines heading="Reads EVERYTHING in, and posts" lines={lines.readsAndPostsIn} warn />
         {(lines.readsIn.length > 0 || lines.readsAndPostsIn.length > 0) && (
-          <div style={{ fontSize: 12, color: WARNING }}>Everything said in those channels is visible to this bot.</div>
+          <div className="bot-card-small bot-card-warning">Everything said in those channels is visible to this bot.</div>
         )}
       </Section>
       <Section title="Server-wide">

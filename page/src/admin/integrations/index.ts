@@ -3,7 +3,7 @@ export { reloadIntegrations, useIntegrations, useIntegrationsStore, useServerBot
 export { IntegrationCards } from "./IntegrationCards";
 export { BotCard, BotCardBody } from "./BotCard";
 export { WebhookCard } from "./WebhookCard";
-export { BotBadge, BotPicture, BOT_ACCENT, BOT_BADGE } from "./BotMarks";
+export { BotBadge, BotPicture } from "./BotMarks";
 export { copyOrShare } from "./copyOrShare";
 export {
   britishDate,
