@@ -18,6 +18,7 @@ import {
   type CanvasItem,
   type ViewState,
 } from "./canvasRules";
+import "./canvas.css";
 
 export interface BoardProps {
   serverUrl: string;
@@ -227,6 +228,7 @@ export function CanvasBoard(props: BoardProps) {
       aria-label={`Canvas ${props.channelName}`}
       tabIndex={0}
       data-testid="canvas-board"
+      className="canvas-board"
       onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}
       onPointerUp={(event) => endDrag(event, false)}
@@ -243,14 +245,8 @@ export function CanvasBoard(props: BoardProps) {
         const point = localPoint(event.clientX, event.clientY);
         void addPictures([...event.dataTransfer.files], toBoard(view, point.x, point.y));
       }}
+      // The dotted grid moves and scales with the board.
       style={{
-        position: "relative",
-        flex: 1,
-        minHeight: 0,
-        overflow: "hidden",
-        outline: "none",
-        touchAction: "none",
-        background: "var(--background, #0a0a0a)",
         backgroundImage: spacing ? "radial-gradient(circle, rgba(255,255,255,0.16) 1px, transparent 1.5px)" : undefined,
         backgroundSize: spacing ? `${spacing}px ${spacing}px` : undefined,
         backgroundPosition: spacing ? `${view.panX}px ${view.panY}px` : undefined,

@@ -49,26 +49,21 @@ function NoteEditor({ item, onDone }: { item: CanvasItem; onDone: (text: string)
 export function CanvasItemView({ serverUrl, item, view, selected, showHandle, editing, pixelRatio, onEditDone }: ItemViewProps) {
   const isNote = item.kind === "text";
   const colors = noteColor(item.color);
+  // Placed, sized and scaled by the board's view.
   const style: CSSProperties = {
-    position: "absolute",
     left: item.x * view.scale + view.panX,
     top: item.y * view.scale + view.panY,
     width: item.w * view.scale,
     height: item.h * view.scale,
     borderRadius: (isNote ? 6 : 2) * view.scale,
-    boxShadow: "0 2px 8px rgba(0,0,0,0.35)",
     outline: selected ? `2px solid ${SELECTION_COLOR}` : "none",
     transform: item.rotation ? `rotate(${item.rotation}deg)` : undefined,
-    overflow: "hidden",
     background: isNote ? colors.background : "#111",
     color: colors.text,
     fontSize: fontSizeOf(item) * view.scale,
-    lineHeight: 1.25,
-    boxSizing: "border-box",
-    userSelect: "none",
   };
   return (
-    <div data-item-id={item.id} data-kind={item.kind} data-testid="canvas-item" style={style}>
+    <div data-item-id={item.id} data-kind={item.kind} data-testid="canvas-item" className="canvas-item" style={style}>
       {isNote ? (
         editing ? (
           <NoteEditor item={item} onDone={onEditDone} />

@@ -1,6 +1,6 @@
 // A canvas channel: its header, the editors' toolbar, the zoom controls, the board, and the
 // loading, error and empty overlays. Live messages and reconnects keep the board current.
-import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { Images } from "lucide-react";
 import { useServerSocket, useSocketReconnect } from "../../core/realtime";
 import { CanvasBoard } from "./CanvasBoard";
@@ -23,7 +23,6 @@ import {
   NOTE_SIZE,
   PICTURE_TYPES,
   scalePercent,
-  SELECTION_COLOR,
   stepFont,
   toBoard,
   zoomAround,
@@ -34,22 +33,9 @@ import "./canvas.css";
 const EDITOR_HINT = "Scroll to zoom · drag to move · double-click to add a note · paste or drop pictures";
 const VIEWER_HINT = "View only · scroll to zoom · drag to move";
 
-const buttonStyle: CSSProperties = {
-  border: "1px solid var(--borderColor, #333)",
-  background: "var(--color3, #1f1f1f)",
-  color: "inherit",
-  borderRadius: 6,
-  padding: "3px 8px",
-  cursor: "pointer",
-  fontSize: 13,
-};
-
 function Overlay({ children }: { children: ReactNode }) {
   return (
-    <div
-      data-testid="canvas-overlay"
-      className="canvas-overlay"
-    >
+    <div data-testid="canvas-overlay" className="canvas-overlay">
       {children}
     </div>
   );
@@ -119,10 +105,10 @@ export function CanvasView({ serverUrl, channelId, channelName }: { serverUrl: s
         <div className="canvas-tools">
           {canEdit && (
             <>
-              <button type="button" style={buttonStyle} onClick={() => void newNote()}>
+              <button type="button" className="canvas-button" onClick={() => void newNote()}>
                 Note
               </button>
-              <button type="button" style={buttonStyle} onClick={() => chooser.current?.click()}>
+              <button type="button" className="canvas-button" onClick={() => chooser.current?.click()}>
                 Picture
               </button>
               <input
@@ -147,15 +133,15 @@ export function CanvasView({ serverUrl, channelId, channelName }: { serverUrl: s
                     aria-pressed={(note.color ?? "yellow") === color.name}
                     onClick={() => void changeItem(note.id, { color: color.name }, { color: color.name })}
                     className="canvas-colour"
-                    style={{ background: color.background, border: (note.color ?? "yellow") === color.name ? `2px solid ${SELECTION_COLOR}` : "1px solid #555" }}
+                    style={{ background: color.background }}
                   />
                 ))}
               {note && (
                 <>
-                  <button type="button" aria-label="Smaller text" style={buttonStyle} onClick={() => changeFont(note.id, fontSizeOf(note), -1)}>
+                  <button type="button" aria-label="Smaller text" className="canvas-button" onClick={() => changeFont(note.id, fontSizeOf(note), -1)}>
                     A−
                   </button>
-                  <button type="button" aria-label="Larger text" style={buttonStyle} onClick={() => changeFont(note.id, fontSizeOf(note), 1)}>
+                  <button type="button" aria-label="Larger text" className="canvas-button" onClick={() => changeFont(note.id, fontSizeOf(note), 1)}>
                     A+
                   </button>
                 </>
@@ -163,7 +149,7 @@ export function CanvasView({ serverUrl, channelId, channelName }: { serverUrl: s
               {selected && (
                 <button
                   type="button"
-                  style={buttonStyle}
+                  className="canvas-button"
                   onClick={() => {
                     setSelectedId(null);
                     void removeCanvasItem(selected.id);
@@ -174,16 +160,16 @@ export function CanvasView({ serverUrl, channelId, channelName }: { serverUrl: s
               )}
             </>
           )}
-          <button type="button" aria-label="Zoom out" style={buttonStyle} onClick={() => zoom("out")}>
+          <button type="button" aria-label="Zoom out" className="canvas-button" onClick={() => zoom("out")}>
             −
           </button>
           <span data-testid="canvas-scale" className="canvas-scale">
             {scalePercent(view.scale)}
           </span>
-          <button type="button" aria-label="Zoom in" style={buttonStyle} onClick={() => zoom("in")}>
+          <button type="button" aria-label="Zoom in" className="canvas-button" onClick={() => zoom("in")}>
             +
           </button>
-          <button type="button" style={buttonStyle} onClick={() => zoom("fit")}>
+          <button type="button" className="canvas-button" onClick={() => zoom("fit")}>
             Fit to content
           </button>
         </div>
@@ -207,7 +193,7 @@ export function CanvasView({ serverUrl, channelId, channelName }: { serverUrl: s
         {status === "error" && (
           <Overlay>
             <span>The canvas could not be loaded.</span>
-            <button type="button" className="canvas-overlay-button" style={{ ...buttonStyle }} onClick={() => void retryCanvas()}>
+            <button type="button" className="canvas-button canvas-overlay-button" onClick={() => void retryCanvas()}>
               Try again
             </button>
           </Overlay>

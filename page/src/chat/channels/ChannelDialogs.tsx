@@ -2,7 +2,7 @@
 import { useState } from "react";
 import type { Channel } from "../../core/store/appStore";
 import { Button, ErrorLine, ModalDialog } from "../../core/widgets";
-import { fieldStyle } from "../servers/dialogParts";
+import { DialogField } from "../servers/dialogParts";
 import { deleteChannel, renameChannel, sameNamedChannel } from "./channelRequests";
 import "./channels.css";
 
@@ -26,8 +26,7 @@ export function RenameChannelDialog(props: { serverUrl: string | null; channel: 
     <ModalDialog open onClose={props.onClose} title="Rename Channel">
       <label className="channel-dialog-field">
         Channel name
-        <input
-          style={fieldStyle}
+        <DialogField
           aria-label="Channel name"
           value={name}
           autoFocus

@@ -32,16 +32,6 @@ export function QualityIndicator({ latency }: { latency: number | null }) {
   );
 }
 
-const iconButton = (active: boolean) => ({
-  border: "none",
-  background: active ? "var(--color4, #242424)" : "transparent",
-  color: "var(--color11, #c4c4c4)",
-  borderRadius: 6,
-  padding: 4,
-  cursor: "pointer",
-  display: "flex",
-});
-
 export function ChannelHeader(props: {
   serverUrl: string;
   channel: Channel | null;
@@ -63,7 +53,7 @@ export function ChannelHeader(props: {
         </div>
       )}
       <div className="channel-header-actions">
-        <button type="button" aria-label="Search messages" aria-pressed={props.searchOpen} onClick={props.onToggleSearch} style={iconButton(props.searchOpen)}>
+        <button type="button" aria-label="Search messages" aria-pressed={props.searchOpen} onClick={props.onToggleSearch} className="channel-header-toggle">
           <Search size={18} />
         </button>
         <button
@@ -71,7 +61,7 @@ export function ChannelHeader(props: {
           aria-label="Toggle member list"
           aria-pressed={props.memberListOpen}
           onClick={props.onToggleMembers}
-          style={iconButton(props.memberListOpen)}
+          className="channel-header-toggle"
         >
           <Users size={18} />
         </button>

@@ -1,5 +1,5 @@
 // One row of the channel list: a group header, a channel, or a voice channel with its people.
-import { useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { useRef, useState, type ReactNode } from "react";
 import { Clapperboard, Eye, Globe, Hash, HeadphoneOff, Images, Lock, MicOff, Plus, Video, Volume2, ChevronDown, ChevronRight } from "lucide-react";
 import type { Channel, ChannelGroup, Member, VoiceMuteState } from "../../core/store/appStore";
 import { RoleGatedMenu, showToast } from "../../core/widgets";
@@ -21,21 +21,6 @@ const KIND_ICONS: Record<ChannelKind, ReactNode> = {
   embed: <Globe size={16} />,
   watch: <Clapperboard size={16} />,
 };
-
-const rowStyle = (selected: boolean): CSSProperties => ({
-  display: "flex",
-  alignItems: "center",
-  gap: 6,
-  width: "100%",
-  padding: "6px 8px",
-  border: "none",
-  borderRadius: 6,
-  background: selected ? "var(--color4, #242424)" : "transparent",
-  color: "inherit",
-  cursor: "pointer",
-  textAlign: "left",
-  fontSize: 14,
-});
 
 export function GroupHeader(props: { group: ChannelGroup; collapsed: boolean; onToggle: () => void; onCreate: (kind: ChannelKind) => void }) {
   const name = props.group.name;
@@ -107,13 +92,10 @@ export function ChannelRow({ channel, selected, unread, mentionCount, muted, onS
       data-channel-id={String(channel.id)}
       aria-current={selected ? "true" : undefined}
       onClick={onSelect}
-      style={{ ...rowStyle(selected), opacity: muted && !selected ? 0.55 : 1 }}
+      className={muted && !selected ? "channel-row channel-row-muted" : "channel-row"}
     >
       <span className="channel-row-icon">{KIND_ICONS[channel.type] ?? KIND_ICONS.text}</span>
-      <span
-        className="channel-row-name"
-        style={{ fontWeight: selected || unread ? 700 : 400, color: selected || unread ? "var(--color12, #f2f2f2)" : "var(--color10, #999)" }}
-      >
+      <span className={selected || unread ? "channel-row-name channel-row-name-strong" : "channel-row-name channel-row-name-quiet"}>
         {channel.name}
       </span>
       {channel.visibility === "private" && (
@@ -152,8 +134,6 @@ interface ParticipantProps {
   onWatch: () => void;
 }
 
-const markStyle: CSSProperties = { display: "flex", color: "var(--color10, #999)" };
-
 function Participant(props: ParticipantProps) {
   const { serverUrl, identity, member, mute } = props;
   const name = member ? displayName(member) : identity;
@@ -162,7 +142,6 @@ function Participant(props: ParticipantProps) {
   const [hovered, setHovered] = useState(false);
   const serverMuted = member?.serverMuted === true;
   const serverDeafened = member?.serverDeafened === true;
-  const red = "var(--red10, #ef5f64)";
   return (
     <div
       data-testid="voice-participant"
@@ -173,13 +152,11 @@ function Participant(props: ParticipantProps) {
       onClick={(event) => (props.sharing ? props.onWatch() : openProfile(event.currentTarget.getBoundingClientRect()))}
       className="voice-participant"
     >
-      <span className="voice-participant-ring" style={{ boxShadow: props.speaking ? "0 0 0 2px #22c55e" : undefined }}>
+      <span className="voice-participant-ring">
         {member?.avatarUrl ? (
           <img src={member.avatarUrl} alt="" width={20} height={20} className="voice-participant-picture" />
         ) : (
-          <span
-            className="voice-participant-initial"
-          >
+          <span className="voice-participant-initial">
             {[...name][0]?.toUpperCase()}
           </span>
         )}
@@ -188,20 +165,20 @@ function Participant(props: ParticipantProps) {
         {name}
       </span>
       {props.sharing && (
-        <span className="voice-participant-tag" style={{ background: red }}>{hovered ? "Watch" : "LIVE"}</span>
+        <span className="voice-participant-tag">{hovered ? "Watch" : "LIVE"}</span>
       )}
       {props.camera && (
-        <span title="Camera on" aria-label="Camera on" style={markStyle}>
+        <span title="Camera on" aria-label="Camera on" className="voice-participant-camera">
           <Video size={12} />
         </span>
       )}
       {(mute?.muted || serverMuted) && (
-        <span aria-label="Muted" className="voice-participant-mark" style={{ color: serverMuted || serverDeafened ? red : undefined }}>
+        <span aria-label="Muted" className={serverMuted || serverDeafened ? "voice-participant-mark voice-participant-moderated" : "voice-participant-mark"}>
           <MicOff size={12} />
         </span>
       )}
       {(mute?.deafened || serverDeafened) && (
-        <span aria-label="Deafened" className="voice-participant-mark" style={{ color: serverDeafened ? red : undefined }}>
+        <span aria-label="Deafened" className={serverDeafened ? "voice-participant-mark voice-participant-moderated" : "voice-participant-mark"}>
           <HeadphoneOff size={12} />
         </span>
       )}
@@ -253,10 +230,10 @@ export function VoiceChannelRow(props: VoiceRowProps) {
         data-channel-id={String(props.channel.id)}
         aria-current={props.selected ? "true" : undefined}
         onClick={press}
-        style={rowStyle(props.selected)}
+        className="channel-row"
       >
         <span className="channel-row-icon">{KIND_ICONS.voice}</span>
-        <span className="channel-row-name" style={{ fontWeight: props.selected ? 700 : 400 }}>
+        <span className={props.selected ? "channel-row-name channel-row-name-bold" : "channel-row-name"}>
           {props.channel.name}
         </span>
         {props.channel.visibility === "private" && (

@@ -1,5 +1,6 @@
 // The question asked once per site before an embed or watch channel loads anything from it.
 import type { ReactNode } from "react";
+import { Button, type ButtonProps } from "../../core/widgets";
 import "./embed.css";
 
 export const REMEMBERED_TEXT = "Remembered for this site on this device. You can stop it at any time.";
@@ -10,44 +11,28 @@ export function ConsentPanel(props: { title: string; children: ReactNode; button
       <div className="consent-panel-text">
         <div className="consent-panel-title">{props.title}</div>
         {props.children}
-        <button type="button" onClick={props.onAccept} style={primaryButton}>
+        <PrimaryButton onClick={props.onAccept}>
           {props.buttonLabel}
-        </button>
+        </PrimaryButton>
         <div className="embed-hint">{REMEMBERED_TEXT}</div>
       </div>
     </div>
   );
 }
 
-export const primaryButton = {
-  alignSelf: "flex-start",
-  border: "none",
-  borderRadius: 6,
-  padding: "6px 14px",
-  background: "var(--accentBackground, #5865f2)",
-  color: "var(--accentColor, #fff)",
-  cursor: "pointer",
-  fontSize: 13,
-} as const;
-
-export const plainButton = {
-  border: "1px solid var(--borderColor, #333)",
-  borderRadius: 6,
-  padding: "3px 8px",
-  background: "transparent",
-  color: "inherit",
-  cursor: "pointer",
-  fontSize: 12,
-} as const;
+/** The one action of these panels, at the start of their column. */
+export function PrimaryButton({ className, ...rest }: ButtonProps) {
+  return <Button tone="primary" size="wide" {...rest} className={className ? `panel-primary ${className}` : "panel-primary"} />;
+}
 
 export function StatusPanel(props: { text: string; onRetry?: () => void }) {
   return (
     <div className="embed-centre">
       <span>{props.text}</span>
       {props.onRetry && (
-        <button type="button" style={plainButton} onClick={props.onRetry}>
+        <Button size="small" onClick={props.onRetry}>
           Try again
-        </button>
+        </Button>
       )}
     </div>
   );

@@ -1,10 +1,10 @@
 // A web page channel: one outside page in a restricted frame, asked for once per site.
 import { useCallback, useEffect, useState } from "react";
 import { Globe } from "lucide-react";
-import { ErrorLine, openExternalAddress } from "../../core/widgets";
+import { Button, ErrorLine, openExternalAddress } from "../../core/widgets";
 import { useServerSocket, useSocketReconnect, type SocketMessage } from "../../core/realtime";
 import { allowOrigin, forgetOrigin, useOriginAllowed } from "./allowedOrigins";
-import { ConsentPanel, plainButton, primaryButton, StatusPanel } from "./ConsentPanel";
+import { ConsentPanel, PrimaryButton, StatusPanel } from "./ConsentPanel";
 import { checkEmbedAddress, isAccepted } from "./embedAddress";
 import { embedApi, outcomeText, SET_URL_FAILED } from "./embedApi";
 import { EMBED_PLACEHOLDER } from "../../core/channelRules";
@@ -71,9 +71,9 @@ export function EmbedView({ serverUrl, channelId, channelName }: { serverUrl: st
     body = canEdit ? (
       <div className="embed-centre-plain">
         <span>No page has been set for this channel yet.</span>
-        <button type="button" style={primaryButton} onClick={startEditing}>
+        <PrimaryButton onClick={startEditing}>
           Set the page
-        </button>
+        </PrimaryButton>
       </div>
     ) : (
       <StatusPanel text="No page has been set for this channel." />
@@ -112,23 +112,23 @@ export function EmbedView({ serverUrl, channelId, channelName }: { serverUrl: st
         <div className="embed-actions">
           {accepted && allowed && (
             <>
-              <button type="button" style={plainButton} onClick={() => setFrameKey((k) => k + 1)}>
+              <Button size="small" onClick={() => setFrameKey((k) => k + 1)}>
                 Reload the page
-              </button>
-              <button type="button" style={plainButton} onClick={() => forgetOrigin(accepted.origin)}>
+              </Button>
+              <Button size="small" onClick={() => forgetOrigin(accepted.origin)}>
                 Stop loading from this site
-              </button>
+              </Button>
             </>
           )}
           {accepted && (
-            <button type="button" style={plainButton} onClick={() => openExternalAddress(accepted.url)}>
+            <Button size="small" onClick={() => openExternalAddress(accepted.url)}>
               Open in browser
-            </button>
+            </Button>
           )}
           {canEdit && (
-            <button type="button" style={plainButton} onClick={startEditing}>
+            <Button size="small" onClick={startEditing}>
               Change the address
-            </button>
+            </Button>
           )}
         </div>
       </div>
@@ -144,12 +144,12 @@ export function EmbedView({ serverUrl, channelId, channelName }: { serverUrl: st
               onKeyDown={(event) => event.key === "Enter" && void save()}
               className="embed-field"
             />
-            <button type="button" style={primaryButton} onClick={() => void save()}>
+            <PrimaryButton onClick={() => void save()}>
               Save
-            </button>
-            <button type="button" style={plainButton} onClick={() => setEditing(false)}>
+            </PrimaryButton>
+            <Button size="small" onClick={() => setEditing(false)}>
               Cancel
-            </button>
+            </Button>
           </div>
           <ErrorLine text={editError} />
         </div>

@@ -30,29 +30,13 @@ const STATUS_COLORS: Record<string, string> = {
   invisible: "transparent",
 };
 
-const rowStyle = (dimmed: boolean) =>
-  ({
-    display: "flex",
-    alignItems: "center",
-    gap: 8,
-    width: "100%",
-    padding: "4px 8px",
-    border: "none",
-    borderRadius: 6,
-    background: "transparent",
-    color: "inherit",
-    cursor: "pointer",
-    textAlign: "left",
-    opacity: dimmed ? 0.45 : 1,
-  }) as const;
-const nameStyle = { fontSize: 14, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" } as const;
-const detailStyle = { fontSize: 12, color: "var(--color10, #999)", overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" } as const;
-const roundIcon = (background: string) =>
-  ({ width: 32, height: 32, borderRadius: 16, flexShrink: 0, background, display: "flex", alignItems: "center", justifyContent: "center" }) as const;
+
+// Offline members and disabled bots are dimmed on the row itself.
+const DIMMED = { opacity: 0.45 } as const;
 
 function GroupHeader({ label, count, color }: { label: string; count: number; color?: string }) {
   return (
-    <div className="member-group-title" style={{ color: color ?? "var(--color10, #999)" }}>
+    <div className="member-group-title" style={color ? { color } : undefined}>
       {groupHeader({ label, count })}
     </div>
   );
@@ -64,18 +48,19 @@ function BotRow({ serverUrl, bot }: { serverUrl: string; bot: BotEntry }) {
       type="button"
       data-testid="bot-row"
       onClick={() => useIntegrationsStore.getState().openBotCard(serverUrl, bot.id)}
-      style={rowStyle(!bot.enabled)}
+      className="member-row"
+      style={bot.enabled ? undefined : DIMMED}
     >
       {bot.avatar ? (
         <img src={bot.avatar} alt="" width={32} height={32} className="member-row-picture" />
       ) : (
-        <span style={roundIcon("#0090ff")}>
+        <span className="member-round-icon member-round-icon-bot">
           <Bot size={18} color="#fff" aria-hidden="true" />
         </span>
       )}
       <span className="member-row-names">
-        <span style={nameStyle}>{bot.name}</span>
-        {bot.enabled ? null : <span style={detailStyle}>Disabled</span>}
+        <span className="member-row-name">{bot.name}</span>
+        {bot.enabled ? null : <span className="member-row-detail">Disabled</span>}
       </span>
     </button>
   );
@@ -87,14 +72,14 @@ function WebhookRow({ serverUrl, hook }: { serverUrl: string; hook: WebhookEntry
       type="button"
       data-testid="webhook-row"
       onClick={() => useIntegrationsStore.getState().openWebhookCard(serverUrl, hook.id)}
-      style={rowStyle(false)}
+      className="member-row"
     >
-      <span style={roundIcon("var(--color5, #2e2e2e)")}>
+      <span className="member-round-icon member-round-icon-hook">
         <Webhook size={18} aria-hidden="true" />
       </span>
       <span className="member-row-names">
-        <span style={nameStyle}>{hook.name}</span>
-        <span style={detailStyle}>{hook.detail}</span>
+        <span className="member-row-name">{hook.name}</span>
+        <span className="member-row-detail">{hook.detail}</span>
       </span>
     </button>
   );
@@ -112,7 +97,8 @@ function MemberRow({ serverUrl, member, status, dimmed }: { serverUrl: string; m
       data-public-key={member.publicKey}
       onClick={(event) => openProfile(event.currentTarget.getBoundingClientRect())}
       onContextMenu={onContextMenu}
-      style={rowStyle(dimmed)}
+      className="member-row"
+      style={dimmed ? DIMMED : undefined}
     >
       <span className="member-avatar">
         {member.avatarUrl ? (
@@ -131,9 +117,9 @@ function MemberRow({ serverUrl, member, status, dimmed }: { serverUrl: string; m
         />
       </span>
       <span className="member-row-names">
-        <span style={nameStyle}>{name}</span>
+        <span className="member-row-name">{name}</span>
         {shownActivities.map((activity) => (
-          <span key={activity.category} style={detailStyle}>
+          <span key={activity.category} className="member-row-detail">
             {activityText(activity)}
           </span>
         ))}

@@ -8,7 +8,6 @@ const PHONE_STATUSES = ["online", "away", "do_not_disturb"];
 export function PresenceDot({ status, publicKey }: { status: string | null | undefined; publicKey?: string }) {
   const mobile = useAppStore((s) => (publicKey ? s.mobilePresence[publicKey] === true : false));
   const colour = statusColour(status);
-  const ring = "0 0 0 2px var(--background, #0a0a0a)";
   if (mobile && PHONE_STATUSES.includes(status ?? "")) {
     return (
       <span
@@ -18,7 +17,7 @@ export function PresenceDot({ status, publicKey }: { status: string | null | und
         aria-label="On mobile"
         title="On mobile"
         className="presence-dot-phone"
-        style={{ background: colour, boxShadow: ring }}
+        style={{ background: colour }}
       >
         <span className="presence-dot-phone-screen" />
       </span>
@@ -29,7 +28,7 @@ export function PresenceDot({ status, publicKey }: { status: string | null | und
       data-testid="presence-dot"
       data-status={status ?? ""}
       className="presence-dot"
-      style={{ background: colour, boxShadow: ring }}
+      style={{ background: colour }}
     />
   );
 }

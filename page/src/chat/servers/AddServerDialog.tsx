@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { Button, ErrorLine, ModalDialog } from "../../core/widgets";
 import { useIdentity, type ServerEntry } from "../../identity";
-import { fieldStyle } from "./dialogParts";
+import { DialogField } from "./dialogParts";
 import { addServerOutcome, postJoin } from "./joinServer";
 import { DUPLICATE_SERVER_ADDRESS, INVALID_SERVER_ADDRESS, normalizeServerAddress, serverAddressKey } from "./serverAddress";
 
@@ -99,8 +99,7 @@ export function AddServerDialog(props: { open: boolean; onClose: () => void; onA
         title="Owner Token Required"
         description="This server has no registered owner. Enter the token printed in the server terminal to claim ownership."
       >
-        <input
-          style={fieldStyle}
+        <DialogField
           placeholder="Owner token..."
           value={token}
           onChange={(event) => setToken(event.target.value)}
@@ -121,9 +120,8 @@ export function AddServerDialog(props: { open: boolean; onClose: () => void; onA
 
   return (
     <ModalDialog open={props.open} onClose={close} title="Add a Server" description="Enter a name and the server address to connect.">
-      <input style={fieldStyle} placeholder="Server name..." value={name} onChange={(event) => setName(event.target.value)} autoFocus />
-      <input
-        style={fieldStyle}
+      <DialogField placeholder="Server name..." value={name} onChange={(event) => setName(event.target.value)} autoFocus />
+      <DialogField
         placeholder={ADDRESS_PLACEHOLDER}
         value={address}
         onChange={(event) => setAddress(event.target.value)}

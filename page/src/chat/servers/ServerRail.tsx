@@ -23,24 +23,7 @@ function Badge({ text, dot }: { text?: string; dot?: boolean }) {
   return (
     <span
       data-testid={dot ? "rail-dot" : "rail-badge"}
-      style={{
-        position: "absolute",
-        right: -2,
-        bottom: -2,
-        minWidth: dot ? 10 : 18,
-        height: dot ? 10 : 18,
-        padding: dot ? 0 : "0 4px",
-        boxSizing: "border-box",
-        borderRadius: 9,
-        background: dot ? "var(--color12, #eee)" : "var(--red9, #e5484d)",
-        color: "#fff",
-        fontSize: 10,
-        fontWeight: 700,
-        display: "flex",
-        alignItems: "center",
-        justifyContent: "center",
-        border: "2px solid var(--chrome, #050505)",
-      }}
+      className={dot ? "rail-badge rail-badge-dot" : "rail-badge"}
     >
       {text}
     </span>
@@ -63,7 +46,6 @@ function Bubble(props: {
   index?: number;
   children?: React.ReactNode;
 }) {
-  const dashed = props.dimmed !== undefined;
   return (
     <button
       type="button"
@@ -73,22 +55,8 @@ function Bubble(props: {
       data-rail-index={props.index}
       onClick={props.onPress}
       {...props.pointer}
-      style={{
-        position: "relative",
-        width: 44,
-        height: 44,
-        flexShrink: 0,
-        borderRadius: props.active ? 14 : 22,
-        border: dashed ? `2px dashed ${props.dimmed === "kicked" ? "var(--red9, #e5484d)" : "var(--color8, #606060)"}` : "none",
-        outline: props.dropTarget ? "2px solid var(--accentBackground, #5865f2)" : "none",
-        background: props.active ? "var(--accentBackground, #5865f2)" : "var(--color3, #1c1c1c)",
-        color: "var(--color, #eee)",
-        opacity: dashed ? 0.45 : 1,
-        fontWeight: 700,
-        fontSize: 14,
-        cursor: "pointer",
-        touchAction: "none",
-      }}
+      data-dimmed={props.dimmed}
+      className={props.dropTarget ? "rail-bubble rail-bubble-drop" : "rail-bubble"}
     >
       {props.children ?? props.label}
       {props.badge && <Badge {...props.badge} />}

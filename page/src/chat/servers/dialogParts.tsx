@@ -1,13 +1,7 @@
-// Small form parts shared by the server dialogs.
-import type { CSSProperties } from "react";
+// The text field of the server and channel dialogs: the kit's field across the dialog's width.
+import { TextField, type TextFieldProps } from "../../core/widgets/TextField";
+import "./servers.css";
 
-export const fieldStyle: CSSProperties = {
-  width: "100%",
-  boxSizing: "border-box",
-  padding: "10px 12px",
-  borderRadius: 8,
-  border: "1px solid var(--borderColor, #333)",
-  background: "var(--color2, #141414)",
-  color: "var(--color, #eee)",
-  fontSize: 14,
-};
+export function DialogField({ className, ...rest }: TextFieldProps) {
+  return <TextField {...rest} className={className ? `dialog-field ${className}` : "dialog-field"} />;
+}

@@ -1,24 +1,7 @@
 // The control bar over the player: play and pause for everyone, skips, time and position,
 // sound, links to YouTube, a different video, fullscreen.
-import type { CSSProperties } from "react";
 import { formatTime, sliderMaxSeconds } from "./watchSync";
 import "./watch.css";
-
-const bar: CSSProperties = {
-  position: "absolute",
-  left: 0,
-  right: 0,
-  bottom: 0,
-  display: "flex",
-  alignItems: "center",
-  gap: 8,
-  padding: "6px 10px",
-  flexWrap: "wrap",
-  background: "linear-gradient(transparent, rgba(0,0,0,0.8))",
-  color: "#fff",
-  fontSize: 12,
-};
-const button: CSSProperties = { border: "none", background: "rgba(255,255,255,0.12)", color: "#fff", borderRadius: 4, padding: "3px 8px", cursor: "pointer", fontSize: 12 };
 
 export interface WatchControlsProps {
   canControl: boolean;
@@ -54,16 +37,16 @@ export function WatchControls(props: WatchControlsProps) {
     props.onSlider(null);
   };
   return (
-    <div data-testid="watch-controls" style={bar} onPointerDown={(event) => event.stopPropagation()}>
+    <div data-testid="watch-controls" className="watch-controls" onPointerDown={(event) => event.stopPropagation()}>
       {props.canControl && (
         <>
-          <button type="button" style={button} onClick={props.onPlayPause}>
+          <button type="button" className="watch-control" onClick={props.onPlayPause}>
             {props.playing ? "Pause for everyone" : "Play for everyone"}
           </button>
-          <button type="button" style={button} onClick={props.onBack}>
+          <button type="button" className="watch-control" onClick={props.onBack}>
             Back 10 seconds
           </button>
-          <button type="button" style={button} onClick={props.onForward}>
+          <button type="button" className="watch-control" onClick={props.onForward}>
             Forward 10 seconds
           </button>
         </>
@@ -85,7 +68,7 @@ export function WatchControls(props: WatchControlsProps) {
         onKeyUp={release}
         className="watch-seek"
       />
-      <button type="button" style={button} onClick={() => props.onMute(!props.muted)}>
+      <button type="button" className="watch-control" onClick={() => props.onMute(!props.muted)}>
         {props.muted ? "Unmute" : "Mute"}
       </button>
       <input
@@ -97,20 +80,20 @@ export function WatchControls(props: WatchControlsProps) {
         onChange={(event) => props.onVolume(Number(event.target.value))}
         className="watch-volume"
       />
-      <button type="button" style={button} onClick={props.onOpenVideo}>
+      <button type="button" className="watch-control" onClick={props.onOpenVideo}>
         Open this video on YouTube
       </button>
       {props.channelUrl && (
-        <button type="button" style={button} onClick={props.onOpenChannel}>
+        <button type="button" className="watch-control" onClick={props.onOpenChannel}>
           {`Open ${props.author ?? "the"} channel on YouTube`}
         </button>
       )}
       {props.canControl && (
-        <button type="button" style={button} onClick={props.onToggleLoadRow}>
+        <button type="button" className="watch-control" onClick={props.onToggleLoadRow}>
           Play a different video
         </button>
       )}
-      <button type="button" style={button} onClick={props.onToggleFullscreen}>
+      <button type="button" className="watch-control" onClick={props.onToggleFullscreen}>
         {props.fullscreen ? "Leave fullscreen" : "Fullscreen (F)"}
       </button>
     </div>

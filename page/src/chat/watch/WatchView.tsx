@@ -1,16 +1,15 @@
 // A watch-together channel: one YouTube video played in step for everyone who has it open,
 // driven by those allowed to control it, optionally paired with a voice channel.
-import { useEffect, useRef, useState, type CSSProperties } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Clapperboard } from "lucide-react";
 import { isDesktopHost, setWindowFullscreen } from "../../core/hostBridge";
 import { YOUTUBE_PLAYER_ORIGIN } from "../../core/outsideServices";
 import { useAppStore, type Channel } from "../../core/store/appStore";
-import { openExternalAddress } from "../../core/widgets";
-import { ErrorLine } from "../../core/widgets";
+import { Button, ErrorLine, openExternalAddress } from "../../core/widgets";
 import { canJoinVoice, sameId } from "../../core/channelRules";
 import { useWatchCameraSlot } from "./watchCameraSlot";
 import { allowOrigin, forgetOrigin, useOriginAllowed } from "../embed/allowedOrigins";
-import { ConsentPanel, plainButton, primaryButton, StatusPanel } from "../embed/ConsentPanel";
+import { ConsentPanel, PrimaryButton, StatusPanel } from "../embed/ConsentPanel";
 import { checkEmbedAddress, isAccepted } from "../embed/embedAddress";
 import { useWatchChannel } from "./useWatchChannel";
 import { useWatchPlayer } from "./useWatchPlayer";
@@ -44,8 +43,6 @@ export function playerAddress(playerOrigin: string, videoId: string, pageOrigin:
   return url.href;
 }
 
-const inputStyle: CSSProperties = { flex: 1, padding: "4px 8px", borderRadius: 6, border: "1px solid var(--borderColor, #333)", background: "transparent", color: "inherit" };
-
 function VideoInput(props: { buttonLabel: string; onSubmit: (videoId: string) => void }) {
   const [text, setText] = useState("");
   const submit = () => {
@@ -60,11 +57,11 @@ function VideoInput(props: { buttonLabel: string; onSubmit: (videoId: string) =>
         value={text}
         onChange={(event) => setText(normaliseVideoInput(event.target.value))}
         onKeyDown={(event) => event.key === "Enter" && submit()}
-        style={inputStyle}
+        className="watch-link-field"
       />
-      <button type="button" style={primaryButton} onClick={submit}>
+      <PrimaryButton onClick={submit}>
         {props.buttonLabel}
-      </button>
+      </PrimaryButton>
     </div>
   );
 }
@@ -177,9 +174,9 @@ export function WatchView({ serverUrl, channelId, channelName }: { serverUrl: st
     if (inPairedCall) voicePart = <span className="watch-small">{`In call · ${paired.name}`}</span>;
     else if (canJoinVoice(paired)) {
       voicePart = (
-        <button type="button" style={plainButton} onClick={() => useAppStore.getState().setVoiceConnection({ serverUrl, channelId: String(paired.id) })}>
+        <Button size="small" onClick={() => useAppStore.getState().setVoiceConnection({ serverUrl, channelId: String(paired.id) })}>
           {`${inCall ? "Switch to" : "Join"} ${paired.name}`}
-        </button>
+        </Button>
       );
     } else voicePart = <span className="watch-small">{`Call: ${paired.name}`}</span>;
   }
@@ -188,14 +185,14 @@ export function WatchView({ serverUrl, channelId, channelName }: { serverUrl: st
     <>
       {voicePart}
       {load.canPairVoice && (
-        <button type="button" style={plainButton} onClick={() => setVoiceRow((open) => !open)}>
+        <Button size="small" onClick={() => setVoiceRow((open) => !open)}>
           Link a voice channel
-        </button>
+        </Button>
       )}
       {player && allowed && (
-        <button type="button" style={plainButton} onClick={() => forgetOrigin(player.origin)}>
+        <Button size="small" onClick={() => forgetOrigin(player.origin)}>
           Stop loading the player
-        </button>
+        </Button>
       )}
     </>
   );

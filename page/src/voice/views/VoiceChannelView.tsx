@@ -10,6 +10,9 @@ import { useCallView, voiceCall } from "../call/callSession";
 import { NO_CALLS_TEXT, useCallsSupported } from "../../core/callSupport";
 import { useVoiceControls, useVoiceRoomState } from "../call/voiceStores";
 import { CallButton } from "../../core/widgets/CallButton";
+import { useCloseOnOutsideActions } from "../../core/widgets/ContextMenu";
+import { LayerNode } from "../../core/widgets/layerTree";
+import { menuContainer } from "../../core/widgets/layers";
 import { ShareStill } from "./ShareStill";
 import { cameraRequestSize, tileGrid } from "./tileGrid";
 import { VoiceTuningPanel } from "./VoiceTuningPanel";
@@ -39,25 +42,27 @@ function useShareMuted(identity: string | null): boolean {
 
 function ShareSoundMenu(props: { identity: string; x: number; y: number; onClose: () => void }) {
   const muted = useShareMuted(props.identity);
-  useEffect(() => {
-    const close = () => props.onClose();
-    const timer = setTimeout(() => document.addEventListener("click", close), 0);
-    const onKey = (e: KeyboardEvent) => e.key === "Escape" && close();
-    document.addEventListener("keydown", onKey);
-    return () => {
-      clearTimeout(timer);
-      document.removeEventListener("click", close);
-      document.removeEventListener("keydown", onKey);
-    };
-  }, [props]);
-  return createPortal(
-    <div role="menu" className="share-sound-menu" style={{ left: props.x, top: props.y }}>
-      <CallButton role="menuitem" className="voice-wide" onClick={() => setShareAudioMuted(props.identity, !muted)}>
-        {muted ? "Unmute share audio" : "Mute share audio"}
-      </CallButton>
-      <div className="share-sound-note">{SHARE_SOUND_NOTE}</div>
-    </div>,
-    document.body,
+  const menu = useRef<HTMLDivElement>(null);
+  const nodeId = useCloseOnOutsideActions(props.onClose, menu, false);
+  return (
+    <LayerNode id={nodeId}>
+      {createPortal(
+        <div ref={menu} role="menu" className="share-sound-menu" style={{ left: props.x, top: props.y }}>
+          <CallButton
+            role="menuitem"
+            className="voice-wide"
+            onClick={() => {
+              setShareAudioMuted(props.identity, !muted);
+              props.onClose();
+            }}
+          >
+            {muted ? "Unmute share audio" : "Mute share audio"}
+          </CallButton>
+          <div className="share-sound-note">{SHARE_SOUND_NOTE}</div>
+        </div>,
+        menuContainer(),
+      )}
+    </LayerNode>
   );
 }
 
@@ -89,7 +94,7 @@ function EnlargedView(props: {
   return (
     <div data-testid="enlarged-view" className="enlarged-view">
       <div ref={box} className="enlarged-stage">
-        <video ref={video} autoPlay playsInline muted className="enlarged-video" style={{ transform: props.mirrored ? "scaleX(-1)" : undefined }} />
+        <video ref={video} autoPlay playsInline muted className={props.mirrored ? "enlarged-video voice-mirrored" : "enlarged-video"} />
         <div className="enlarged-caption">{props.caption}</div>
         <div className="enlarged-actions">
           {props.shareSound && (
@@ -150,7 +155,7 @@ function Tile(props: TileProps) {
       {props.still ? (
         <ShareStill stream={props.stream} />
       ) : props.stream ? (
-        <video ref={video} autoPlay playsInline muted className="voice-cover" style={{ transform: props.mirrored ? "scaleX(-1)" : undefined }} />
+        <video ref={video} autoPlay playsInline muted className={props.mirrored ? "voice-cover voice-mirrored" : "voice-cover"} />
       ) : props.picture ? (
         <img src={props.picture} alt="" className="voice-tile-picture" />
       ) : (
@@ -161,7 +166,7 @@ function Tile(props: TileProps) {
       <div className="voice-tile-marks">
         <span>{props.label}</span>
         {props.mark && (
-          <span data-testid={`tile-${props.mark}`} style={{ color: props.moderated ? "#ef4444" : undefined }}>
+          <span data-testid={`tile-${props.mark}`} className={props.moderated ? "voice-alert" : undefined}>
             {props.mark === "deafened" ? "🔇" : "🎙̸"}
           </span>
         )}
@@ -356,7 +361,7 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
       </div>
       {shareMenu && <ShareSoundMenu {...shareMenu} onClose={() => setShareMenu(null)} />}
       {inThisCall && controls && (
-        <div data-testid="call-controls" style={{ display: "flex", gap: 6, justifyContent: "center", padding: 8 }}>
+        <div data-testid="call-controls" className="voice-call-controls">
           <CallButton disabled={controls.micLocked} onClick={controls.toggleMic}>
             {controls.isMicEnabled ? "Mute microphone" : "Unmute microphone"}
           </CallButton>

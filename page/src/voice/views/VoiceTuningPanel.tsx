@@ -1,5 +1,6 @@
 // "Voice tuning" inside a call: the live meter and every tuning slider and toggle, grouped.
-import { useEffect, type ReactElement } from "react";
+import type { ReactElement } from "react";
+import { LayerNode, LayerTree, useLayerNode } from "../../core/widgets/layerTree";
 import { DEFAULT_MIC_SETTINGS, type MicSettings } from "../mic/micSettings";
 import { updateMicSettings, type MicSettingsPatch } from "../mic/micSettingsStore";
 import { useMicPipelineStatus, useMicSettings } from "../mic/useMic";
@@ -78,14 +79,26 @@ export function tuningResetPatch(): MicSettingsPatch {
   };
 }
 
-export function VoiceTuningPanel(props: { denoiseOn: boolean; setDenoise: (on: boolean) => void; onClose: () => void; fill?: boolean }) {
+interface VoiceTuningPanelProps {
+  denoiseOn: boolean;
+  setDenoise: (on: boolean) => void;
+  onClose: () => void;
+  fill?: boolean;
+}
+
+// A layer of its own: Escape closes the panel, and only it while a menu or dialog over it is closed first.
+export function VoiceTuningPanel(props: VoiceTuningPanelProps) {
+  return (
+    <LayerTree>
+      <TuningPanel {...props} />
+    </LayerTree>
+  );
+}
+
+function TuningPanel(props: VoiceTuningPanelProps) {
   const settings = useMicSettings();
   const status = useMicPipelineStatus();
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => event.key === "Escape" && props.onClose();
-    document.addEventListener("keydown", onKey);
-    return () => document.removeEventListener("keydown", onKey);
-  }, [props]);
+  const nodeId = useLayerNode(true, props.onClose);
   const chain = status.active ? status.status : null;
   const toggles: Record<string, ReactElement> = {
     gain: <ToggleRow key="agc" label="Automatic gain control" checked={settings.automaticGainControl} onChange={(on) => updateMicSettings({ automaticGainControl: on }, "immediate")} />,
@@ -135,47 +148,49 @@ export function VoiceTuningPanel(props: { denoiseOn: boolean; setDenoise: (on: b
       ? `Limiter active (${chain!.limiterGainDb.toFixed(1)} dB)`
       : "Limiter ready";
   return (
-    <section role="region" aria-label="Voice tuning" data-testid="voice-tuning-panel" className={props.fill ? "voice-tuning voice-tuning-fill" : "voice-tuning"}>
-      <div className="voice-heading-row">
-        <h3 className="voice-flush">Voice tuning</h3>
-        <span className="voice-gap-row">
-          <button
-            type="button"
-            onClick={() => {
-              updateMicSettings(tuningResetPatch(), "immediate");
-              props.setDenoise(DEFAULT_MIC_SETTINGS.noiseCancellation);
-            }}
-          >
-            Reset all
-          </button>
-          <button type="button" onClick={props.onClose}>
-            Close
-          </button>
-        </span>
-      </div>
-      {chain ? (
-        <>
-          <div>{`In ${formatLevel(chain.levelAvgDb)} · Sent ${formatLevel(chain.outputLevelAvgDb)}`}</div>
-          <LevelMeter inDb={chain.levelAvgDb} outDb={chain.outputLevelAvgDb} outLabel="Sent" gateEnabled={settings.gateEnabled} gateThreshold={settings.gateThreshold} />
-          <div>{gateStateText(settings.gateEnabled, chain.levelAvgDb, settings.gateThreshold, chain.gateGainDb)}</div>
-          <div>{limiter}</div>
-        </>
-      ) : (
-        <div>Join a voice channel to see the live In / Sent meter.</div>
-      )}
-      <p className="voice-dim">The small tick under a slider marks its default. Changes apply at once and are saved.</p>
-      {GROUPS.map(([group, title]) => (
-        <div key={group}>
-          <h4 className="voice-tuning-group">{title}</h4>
-          {toggles[group]}
-          {order[group]!.map((id) => (
-            <div key={id}>
-              {id === "residual" && <ToggleRow label="Denoise" checked={props.denoiseOn} onChange={props.setDenoise} />}
-              {slider(TUNING_SLIDERS.find((s) => s.id === id)!)}
-            </div>
-          ))}
+    <LayerNode id={nodeId}>
+      <section role="region" aria-label="Voice tuning" data-testid="voice-tuning-panel" className={props.fill ? "voice-tuning voice-tuning-fill" : "voice-tuning"}>
+        <div className="voice-heading-row">
+          <h3 className="voice-flush">Voice tuning</h3>
+          <span className="voice-gap-row">
+            <button
+              type="button"
+              onClick={() => {
+                updateMicSettings(tuningResetPatch(), "immediate");
+                props.setDenoise(DEFAULT_MIC_SETTINGS.noiseCancellation);
+              }}
+            >
+              Reset all
+            </button>
+            <button type="button" onClick={props.onClose}>
+              Close
+            </button>
+          </span>
         </div>
-      ))}
-    </section>
+        {chain ? (
+          <>
+            <div>{`In ${formatLevel(chain.levelAvgDb)} · Sent ${formatLevel(chain.outputLevelAvgDb)}`}</div>
+            <LevelMeter inDb={chain.levelAvgDb} outDb={chain.outputLevelAvgDb} outLabel="Sent" gateEnabled={settings.gateEnabled} gateThreshold={settings.gateThreshold} />
+            <div>{gateStateText(settings.gateEnabled, chain.levelAvgDb, settings.gateThreshold, chain.gateGainDb)}</div>
+            <div>{limiter}</div>
+          </>
+        ) : (
+          <div>Join a voice channel to see the live In / Sent meter.</div>
+        )}
+        <p className="voice-dim">The small tick under a slider marks its default. Changes apply at once and are saved.</p>
+        {GROUPS.map(([group, title]) => (
+          <div key={group}>
+            <h4 className="voice-tuning-group">{title}</h4>
+            {toggles[group]}
+            {order[group]!.map((id) => (
+              <div key={id}>
+                {id === "residual" && <ToggleRow label="Denoise" checked={props.denoiseOn} onChange={props.setDenoise} />}
+                {slider(TUNING_SLIDERS.find((s) => s.id === id)!)}
+              </div>
+            ))}
+          </div>
+        ))}
+      </section>
+    </LayerNode>
   );
 }

@@ -75,7 +75,7 @@ function Tile(props: { name: string; stream: MediaStream; mine: boolean; size: {
         if (at?.moved) props.onDrop(e.clientX, e.clientY);
       }}
     >
-      <video ref={video} autoPlay muted playsInline className="voice-cover" style={{ transform: props.mine ? "scaleX(-1)" : undefined }} />
+      <video ref={video} autoPlay muted playsInline className={props.mine ? "voice-cover voice-mirrored" : "voice-cover"} />
       <span className="watch-camera-name">{props.name}</span>
       {props.onDock && (
         <button
