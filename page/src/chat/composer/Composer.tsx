@@ -4,6 +4,7 @@ import { useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState,
 import { Paperclip, SendHorizontal, Smile } from "lucide-react";
 import { sendSocketMessage } from "../../core/realtime";
 import { channelKey, useAppStore, type ChatMessage, type CustomEmoji, type Member, type Role } from "../../core/store/appStore";
+import { ErrorLine } from "../../core/widgets";
 import { useIdentity } from "../../identity";
 import type { GifResult } from "../../core/gif";
 import type { OutgoingAttachment } from "../send";
@@ -404,11 +405,7 @@ function ChannelComposer(props: ComposerProps) {
           </button>
         </div>
       </div>
-      {tooLong ? (
-        <div role="alert" data-testid="composer-too-long" className="composer-notice">
-          {tooLong}
-        </div>
-      ) : null}
+      <ErrorLine text={tooLong} size="small" testId="composer-too-long" className="composer-notice-gap" />
       {rejection ? (
         <div role="status" data-testid="attachment-rejection" className="composer-notice">
           {rejection}

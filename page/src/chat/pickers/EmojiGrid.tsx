@@ -1,27 +1,11 @@
 // The emoji grid: a search input, the category bar, and the cells of every category (or of
 // the search) drawn only near the view.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
 import type { CustomEmoji } from "../../core/store/appStore";
 import { emojiCategories, popularCategory } from "./emojiSet";
 import { customCell, searchCells, standardCell, type EmojiCell } from "./emojiSearch";
-import { activeSection, columnsFor, layoutRows, rowsNearView, CELL_PX, HEADER_PX, type GridSection } from "./gridLayout";
-
-const STYLE_ID = "lm-emoji-grid-style";
-const STYLE = `
-.lm-emoji-cell { width: 36px; height: 36px; font-size: 22px; border: none; border-radius: 6px; background: transparent; cursor: pointer; padding: 0; display: inline-flex; align-items: center; justify-content: center; }
-.lm-emoji-cell:hover, .lm-emoji-cell:focus-visible { background: var(--color4, #2a2a2a); outline: none; }
-.lm-emoji-cat { height: 28px; min-width: 28px; border: none; border-radius: 6px; background: transparent; cursor: pointer; opacity: 0.55; padding: 0 2px; font-size: 16px; }
-.lm-emoji-cat:hover { opacity: 0.9; }
-.lm-emoji-cat[data-active="true"] { opacity: 1; background: var(--color4, #2a2a2a); }
-`;
-
-function installStyle() {
-  if (typeof document === "undefined" || document.getElementById(STYLE_ID)) return;
-  const element = document.createElement("style");
-  element.id = STYLE_ID;
-  element.textContent = STYLE;
-  document.head.appendChild(element);
-}
+import { activeSection, columnsFor, layoutRows, rowsNearView, type GridSection } from "./gridLayout";
+import "./pickers.css";
 
 export interface EmojiGridProps {
   onPick(token: string, keepOpen: boolean): void;
@@ -47,7 +31,6 @@ export function EmojiGrid(props: EmojiGridProps) {
   const custom = props.customEmojis;
   const serverUrl = props.serverUrl ?? "";
 
-  useLayoutEffect(installStyle, []);
   useEffect(() => {
     const element = scroller.current;
     if (!element || typeof ResizeObserver === "undefined") return;
@@ -113,7 +96,7 @@ export function EmojiGrid(props: EmojiGridProps) {
   const pick = (cell: EmojiCell, event: MouseEvent) => props.onPick(cell.token, event.shiftKey);
 
   return (
-    <div style={{ display: "flex", flexDirection: "column", height: "100%", minHeight: 0 }}>
+    <div className="emoji-grid">
       <input
         aria-label="Search emoji"
         placeholder="Search emoji…"
@@ -121,9 +104,9 @@ export function EmojiGrid(props: EmojiGridProps) {
         value={query}
         onChange={(event) => setQuery(event.currentTarget.value)}
         onKeyDown={onKey}
-        style={{ margin: 8, padding: "6px 8px", borderRadius: 6, border: "1px solid var(--borderColor, #333)", background: "var(--color3, #222)", color: "inherit" }}
+        className="picker-search"
       />
-      <div role="toolbar" aria-label="Emoji categories" style={{ display: "flex", gap: 2, padding: "0 8px 4px", flexWrap: "wrap" }}>
+      <div role="toolbar" aria-label="Emoji categories" className="emoji-grid-categories">
         {categories.map((c) => (
           <button key={c.id} type="button" className="lm-emoji-cat" title={c.label} aria-label={c.label} data-active={active === c.id} onClick={() => goTo(c.id)}>
             {c.icon}
@@ -134,22 +117,22 @@ export function EmojiGrid(props: EmojiGridProps) {
         ref={scroller}
         data-testid="emoji-scroller"
         onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
-        style={{ flex: 1, minHeight: 0, overflowY: "auto", position: "relative", padding: "0 8px" }}
+        className="emoji-grid-scroller"
       >
         {trimmed && sections[0]!.cells.length === 0 ? (
-          <div style={{ padding: 16, textAlign: "center", color: "var(--placeholderColor, #999)", fontSize: 13 }}>No emoji found</div>
+          <div className="picker-empty">No emoji found</div>
         ) : (
-          <div style={{ position: "relative", height: layout.height }}>
+          <div className="emoji-grid-rows" style={{ height: layout.height }}>
             {visible.map((row) =>
               row.kind === "header" ? (
-                <div key={`h:${row.sectionId}`} style={{ position: "absolute", top: row.top, left: 0, right: 0, height: HEADER_PX, lineHeight: `${HEADER_PX}px`, fontSize: 12, fontWeight: 700, color: "var(--placeholderColor, #999)" }}>
+                <div key={`h:${row.sectionId}`} className="emoji-grid-header" style={{ top: row.top }}>
                   {row.label}
                 </div>
               ) : (
-                <div key={`r:${row.sectionId}:${row.top}`} style={{ position: "absolute", top: row.top, left: 0, height: CELL_PX, display: "flex" }}>
+                <div key={`r:${row.sectionId}:${row.top}`} className="emoji-grid-row" style={{ top: row.top }}>
                   {row.cells.map((cell) => (
                     <button key={cell.key} type="button" className="lm-emoji-cell" title={cell.name} aria-label={cell.name} onClick={(event) => pick(cell, event)}>
-                      {cell.imageUrl ? <img src={cell.imageUrl} alt={cell.name} width={28} height={28} style={{ objectFit: "contain" }} /> : cell.emoji}
+                      {cell.imageUrl ? <img src={cell.imageUrl} alt={cell.name} width={28} height={28} className="emoji-image" /> : cell.emoji}
                     </button>
                   ))}
                 </div>

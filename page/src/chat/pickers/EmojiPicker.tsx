@@ -5,6 +5,7 @@ import { createPortal } from "react-dom";
 import { Smile } from "lucide-react";
 import { useAppStore, type CustomEmoji } from "../../core/store/appStore";
 import { EmojiGrid } from "./EmojiGrid";
+import "./pickers.css";
 
 export const PICKER_WIDTH = 332;
 export const PICKER_HEIGHT = 400;
@@ -16,19 +17,6 @@ export interface EmojiPickerProps {
   onSelect(token: string): void;
   onClose(): void;
   serverUrl?: string | null;
-}
-
-function tabStyle(selected: boolean): CSSProperties {
-  return {
-    flex: 1,
-    padding: "8px 0",
-    border: "none",
-    borderBottom: selected ? "2px solid var(--accentBackground, #5865f2)" : "2px solid transparent",
-    background: "transparent",
-    color: "inherit",
-    fontWeight: selected ? 700 : 500,
-    cursor: "pointer",
-  };
 }
 
 export function EmojiPicker(props: EmojiPickerProps) {
@@ -53,22 +41,10 @@ export function EmojiPicker(props: EmojiPickerProps) {
 
   if (!open || typeof document === "undefined") return null;
   const rect = anchor?.getBoundingClientRect();
-  const style: CSSProperties = {
-    position: "fixed",
-    width: PICKER_WIDTH,
-    height: PICKER_HEIGHT,
+  // Above the opener, its right edge on the opener's; the size is the class's.
+  const place: CSSProperties = {
     bottom: rect ? window.innerHeight - rect.top + 6 : 8,
     left: rect ? rect.right - PICKER_WIDTH : 8,
-    zIndex: 3000,
-    boxSizing: "border-box",
-    display: "flex",
-    flexDirection: "column",
-    background: "var(--color2, #141414)",
-    color: "var(--color, #eee)",
-    border: "1px solid var(--borderColor, #333)",
-    borderRadius: 10,
-    boxShadow: "0 8px 24px rgba(0,0,0,0.4)",
-    overflow: "hidden",
   };
   const pick = (token: string, keepOpen: boolean) => {
     props.onSelect(token);
@@ -76,22 +52,22 @@ export function EmojiPicker(props: EmojiPickerProps) {
   };
 
   return createPortal(
-    <div ref={panel} role="dialog" aria-label="Emoji" data-testid="emoji-picker" style={style}>
-      <div role="tablist" style={{ display: "flex", borderBottom: "1px solid var(--borderColor, #333)" }}>
-        <button type="button" role="tab" aria-selected={tab === "standard"} onClick={() => setTab("standard")} style={tabStyle(tab === "standard")}>
+    <div ref={panel} role="dialog" aria-label="Emoji" data-testid="emoji-picker" className="emoji-picker" style={place}>
+      <div role="tablist" className="emoji-picker-tabs">
+        <button type="button" role="tab" aria-selected={tab === "standard"} onClick={() => setTab("standard")} className="emoji-picker-tab">
           😊 Standard
         </button>
-        <button type="button" role="tab" aria-selected={tab === "server"} onClick={() => setTab("server")} style={tabStyle(tab === "server")}>
+        <button type="button" role="tab" aria-selected={tab === "server"} onClick={() => setTab("server")} className="emoji-picker-tab">
           {custom.length > 0 ? `✨ Server (${custom.length})` : "✨ Server"}
         </button>
       </div>
-      <div style={{ flex: 1, minHeight: 0 }}>
+      <div className="emoji-picker-body">
         {tab === "standard" ? (
           <EmojiGrid autoFocus onPick={pick} onEscape={props.onClose} />
         ) : !serverUrl ? null : custom.length === 0 ? (
-          <div style={{ padding: 16, textAlign: "center", color: "var(--placeholderColor, #999)", fontSize: 13 }}>No custom emojis yet</div>
+          <div className="picker-empty">No custom emojis yet</div>
         ) : (
-          <div style={{ display: "flex", flexWrap: "wrap", padding: 8, overflowY: "auto", maxHeight: "100%", boxSizing: "border-box" }}>
+          <div className="emoji-picker-custom">
             {custom.map((emoji) => (
               <button
                 key={emoji.id}
@@ -99,9 +75,9 @@ export function EmojiPicker(props: EmojiPickerProps) {
                 title={`:${emoji.name}:`}
                 aria-label={`:${emoji.name}:`}
                 onClick={(event) => pick(`:${emoji.name}:`, event.shiftKey)}
-                style={{ width: 36, height: 36, border: "none", borderRadius: 6, background: "transparent", cursor: "pointer", padding: 4 }}
+                className="emoji-picker-custom-cell"
               >
-                <img src={serverUrl + emoji.url} alt={emoji.name} width={28} height={28} style={{ objectFit: "contain" }} />
+                <img src={serverUrl + emoji.url} alt={emoji.name} width={28} height={28} className="emoji-image" />
               </button>
             ))}
           </div>
@@ -126,7 +102,7 @@ export function EmojiButton(props: { onSelect(token: string): void; serverUrl?: 
         aria-expanded={open}
         disabled={props.disabled}
         onClick={() => setOpen((o) => !o)}
-        style={{ border: "none", background: "transparent", color: "var(--color11, #bbb)", cursor: "pointer", display: "flex", alignItems: "center", padding: 4 }}
+        className="emoji-button"
       >
         <Smile size={20} />
       </button>

@@ -7,7 +7,8 @@ import { GIF_SERVICE_URL } from "../../core/outsideServices";
 import { openExternalAddress } from "../../core/widgets";
 import { useIdentity } from "../../identity";
 import type { GifResult } from "../../core/gif";
-import { fetchGifPage, gifColumns, gifPanelPosition, GIF_COLUMN_PX, GIF_GAP_PX } from "./gifs";
+import { fetchGifPage, gifColumns, gifPanelPosition } from "./gifs";
+import "./pickers.css";
 
 export const GIF_SEARCH_DELAY_MS = 400;
 type Tab = "trending" | "search" | "saved";
@@ -26,9 +27,9 @@ function GifTile(props: { gif: GifResult; saved: boolean; onPick(): void; onTogg
   const [hover, setHover] = useState(false);
   const ratio = gif.gifWidth && gif.gifHeight ? `${gif.gifWidth} / ${gif.gifHeight}` : undefined;
   return (
-    <div style={{ position: "relative", marginBottom: GIF_GAP_PX }} onMouseEnter={() => setHover(true)} onMouseLeave={() => setHover(false)}>
-      <button type="button" onClick={props.onPick} title={gif.altText} style={{ display: "block", padding: 0, border: "none", background: "transparent", cursor: "pointer", width: GIF_COLUMN_PX }}>
-        <img src={gif.gifUrl} alt={gif.altText ?? ""} loading="lazy" style={{ display: "block", width: GIF_COLUMN_PX, aspectRatio: ratio, borderRadius: 6, objectFit: "cover" }} />
+    <div className="gif-tile" onMouseEnter={() => setHover(true)} onMouseLeave={() => setHover(false)}>
+      <button type="button" onClick={props.onPick} title={gif.altText} className="gif-tile-button">
+        <img src={gif.gifUrl} alt={gif.altText ?? ""} loading="lazy" className="gif-tile-image" style={ratio ? { aspectRatio: ratio } : undefined} />
       </button>
       {hover && (
         <button
@@ -36,7 +37,7 @@ function GifTile(props: { gif: GifResult; saved: boolean; onPick(): void; onTogg
           aria-label={props.saved ? "Remove from favourites" : "Add to favourites"}
           title={props.saved ? "Remove from favourites" : "Add to favourites"}
           onClick={props.onToggleSaved}
-          style={{ position: "absolute", top: 4, right: 4, width: 26, height: 26, borderRadius: 13, border: "none", background: "rgba(0,0,0,0.6)", color: props.saved ? "#f5d90a" : "#fff", cursor: "pointer", display: "flex", alignItems: "center", justifyContent: "center" }}
+          className={props.saved ? "gif-save gif-saved" : "gif-save"}
         >
           <Star size={14} fill={props.saved ? "currentColor" : "none"} />
         </button>
@@ -153,7 +154,8 @@ export function GifPicker(props: GifPickerProps) {
       role="dialog"
       aria-label="GIFs"
       data-testid="gif-picker"
-      style={{ position: "fixed", top: position.top, left: position.left, width: 340, height: 400, boxSizing: "border-box", zIndex: 3000, display: "flex", flexDirection: "column", background: "var(--color2, #141414)", color: "var(--color, #eee)", border: "1px solid var(--borderColor, #333)", borderRadius: 10, overflow: "hidden" }}
+      className="gif-picker"
+      style={{ top: position.top, left: position.left }}
     >
       <input
         aria-label="Search GIFs"
@@ -161,22 +163,22 @@ export function GifPicker(props: GifPickerProps) {
         autoFocus
         value={text}
         onChange={(event) => onType(event.currentTarget.value)}
-        style={{ margin: 8, padding: "6px 8px", borderRadius: 6, border: "1px solid var(--borderColor, #333)", background: "var(--color3, #222)", color: "inherit" }}
+        className="picker-search"
       />
-      <div role="tablist" style={{ display: "flex", gap: 4, padding: "0 8px 6px" }}>
+      <div role="tablist" className="gif-tabs">
         {tabs.map(([id, label]) => (
-          <button key={id} type="button" role="tab" aria-selected={tab === id} onClick={() => choose(id)} style={{ flex: 1, padding: "4px 0", borderRadius: 6, border: "none", background: tab === id ? "var(--color4, #2a2a2a)" : "transparent", color: "inherit", cursor: "pointer", fontWeight: tab === id ? 700 : 500 }}>
+          <button key={id} type="button" role="tab" aria-selected={tab === id} onClick={() => choose(id)} className="gif-tab">
             {label}
           </button>
         ))}
       </div>
-      <div data-testid="gif-scroller" onScroll={(event) => onScroll(event.currentTarget)} style={{ flex: 1, minHeight: 0, overflowY: "auto", padding: "0 6px" }}>
+      <div data-testid="gif-scroller" onScroll={(event) => onScroll(event.currentTarget)} className="gif-scroller">
         {emptyText ? (
-          <div style={{ padding: 16, textAlign: "center", fontSize: 13, color: "var(--placeholderColor, #999)" }}>{emptyText}</div>
+          <div className="picker-empty">{emptyText}</div>
         ) : (
-          <div style={{ display: "flex", gap: GIF_GAP_PX, alignItems: "flex-start" }}>
+          <div className="gif-columns">
             {gifColumns(shown).map((column, i) => (
-              <div key={i} style={{ width: GIF_COLUMN_PX }}>
+              <div key={i} className="gif-column">
                 {column.map((gif) => (
                   <GifTile key={gif.id} gif={gif} saved={savedIds.has(gif.id)} onPick={() => pick(gif)} onToggleSaved={() => toggleSaved(gif)} />
                 ))}
@@ -184,12 +186,12 @@ export function GifPicker(props: GifPickerProps) {
             ))}
           </div>
         )}
-        {loading === "more" && <div style={{ padding: 8, textAlign: "center", fontSize: 12, color: "var(--placeholderColor, #999)" }}>Loading more…</div>}
+        {loading === "more" && <div className="gif-more">Loading more…</div>}
       </div>
       <button
         type="button"
         onClick={() => void openExternalAddress(GIF_SERVICE_URL)}
-        style={{ alignSelf: "flex-end", margin: 6, border: "none", background: "transparent", color: "var(--placeholderColor, #999)", fontSize: 11, cursor: "pointer" }}
+        className="gif-credit"
       >
         Powered by Klipy
       </button>

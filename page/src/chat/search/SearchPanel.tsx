@@ -8,6 +8,7 @@ import { markdownAsPlainText } from "./plainText";
 import { acceptSuggestion, suggestionsFor, tokenAtCaret, warningKey, type Suggestion } from "./searchHints";
 import { highlightParts, snippet, type SearchResult, type SearchState } from "./searchResults";
 import { useMessageSearch } from "./useMessageSearch";
+import "./search.css";
 
 export interface SearchPanelProps {
   serverUrl: string;
@@ -53,15 +54,15 @@ function ResultRow(props: { result: SearchResult; highlight: readonly string[]; 
       type="button"
       data-testid="search-result"
       onClick={props.onOpen}
-      style={{ display: "flex", flexDirection: "column", gap: 2, width: "100%", textAlign: "left", padding: "8px 10px", border: "none", borderRadius: 6, background: "var(--color3, #1e1e1e)", color: "inherit", cursor: "pointer" }}
+      className="search-result"
     >
-      <span style={{ fontSize: 11, color: "var(--placeholderColor, #999)" }}>
-        #{result.channelName} · <strong style={{ color: "var(--color12, #eee)" }}>{result.senderName || "Someone"}</strong> {timeText(result.timestamp)}
+      <span className="search-result-where">
+        #{result.channelName} · <strong className="search-result-sender">{result.senderName || "Someone"}</strong> {timeText(result.timestamp)}
       </span>
-      <span style={{ fontSize: 13, whiteSpace: "pre-wrap", overflow: "hidden", display: "-webkit-box", WebkitLineClamp: 4, WebkitBoxOrient: "vertical" }}>
+      <span className="search-result-text">
         {highlightParts(body, props.highlight).map((part, i) =>
           part.mark ? (
-            <mark key={i} style={{ fontWeight: 700, background: "#f5d90a", color: "#111" }}>
+            <mark key={i} className="search-mark">
               {part.text}
             </mark>
           ) : (
@@ -115,23 +116,15 @@ export function SearchPanel(props: SearchPanelProps) {
   return (
     <aside
       data-testid="search-panel"
-      style={{
-        width: props.fullWidth ? "100%" : 340,
-        flexShrink: 0,
-        display: "flex",
-        flexDirection: "column",
-        minHeight: 0,
-        borderLeft: props.fullWidth ? "none" : "1px solid var(--borderColor, #2e2e2e)",
-        background: "var(--color2, #141414)",
-      }}
+      className={props.fullWidth ? "search-panel search-panel-full" : "search-panel"}
     >
-      <div style={{ display: "flex", alignItems: "center", justifyContent: "space-between", padding: "10px 12px" }}>
-        <h2 style={{ margin: 0, fontSize: 15 }}>Search</h2>
-        <button type="button" aria-label="Close search" onClick={props.onClose} style={{ border: "none", background: "transparent", color: "inherit", cursor: "pointer", display: "flex" }}>
+      <div className="search-head">
+        <h2 className="search-title">Search</h2>
+        <button type="button" aria-label="Close search" onClick={props.onClose} className="search-close">
           <X size={16} />
         </button>
       </div>
-      <div style={{ padding: "0 12px 8px", position: "relative" }}>
+      <div className="search-query">
         <input
           ref={input}
           aria-label="Search messages"
@@ -144,10 +137,10 @@ export function SearchPanel(props: SearchPanelProps) {
           }}
           onSelect={(event) => setCaret(event.currentTarget.selectionStart ?? 0)}
           onKeyDown={onKey}
-          style={{ width: "100%", boxSizing: "border-box", padding: "8px 10px", borderRadius: 6, border: "1px solid var(--borderColor, #333)", background: "var(--color3, #222)", color: "inherit" }}
+          className="search-input"
         />
         {suggestions.length > 0 && (
-          <div role="listbox" aria-label="Search suggestions" style={{ marginTop: 4, display: "flex", flexDirection: "column", borderRadius: 6, border: "1px solid var(--borderColor, #333)", overflow: "hidden" }}>
+          <div role="listbox" aria-label="Search suggestions" className="search-suggestions">
             {suggestions.map((s) => (
               <button
                 key={s.insertion}
@@ -156,39 +149,39 @@ export function SearchPanel(props: SearchPanelProps) {
                 aria-selected={false}
                 onMouseDown={(event) => event.preventDefault()}
                 onClick={() => accept(s)}
-                style={{ display: "flex", gap: 8, padding: "6px 10px", border: "none", background: "var(--color3, #1e1e1e)", color: "inherit", textAlign: "left", cursor: "pointer" }}
+                className="search-suggestion"
               >
                 <strong>{s.label}</strong>
-                {s.hint && <span style={{ color: "var(--placeholderColor, #999)" }}>{s.hint}</span>}
+                {s.hint && <span className="search-quiet">{s.hint}</span>}
               </button>
             ))}
             {/* The web platform, which this program always is; the phone build has no Tab key. */}
-            <div style={{ padding: "4px 10px", fontSize: 11, color: "var(--placeholderColor, #999)" }}>Tab to accept, Enter to search now</div>
+            <div className="search-suggestion-keys">Tab to accept, Enter to search now</div>
           </div>
         )}
         {warnings.map((w, i) => (
-          <div key={i} style={{ marginTop: 4, fontSize: 12, color: "var(--orange10, #f76b15)" }}>
+          <div key={i} className="search-warning">
             {w.message}
           </div>
         ))}
       </div>
-      <div style={{ flex: 1, minHeight: 0, overflowY: "auto", padding: "0 12px 12px", display: "flex", flexDirection: "column", gap: 6 }}>
+      <div className="search-hits">
         {state.status === "idle" && !query.trim() ? (
-          <div style={{ fontSize: 13, color: "var(--placeholderColor, #999)", display: "flex", flexDirection: "column", gap: 6 }}>
+          <div className="search-status search-examples">
             <div>Words must all appear. Narrow it down with:</div>
             {examples(props.members).map(([example, hint]) => (
               <div key={example}>
-                <code style={{ color: "var(--color12, #eee)" }}>{example}</code> {hint}
+                <code className="search-example">{example}</code> {hint}
               </div>
             ))}
           </div>
         ) : null}
-        {statusText && <div style={{ fontSize: 13, color: "var(--placeholderColor, #999)" }}>{statusText}</div>}
+        {statusText && <div className="search-status">{statusText}</div>}
         {state.results.map((result) => (
           <ResultRow key={result.id} result={result} highlight={state.highlight} members={props.members} onOpen={() => props.onOpenResult(result)} />
         ))}
         {state.hasMore && state.nextCursor !== null && (
-          <button type="button" onClick={loadMore} disabled={state.loadingMore} style={{ padding: 8, borderRadius: 6, border: "none", background: "var(--color4, #2a2a2a)", color: "inherit", cursor: "pointer" }}>
+          <button type="button" onClick={loadMore} disabled={state.loadingMore} className="search-more">
             {state.loadingMore ? "Loading…" : "Load more"}
           </button>
         )}
