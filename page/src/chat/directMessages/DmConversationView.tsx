@@ -14,6 +14,7 @@ import { useDmErrors } from "./dmErrors";
 import { fetchMissingBoxKey, loadOlderHistory, openConversation } from "./dmHistory";
 import { quoteOf, timelineAsMessages, toggleKey, type ReplyTarget } from "./dmMessages";
 import { sendDmText, transmitDm, transmitDmAction, type DmSender } from "./dmSend";
+import "./directMessages.css";
 
 export const HIGHLIGHT_MS = 1_500;
 export const ONLY_STANDARD_EMOJI = "Only standard emoji can be used in direct messages.";
@@ -26,8 +27,8 @@ export function DmConversationView() {
   const friend = useAppStore((s) => s.friends.find((f) => f.publicKey === friendKey));
   if (!friendKey || !friend) {
     return (
-      <div data-testid="dm-conversation" style={{ flex: 1, display: "flex", flexDirection: "column", alignItems: "center", justifyContent: "center", gap: 6, color: "var(--color10, #999)" }}>
-        <div style={{ fontWeight: 700, fontSize: 18, color: "var(--color12, #eee)" }}>Direct Messages</div>
+      <div data-testid="dm-conversation" className="dm-nobody">
+        <div className="dm-nobody-title">Direct Messages</div>
         <div>Select a conversation or start a new one.</div>
       </div>
     );
@@ -220,7 +221,7 @@ function Conversation({ friend }: { friend: Friend }) {
   const notice = blockedNotice(friend);
   return (
     <MessageRenderContext.Provider value={render}>
-      <div data-testid="dm-conversation" data-friend={friendKey} style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
+      <div data-testid="dm-conversation" data-friend={friendKey} className="dm-conversation">
         <MessageList
           messages={messages}
           viewingHistory={false}
@@ -246,12 +247,12 @@ function Conversation({ friend }: { friend: Friend }) {
           onEdit={setEditingId}
         />
         {error && (
-          <div role="alert" data-testid="dm-error" style={{ color: "var(--red10, #ed4245)", fontSize: 13, padding: "4px 16px" }}>
+          <div role="alert" data-testid="dm-error" className="dm-error">
             {error}
           </div>
         )}
         {notice ? (
-          <div data-testid="dm-blocked" style={{ padding: "12px 16px 16px", fontSize: 13, opacity: 0.8 }}>
+          <div data-testid="dm-blocked" className="dm-blocked">
             {notice}
           </div>
         ) : (
@@ -272,7 +273,7 @@ function Conversation({ friend }: { friend: Friend }) {
         title="Delete this message?"
         description={`You emptied the message. Deleting it removes it for ${friend.username} too, and it can't be undone.`}
       >
-        <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+        <div className="dm-dialog-buttons">
           <ModalDialog.Cancel onPress={() => setConfirmDelete(null)} label="Keep editing" />
           <button
             type="button"
@@ -283,7 +284,7 @@ function Conversation({ friend }: { friend: Friend }) {
               pending.endEditing();
               remove(pending.message);
             }}
-            style={{ padding: "8px 16px", borderRadius: 8, border: "none", background: "var(--red9, #e5484d)", color: "#fff", cursor: "pointer" }}
+            className="dm-delete"
           >
             Delete
           </button>

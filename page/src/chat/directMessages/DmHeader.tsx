@@ -8,22 +8,13 @@ import { SafetyNumberDialog, useIdentity } from "../../identity";
 import { friendActions } from "../friends/friendActions";
 import { PresenceDot } from "../presence/PresenceDot";
 import { FriendAvatar } from "./FriendAvatar";
+import "./directMessages.css";
 
 export const MISMATCH_WARNING =
   "This contact's key differs between servers you share — verify their safety number before trusting this conversation.";
 export const NO_KEY_TOOLTIP = "Hasn't set up encryption yet";
 
 const failureText = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : fallback);
-
-const headerStyle = {
-  height: 48,
-  flexShrink: 0,
-  display: "flex",
-  alignItems: "center",
-  gap: 10,
-  padding: "0 16px",
-  borderBottom: "1px solid var(--borderColor, #2e2e2e)",
-} as const;
 
 export function DmHeader() {
   const { identity, servers } = useIdentity();
@@ -35,7 +26,7 @@ export function DmHeader() {
 
   if (!friend) {
     return (
-      <header data-testid="dm-header" style={{ ...headerStyle, fontWeight: 700 }}>
+      <header data-testid="dm-header" className="dm-header dm-strong">
         Direct Messages
       </header>
     );
@@ -52,47 +43,47 @@ export function DmHeader() {
 
   return (
     <>
-      <header data-testid="dm-header" style={headerStyle}>
+      <header data-testid="dm-header" className="dm-header">
         <FriendAvatar src={friend.pfp} publicKey={friend.publicKey} size={28} />
-        <span style={{ fontWeight: 700 }}>{friend.username}</span>
+        <span className="dm-strong">{friend.username}</span>
         <PresenceDot status={status} publicKey={friend.publicKey} />
-        <span data-testid="dm-header-status" style={{ fontSize: 12, opacity: 0.7 }}>
+        <span data-testid="dm-header-status" className="dm-status">
           {status}
         </span>
         {friend.crossServerKeyMismatch && (
-          <span title={MISMATCH_WARNING} aria-label={MISMATCH_WARNING} style={{ color: "var(--yellow10, #f5d90a)", display: "inline-flex" }}>
+          <span title={MISMATCH_WARNING} aria-label={MISMATCH_WARNING} className="dm-mark dm-mark-warning">
             <AlertTriangle size={16} />
           </span>
         )}
-        <span style={{ flex: 1 }} />
+        <span className="dm-fill" />
         {friend.encryptionPublicKey ? (
           <button
             type="button"
             title={friend.safetyNumberVerified ? "Safety number verified" : "Verify safety number"}
             aria-label={friend.safetyNumberVerified ? "Safety number verified" : "Verify safety number"}
             onClick={() => setSafetyOpen(true)}
-            style={{ background: "none", border: "none", color: friend.safetyNumberVerified ? "var(--green10, #3fb950)" : "inherit", cursor: "pointer" }}
+            className={friend.safetyNumberVerified ? "dm-header-button dm-verified" : "dm-header-button"}
           >
             {friend.safetyNumberVerified ? <ShieldCheck size={18} /> : <Shield size={18} />}
           </button>
         ) : (
-          <span title={NO_KEY_TOOLTIP} aria-label={NO_KEY_TOOLTIP} style={{ display: "inline-flex", opacity: 0.7 }}>
+          <span title={NO_KEY_TOOLTIP} aria-label={NO_KEY_TOOLTIP} className="dm-mark dm-mark-quiet">
             <Clock size={16} />
           </span>
         )}
         <RoleGatedMenu
           options={options}
           trigger={({ toggle }) => (
-            <button type="button" aria-label="Conversation menu" onClick={toggle} style={{ background: "none", border: "none", color: "inherit", cursor: "pointer" }}>
+            <button type="button" aria-label="Conversation menu" onClick={toggle} className="dm-header-button">
               <MoreVertical size={18} />
             </button>
           )}
         />
       </header>
       {failure && (
-        <div role="alert" style={{ margin: "8px 16px 0", padding: "8px 12px", borderRadius: 6, background: "rgba(237, 66, 69, 0.15)", border: "1px solid #ed4245", color: "#ed4245", display: "flex", gap: 8, alignItems: "center" }}>
-          <span style={{ flex: 1 }}>{failure}</span>
-          <button type="button" onClick={() => setFailure(null)} style={{ background: "none", border: "none", color: "inherit", cursor: "pointer", textDecoration: "underline" }}>
+        <div role="alert" className="dm-failure">
+          <span className="dm-fill">{failure}</span>
+          <button type="button" onClick={() => setFailure(null)} className="dm-header-button dm-dismiss">
             Dismiss
           </button>
         </div>
