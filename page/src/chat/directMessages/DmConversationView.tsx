@@ -2,11 +2,11 @@
 // composer or why sending is not possible. The view is made afresh for each friend.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useAppStore, type ChatMessage, type DmEntry, type Friend, type Member } from "../../core/store/appStore";
-import { ModalDialog } from "../../core/widgets";
 import { useIdentity } from "../../identity";
 import { DmComposer } from "../composer";
 import { buildDmTimeline, dmSendBlockedReason, hasReacted, isDmReactionEmoji } from "./format";
 import { MessageList } from "../messages/MessageList";
+import { ConfirmDelete } from "../messages/row/MessageMenu";
 import { MessageRenderContext, type MessageRenderContextValue, type RowActions } from "../messages/renderContext";
 import type { SelfInfo } from "../messages/senderProfile";
 import { ComposerEmojiPicker } from "../pickers";
@@ -267,29 +267,20 @@ function Conversation({ friend }: { friend: Friend }) {
           />
         )}
       </div>
-      <ModalDialog
+      <ConfirmDelete
         open={confirmDelete !== null}
-        onClose={() => setConfirmDelete(null)}
+        onCancel={() => setConfirmDelete(null)}
         title="Delete this message?"
-        description={`You emptied the message. Deleting it removes it for ${friend.username} too, and it can't be undone.`}
-      >
-        <div className="dm-dialog-buttons">
-          <ModalDialog.Cancel onPress={() => setConfirmDelete(null)} label="Keep editing" />
-          <button
-            type="button"
-            onClick={() => {
-              const pending = confirmDelete;
-              setConfirmDelete(null);
-              if (!pending) return;
-              pending.endEditing();
-              remove(pending.message);
-            }}
-            className="dm-delete"
-          >
-            Delete
-          </button>
-        </div>
-      </ModalDialog>
+        text={`You emptied the message. Deleting it removes it for ${friend.username} too, and it can't be undone.`}
+        cancelLabel="Keep editing"
+        onConfirm={() => {
+          const pending = confirmDelete;
+          setConfirmDelete(null);
+          if (!pending) return;
+          pending.endEditing();
+          remove(pending.message);
+        }}
+      />
     </MessageRenderContext.Provider>
   );
 }

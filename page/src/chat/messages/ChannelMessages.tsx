@@ -18,6 +18,7 @@ import { useChannelData } from "./useChannelData";
 import { useServerPeople } from "./useServerPeople";
 import { useChannelView, useViewStore } from "./channelViewStore";
 import type { ChannelController } from "./channelData";
+import "./messages.css";
 
 const NO_MESSAGES: ChatMessage[] = [];
 
@@ -156,7 +157,7 @@ export function ChannelMessages(props: ChannelMessagesProps) {
   return (
     <MessageRenderContext.Provider value={render}>
       <ExternalLinkProvider>
-        <div ref={scope} className="channel-messages" data-channel-key={key} style={{ display: "flex", flexDirection: "column", flex: 1, minHeight: 0, position: "relative" }}>
+        <div ref={scope} className="channel-messages" data-channel-key={key}>
           <MessageList
             key={key}
             messages={messages}
@@ -200,7 +201,7 @@ export function ChannelMessages(props: ChannelMessagesProps) {
               bots: people.composerBots,
             }) ?? null
           ) : (
-            <div className="read-only-notice" style={{ padding: "12px 16px", fontSize: 13, opacity: 0.7 }}>
+            <div className="read-only-notice">
               {readOnlyNotice(channel)}
             </div>
           )}

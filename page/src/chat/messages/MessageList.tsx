@@ -18,6 +18,7 @@ import {
   windowRange,
   type WindowState,
 } from "./windowing";
+import "./messages.css";
 
 export { BOTTOM_SLACK_PX } from "./useBottomTracking";
 export const WIDEN_WITHIN_PX = 1_200;
@@ -72,11 +73,11 @@ function Placeholders() {
   return (
     <div className="message-placeholders" aria-hidden>
       {Array.from({ length: PLACEHOLDER_ROWS }, (_, i) => (
-        <div key={i} className="message-placeholder" style={{ display: "flex", gap: 16, padding: "8px 16px" }}>
-          <div style={{ width: 40, height: 40, borderRadius: "50%", background: "var(--color3, #1c1c1c)" }} />
-          <div style={{ flex: 1 }}>
-            <div style={{ width: 120 + ((i * 37) % 80), height: 12, borderRadius: 4, background: "var(--color3, #1c1c1c)", marginBottom: 8 }} />
-            <div style={{ width: `${40 + ((i * 53) % 50)}%`, height: 12, borderRadius: 4, background: "var(--color3, #1c1c1c)" }} />
+        <div key={i} className="message-placeholder">
+          <div className="placeholder-avatar" />
+          <div className="placeholder-lines">
+            <div className="placeholder-line placeholder-name" style={{ width: 120 + ((i * 37) % 80) }} />
+            <div className="placeholder-line" style={{ width: `${40 + ((i * 53) % 50)}%` }} />
           </div>
         </div>
       ))}
@@ -285,12 +286,12 @@ export function MessageList(props: MessageListProps) {
   if (viewingHistory) {
     const count = props.newMessagesWhileAway;
     line = (
-      <div className="list-line history" style={{ display: "flex", gap: 12, alignItems: "center" }}>
-        <button type="button" onClick={props.onReturnToPresent} style={{ all: "unset", cursor: "pointer", fontWeight: 600 }}>
+      <div className="list-line history">
+        <button type="button" onClick={props.onReturnToPresent} className="list-line-button list-line-present">
           Jump to Present
         </button>
         {count > 0 && (
-          <button type="button" onClick={props.onReturnToPresent} style={{ all: "unset", cursor: "pointer" }}>
+          <button type="button" onClick={props.onReturnToPresent} className="list-line-button">
             {`${count} New ${count === 1 ? "Message" : "Messages"}`}
           </button>
         )}
@@ -303,19 +304,20 @@ export function MessageList(props: MessageListProps) {
   }
 
   return (
-    <div className="message-list" style={{ display: "flex", flexDirection: "column", flex: 1, minHeight: 0, position: "relative" }}>
+    <div className="message-list">
       <div
         ref={scroller}
         className="message-scroller"
         data-testid="message-scroller"
         data-window-size={windowState.size}
         onScroll={onScroll}
-        style={{ flex: 1, overflowY: "auto", position: "relative", overflowAnchor: "none", visibility: placing ? "hidden" : "visible" }}
+        // Hidden while the first rows are placed, so the view never shows them jumping.
+        style={placing ? { visibility: "hidden" } : undefined}
       >
-        <div ref={content} className="message-content-column" style={{ paddingBottom: 8 }}>
+        <div ref={content} className="message-content-column">
           {/* Always the same height, so that what it shows never moves the rows below it. */}
           {!nothingYet && (
-            <div className="list-top" style={{ height: 40, boxSizing: "border-box", padding: "16px 16px 0", opacity: 0.7, fontSize: 13, overflow: "hidden" }}>
+            <div className="list-top">
               {start > 0 ? null : loadingOlder ? (
                 <div className="spinner" role="status" aria-label="Loading older messages">…</div>
               ) : !hasMoreHistory ? (
@@ -355,11 +357,11 @@ export function MessageList(props: MessageListProps) {
         </div>
       </div>
       {showPlaceholders && (
-        <div style={{ position: "absolute", inset: 0, bottom: 24, overflow: "hidden" }}>
+        <div className="placeholder-layer">
           <Placeholders />
         </div>
       )}
-      <div className="list-footer" style={{ height: 24, flex: "none", padding: "0 16px", fontSize: 12, display: "flex", alignItems: "center", overflow: "hidden" }}>
+      <div className="list-footer">
         {line}
       </div>
     </div>

@@ -4,7 +4,7 @@ import { LINK_HOSTS } from "../../../core/outsideServices";
 import { EMBED_STATUS_COLORS, splitDescription, type MessageEmbed } from "./embed";
 import { proxiedPicture } from "../../../core/media/serverMedia";
 import { useOpenLink } from "./LinkActions";
-import { LINK_COLOR } from "./linkColor";
+import "./content.css";
 
 function EmbedPicture({ serverUrl, address }: { serverUrl: string; address: string }) {
   const [failed, setFailed] = useState(false);
@@ -15,7 +15,7 @@ function EmbedPicture({ serverUrl, address }: { serverUrl: string; address: stri
       alt=""
       referrerPolicy="no-referrer"
       onError={() => setFailed(true)}
-      style={{ maxHeight: 200, maxWidth: "100%", borderRadius: 4 }}
+      className="message-embed-picture"
     />
   );
 }
@@ -24,20 +24,10 @@ export function EmbedCard({ embed, serverUrl }: { embed: MessageEmbed; serverUrl
   const openLink = useOpenLink();
   const description = embed.description ? splitDescription(embed.description, LINK_HOSTS.discordPictures) : null;
   return (
-    <div
-      className="message-embed"
-      style={{
-        display: "flex",
-        maxWidth: 520,
-        borderRadius: 6,
-        overflow: "hidden",
-        background: "var(--color2, #141414)",
-        border: "1px solid var(--borderColor, #2e2e2e)",
-      }}
-    >
-      <div data-testid="embed-bar" style={{ width: 4, flex: "none", background: EMBED_STATUS_COLORS[embed.status] }} />
-      <div style={{ padding: "8px 12px", display: "flex", flexDirection: "column", gap: 4, minWidth: 0 }}>
-        {embed.kicker && <div style={{ fontSize: 11, letterSpacing: 0.5, opacity: 0.7, textTransform: "uppercase" }}>{embed.kicker}</div>}
+    <div className="message-embed">
+      <div data-testid="embed-bar" className="message-embed-bar" style={{ background: EMBED_STATUS_COLORS[embed.status] }} />
+      <div className="message-embed-body">
+        {embed.kicker && <div className="message-embed-kicker">{embed.kicker}</div>}
         {embed.title &&
           (embed.url ? (
             <a
@@ -46,26 +36,26 @@ export function EmbedCard({ embed, serverUrl }: { embed: MessageEmbed; serverUrl
                 event.preventDefault();
                 openLink(embed.url!);
               }}
-              style={{ fontWeight: 600, color: LINK_COLOR }}
+              className="message-embed-title message-embed-link"
             >
               {embed.title}
             </a>
           ) : (
-            <div style={{ fontWeight: 600 }}>{embed.title}</div>
+            <div className="message-embed-title">{embed.title}</div>
           ))}
-        {description?.text && <div style={{ whiteSpace: "pre-wrap", overflowWrap: "anywhere" }}>{description.text}</div>}
+        {description?.text && <div className="message-embed-text">{description.text}</div>}
         {description?.pictures.map((address) => <EmbedPicture key={address} serverUrl={serverUrl} address={address} />)}
         {embed.fields.length > 0 && (
-          <div style={{ display: "flex", flexWrap: "wrap", gap: "6px 16px" }}>
+          <div className="message-embed-fields">
             {embed.fields.map((field, index) => (
-              <div key={index} style={{ minWidth: 120 }}>
-                <div style={{ fontSize: 12, fontWeight: 600 }}>{field.name}</div>
-                <div style={{ fontSize: 13, whiteSpace: "pre-wrap", overflowWrap: "anywhere" }}>{field.value}</div>
+              <div key={index} className="message-embed-field">
+                <div className="message-embed-field-name">{field.name}</div>
+                <div className="message-embed-field-value">{field.value}</div>
               </div>
             ))}
           </div>
         )}
-        {embed.footer && <div style={{ fontSize: 11, opacity: 0.6 }}>{embed.footer}</div>}
+        {embed.footer && <div className="message-embed-footer">{embed.footer}</div>}
       </div>
     </div>
   );

@@ -2,12 +2,13 @@
 // then that message shows its text as written.
 import { lazy, Suspense } from "react";
 import type { MarkdownTextProps } from "./Markdown";
+import "./content.css";
 
 const Markdown = lazy(() => import("./Markdown").then((module) => ({ default: module.MarkdownText })));
 
 export function MarkdownText(props: MarkdownTextProps) {
   return (
-    <Suspense fallback={<span style={{ whiteSpace: "pre-wrap", overflowWrap: "anywhere" }}>{props.text}</span>}>
+    <Suspense fallback={<span className="message-plain">{props.text}</span>}>
       <Markdown {...props} />
     </Suspense>
   );

@@ -1,6 +1,7 @@
 // Opening a link asks first; copying one confirms for a moment.
 import { createContext, useCallback, useContext, useEffect, useState, type ReactNode } from "react";
 import { ModalDialog, openExternalAddress } from "../../../core/widgets";
+import "./content.css";
 
 const OpenLinkContext = createContext<(address: string) => void>(() => {});
 
@@ -15,8 +16,8 @@ export function ExternalLinkProvider({ children }: { children: ReactNode }) {
     <OpenLinkContext.Provider value={ask}>
       {children}
       <ModalDialog open={address !== null} onClose={close} title="Open external link?">
-        <div style={{ wordBreak: "break-all", opacity: 0.85 }}>{address}</div>
-        <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+        <div className="link-address">{address}</div>
+        <div className="button-row">
           <button type="button" onClick={close}>
             Cancel
           </button>
@@ -55,7 +56,6 @@ export function CopyLinkButton({ address }: { address: string }) {
           .then(() => setCopied(true))
           .catch(() => undefined);
       }}
-      style={{ fontSize: 11, padding: "1px 6px", marginLeft: 4, borderRadius: 4 }}
     >
       {copied ? "Copied" : "Copy link"}
     </button>

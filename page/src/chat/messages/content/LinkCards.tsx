@@ -4,21 +4,8 @@ import { SPOTIFY_OPEN_URL, YOUTUBE_WATCH_URL } from "../../../core/outsideServic
 import { githubCard } from "./githubCard";
 import { parseSpotify, parseYoutube, SPOTIFY_KIND_LABELS } from "./links";
 import { fetchOembed, type OembedInfo, type OembedService } from "./oembed";
+import "./content.css";
 
-const cardStyle = {
-  display: "flex",
-  gap: 10,
-  alignItems: "center",
-  padding: 8,
-  borderRadius: 8,
-  border: "1px solid var(--borderColor, #2e2e2e)",
-  background: "var(--color2, #141414)",
-  cursor: "pointer",
-  maxWidth: 360,
-  boxSizing: "border-box",
-} as const;
-const titleStyle = { fontWeight: 600, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" } as const;
-const smallStyle = { fontSize: 12, opacity: 0.7, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" } as const;
 
 export const canonicalYoutube = (videoId: string) => `${YOUTUBE_WATCH_URL}?v=${encodeURIComponent(videoId)}`;
 export const canonicalSpotify = (kind: string, id: string) =>
@@ -48,12 +35,12 @@ export function YoutubeCard({ url, onOpen }: CardProps) {
   const info = useOembed("youtube", link ? canonicalYoutube(link.videoId) : null);
   if (!link || !info) return null;
   return (
-    <div className="card-youtube" role="link" style={{ ...cardStyle, width: 360 }} onClick={() => onOpen(url)}>
-      {info.thumbnail && <img src={info.thumbnail} alt="" width={128} height={96} style={{ objectFit: "cover", borderRadius: 4 }} referrerPolicy="no-referrer" />}
-      <div style={{ minWidth: 0 }}>
-        <div style={smallStyle}>YouTube</div>
-        <div style={titleStyle}>{info.title}</div>
-        {info.author && <div style={smallStyle}>{info.author}</div>}
+    <div className="link-card card-youtube" role="link" onClick={() => onOpen(url)}>
+      {info.thumbnail && <img src={info.thumbnail} alt="" width={128} height={96} className="link-card-picture" referrerPolicy="no-referrer" />}
+      <div className="link-card-text">
+        <div className="link-card-small">YouTube</div>
+        <div className="link-card-title">{info.title}</div>
+        {info.author && <div className="link-card-small">{info.author}</div>}
       </div>
     </div>
   );
@@ -64,12 +51,12 @@ export function SpotifyCard({ url, onOpen }: CardProps) {
   const info = useOembed("spotify", link ? canonicalSpotify(link.kind, link.id) : null);
   if (!link || !info) return null;
   return (
-    <div className="card-spotify" role="link" style={cardStyle} onClick={() => onOpen(url)}>
-      {info.thumbnail && <img src={info.thumbnail} alt="" width={96} height={96} style={{ objectFit: "cover", borderRadius: 4 }} referrerPolicy="no-referrer" />}
-      <div style={{ minWidth: 0 }}>
-        <div style={smallStyle}>Spotify</div>
-        <div style={titleStyle}>{info.title}</div>
-        <div style={smallStyle}>{SPOTIFY_KIND_LABELS[link.kind]}</div>
+    <div className="link-card card-spotify" role="link" onClick={() => onOpen(url)}>
+      {info.thumbnail && <img src={info.thumbnail} alt="" width={96} height={96} className="link-card-picture" referrerPolicy="no-referrer" />}
+      <div className="link-card-text">
+        <div className="link-card-small">Spotify</div>
+        <div className="link-card-title">{info.title}</div>
+        <div className="link-card-small">{SPOTIFY_KIND_LABELS[link.kind]}</div>
       </div>
     </div>
   );
@@ -79,11 +66,11 @@ export function GithubCardView({ url, onOpen }: CardProps) {
   const card = githubCard(url);
   if (!card) return null;
   return (
-    <div className="card-github" role="link" style={cardStyle} onClick={() => onOpen(url)}>
-      <div style={{ minWidth: 0 }}>
-        <div style={titleStyle}>{card.title}</div>
-        <div style={smallStyle}>{card.subtitle}</div>
-        {card.detail && <div style={smallStyle}>{card.detail}</div>}
+    <div className="link-card card-github" role="link" onClick={() => onOpen(url)}>
+      <div className="link-card-text">
+        <div className="link-card-title">{card.title}</div>
+        <div className="link-card-small">{card.subtitle}</div>
+        {card.detail && <div className="link-card-small">{card.detail}</div>}
       </div>
     </div>
   );

@@ -4,7 +4,7 @@ import Markdown, { type Components } from "react-markdown";
 import remarkBreaks from "remark-breaks";
 import remarkGfm from "remark-gfm";
 import type { ReactNode } from "react";
-import { LINK_COLOR } from "./linkColor";
+import "./content.css";
 
 interface MdNode {
   type: string;
@@ -40,11 +40,9 @@ export interface MarkdownTextProps {
 }
 
 
-const CODE_FONT = "ui-monospace, SFMono-Regular, Menlo, Consolas, monospace";
-
 export function MarkdownText({ text, onOpenLink, picturesAsText, renderPicture }: MarkdownTextProps) {
   const components: Components = {
-    p: ({ children }) => <span className="md-p" style={{ display: "block" }}>{children}</span>,
+    p: ({ children }) => <span className="md-p">{children}</span>,
     a: ({ href, children }) =>
       isHttp(href) ? (
         <a
@@ -53,7 +51,7 @@ export function MarkdownText({ text, onOpenLink, picturesAsText, renderPicture }
             event.preventDefault();
             onOpenLink(href);
           }}
-          style={{ color: LINK_COLOR, textDecoration: "underline" }}
+          className="message-link"
         >
           {children}
         </a>
@@ -66,21 +64,21 @@ export function MarkdownText({ text, onOpenLink, picturesAsText, renderPicture }
       return <>{renderPicture(address, alt ?? "")}</>;
     },
     code: ({ children, className }) => (
-      <code className={className} style={{ fontFamily: CODE_FONT, background: "var(--color3, #1c1c1c)", borderRadius: 4, padding: "0 3px" }}>
+      <code className={className ? `md-code ${className}` : "md-code"}>
         {children}
       </code>
     ),
     pre: ({ children }) => (
-      <pre style={{ fontFamily: CODE_FONT, background: "var(--color3, #1c1c1c)", borderRadius: 6, padding: 8, margin: "4px 0", overflowX: "auto", whiteSpace: "pre-wrap" }}>
+      <pre className="md-pre">
         {children}
       </pre>
     ),
     blockquote: ({ children }) => (
-      <blockquote style={{ margin: "2px 0", paddingLeft: 10, borderLeft: "3px solid var(--color7, #4a4a4a)" }}>{children}</blockquote>
+      <blockquote className="md-quote">{children}</blockquote>
     ),
   };
   return (
-    <span className="message-markdown" style={{ display: "inline" }}>
+    <span className="message-markdown">
       <Markdown
         remarkPlugins={[remarkGfm, remarkBreaks, htmlAsText]}
         components={components}

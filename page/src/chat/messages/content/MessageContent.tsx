@@ -7,22 +7,13 @@ import { emojiAddress, memberLabel, useMessageRender, type MessageRenderContextV
 import { isEmojiOnly } from "./emojiOnly";
 import { GithubCardView, SpotifyCard, YoutubeCard } from "./LinkCards";
 import { CopyLinkButton, useOpenLink } from "./LinkActions";
-import { LINK_COLOR } from "./linkColor";
 import { MarkdownText } from "./LazyMarkdown";
 import { MessagePicture, MessageVideo } from "../../../core/media/Media";
 import { formatTimestampToken } from "../../../core/timestamp";
 import { tokenize, type Piece } from "./tokenize";
+import "./content.css";
 
 const MARKDOWN_CHARS = /[*_`~#[>\\]/;
-
-const chipStyle = {
-  borderRadius: 4,
-  padding: "0 3px",
-  fontWeight: 600,
-  cursor: "pointer",
-  background: "rgba(88, 101, 242, 0.2)",
-  color: "var(--mentionColor, #c9cdfb)",
-} as const;
 
 /** The pieces of a message's text under the view's roles, bots and mode. */
 export function usePieces(content: string): Piece[] {
@@ -36,7 +27,7 @@ function UserMention({ publicKey, render }: { publicKey: string; render: Message
   const member = render.members.get(publicKey) ?? null;
   const { openProfile } = useUserInteraction(publicKey, render.serverUrl, member);
   return (
-    <span className="mention mention-user" style={chipStyle} onClick={(event) => openProfile(event.currentTarget.getBoundingClientRect())}>
+    <span className="mention-chip mention mention-user" onClick={(event) => openProfile(event.currentTarget.getBoundingClientRect())}>
       @{memberLabel(render.members, publicKey)}
     </span>
   );
@@ -58,28 +49,29 @@ function InlinePiece({ piece, large, render }: { piece: Piece; large: boolean; r
           renderPicture={(address, alt) => <MessagePicture serverUrl={render.serverUrl} address={address} alt={alt} onOpen={render.openImage} />}
         />
       ) : (
-        <span style={{ whiteSpace: "pre-wrap", overflowWrap: "anywhere" }}>{piece.text}</span>
+        <span className="message-plain">{piece.text}</span>
       );
     case "userMention":
       return <UserMention publicKey={piece.key} render={render} />;
     case "everyone":
       return (
-        <span className="mention mention-everyone" style={chipStyle}>
+        <span className="mention-chip mention mention-everyone">
           @everyone
         </span>
       );
     case "roleMention":
       return (
         <span
-          className="mention mention-role"
-          style={{ ...chipStyle, color: piece.role.color ?? chipStyle.color, background: translucent(piece.role.color) }}
+          className="mention-chip mention mention-role"
+          // The role's own colour.
+          style={{ color: piece.role.color ?? "var(--mentionColor, #c9cdfb)", background: translucent(piece.role.color) }}
         >
           @{piece.role.name}
         </span>
       );
     case "botMention":
       return (
-        <span className="mention mention-bot" style={chipStyle} onClick={() => render.openBot?.(piece.bot.id)}>
+        <span className="mention-chip mention mention-bot" onClick={() => render.openBot?.(piece.bot.id)}>
           @{piece.bot.name}
         </span>
       );
@@ -99,7 +91,6 @@ function InlinePiece({ piece, large, render }: { piece: Piece; large: boolean; r
             title={piece.raw}
             width={size}
             height={size}
-            style={{ verticalAlign: "middle", objectFit: "contain" }}
           />
         );
       }
@@ -114,7 +105,7 @@ function InlinePiece({ piece, large, render }: { piece: Piece; large: boolean; r
             event.preventDefault();
             openLink(piece.url);
           }}
-          style={{ color: LINK_COLOR, textDecoration: "underline", overflowWrap: "anywhere" }}
+          className="message-link message-link-wrap"
         >
           {piece.kind === "labelledLink" ? piece.label : piece.url}
         </a>
@@ -163,19 +154,19 @@ export function MessageContent({ content, pieces: given, inline }: MessageConten
     ...distinct("video").map((url) => <MessageVideo key={`v${url}`} serverUrl={render.serverUrl} address={url} />),
   ];
   return (
-    <Wrapper className="message-content" style={{ overflowWrap: "anywhere" }}>
-      <Wrapper className={large ? "message-text emoji-only" : "message-text"} style={large ? { fontSize: 48, lineHeight: "56px" } : undefined}>
+    <Wrapper className="message-content">
+      <Wrapper className={large ? "message-text emoji-only" : "message-text"}>
         {body}
       </Wrapper>
       {links.length > 1 && (
-        <div className="copy-links" style={{ display: "flex", flexWrap: "wrap", gap: 4, marginTop: 2 }}>
+        <div className="copy-links">
           {links.map((link, index) => (
             <CopyLinkButton key={index} address={link.url} />
           ))}
         </div>
       )}
       {cards.length > 0 && (
-        <div className="media-row" style={{ display: "flex", flexWrap: "wrap", gap: 8, marginTop: 4 }}>
+        <div className="media-row">
           {cards}
         </div>
       )}

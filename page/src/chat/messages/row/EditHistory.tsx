@@ -4,6 +4,7 @@ import { useEffect, useState } from "react";
 import { ModalDialog } from "../../../core/widgets";
 import { fetchEditHistory, type EarlierVersion } from "../messageActions";
 import { timeLabel } from "../timeLabel";
+import "./row.css";
 
 export interface EditedMarkProps {
   serverUrl: string;
@@ -34,7 +35,6 @@ export function EditedMark({ serverUrl, messageId, editedAt, localEditHistory, p
         className="edited-mark"
         title={`Edited ${timeLabel(editedAt, Date.now(), precise)}`}
         onClick={() => setOpen(true)}
-        style={{ all: "unset", cursor: "pointer", fontSize: 11, opacity: 0.6, marginLeft: 4, display: "inline-flex", alignItems: "center", gap: 2 }}
       >
         (edited) <Info size={10} />
       </button>
@@ -44,11 +44,11 @@ export function EditedMark({ serverUrl, messageId, editedAt, localEditHistory, p
         ) : versions.length === 0 ? (
           <div>No previous versions found.</div>
         ) : (
-          <div style={{ display: "flex", flexDirection: "column", gap: 10, maxHeight: 400, overflowY: "auto" }}>
+          <div className="edit-history">
             {versions.map((version, index) => (
               <div key={index}>
-                <div style={{ fontSize: 11, opacity: 0.6 }}>{timeLabel(version.editedAt, Date.now(), precise)}</div>
-                <div style={{ whiteSpace: "pre-wrap", overflowWrap: "anywhere" }}>{version.content}</div>
+                <div className="edit-history-time">{timeLabel(version.editedAt, Date.now(), precise)}</div>
+                <div className="edit-history-text">{version.content}</div>
               </div>
             ))}
           </div>

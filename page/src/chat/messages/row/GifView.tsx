@@ -2,6 +2,7 @@
 import { Star } from "lucide-react";
 import type { ChatMessage } from "../../../core/store/appStore";
 import type { GifResult } from "../../../core/gif";
+import "./row.css";
 
 export interface GifViewProps {
   message: ChatMessage;
@@ -30,7 +31,7 @@ export function GifView({ message, favourite, onToggleFavourite, onOpen }: GifVi
   const gif = gifOf(message);
   if (!gif) return <span>{message.content}</span>;
   return (
-    <div className="gif-message" style={{ position: "relative", display: "inline-block" }}>
+    <div className="gif-message">
       <img
         src={gif.gifFullUrl}
         alt={gif.altText}
@@ -38,14 +39,14 @@ export function GifView({ message, favourite, onToggleFavourite, onOpen }: GifVi
         height={gif.gifHeight}
         referrerPolicy="no-referrer"
         onClick={() => onOpen?.(gif.gifFullUrl!)}
-        style={{ maxHeight: 240, width: "auto", maxWidth: "100%", borderRadius: 6, cursor: "zoom-in", display: "block" }}
+        className="gif-message-picture"
       />
       {onToggleFavourite && (
         <button
           type="button"
           aria-label={favourite ? "Remove from favourites" : "Add to favourites"}
           onClick={() => onToggleFavourite(gif, !favourite)}
-          style={{ all: "unset", position: "absolute", top: 6, right: 6, cursor: "pointer" }}
+          className="gif-message-star"
         >
           <Star size={18} fill={favourite ? "#faa61a" : "none"} color="#faa61a" />
         </button>

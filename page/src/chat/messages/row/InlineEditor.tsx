@@ -1,6 +1,8 @@
 // Editing a message in place: Enter saves, Escape cancels; an emptied text deletes it.
 import { useEffect, useRef, useState } from "react";
+import { ErrorLine } from "../../../core/widgets";
 import { editLimit, overLimitNotice, remainingCount } from "../../composer/limits";
+import "./row.css";
 
 export interface InlineEditorProps {
   initial: string;
@@ -22,7 +24,7 @@ export function InlineEditor({ initial, onSave, onCancel }: InlineEditorProps) {
   const remaining = remainingCount(text, limit);
   const tooLong = overLimitNotice(text, limit);
   return (
-    <div className="inline-editor" style={{ display: "flex", flexDirection: "column", gap: 4 }}>
+    <div className="inline-editor">
       <textarea
         ref={field}
         value={text}
@@ -39,20 +41,17 @@ export function InlineEditor({ initial, onSave, onCancel }: InlineEditorProps) {
           }
         }}
         rows={Math.min(8, Math.max(1, text.split("\n").length))}
-        style={{ width: "100%", boxSizing: "border-box", resize: "none", font: "inherit", padding: 6, borderRadius: 6 }}
       />
-      <div style={{ display: "flex", gap: 8, fontSize: 11 }}>
-        <span style={{ opacity: 0.6 }}>escape to cancel • enter to save</span>
+      <div className="inline-editor-keys">
+        <span className="inline-editor-hint">escape to cancel • enter to save</span>
         {remaining !== null ? (
-          <span data-testid="editor-counter" style={{ marginLeft: "auto", color: remaining <= 0 ? "#e5484d" : undefined }}>
+          <span data-testid="editor-counter" className="inline-editor-counter" style={remaining <= 0 ? { color: "#e5484d" } : undefined}>
             {remaining}
           </span>
         ) : null}
       </div>
       {tooLong ? (
-        <div role="alert" data-testid="editor-too-long" style={{ fontSize: 12, color: "#e5484d" }}>
-          {tooLong}
-        </div>
+        <ErrorLine text={tooLong} size="small" testId="editor-too-long" />
       ) : null}
     </div>
   );

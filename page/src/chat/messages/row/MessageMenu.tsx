@@ -3,6 +3,7 @@
 import { Copy, Link, Pencil, Reply, SmilePlus, Trash2 } from "lucide-react";
 import { ModalDialog } from "../../../core/widgets";
 import type { MenuOption } from "../../../core/widgets/menuOption";
+import "./row.css";
 
 export const DELETE_TITLE = "Delete Message";
 export const DELETE_TEXT = "Are you sure you want to delete this message? This cannot be undone.";
@@ -34,16 +35,22 @@ export function messageMenuOptions(c: MessageMenuChoices): MenuOption[] {
   return options;
 }
 
-export function ConfirmDelete(props: { open: boolean; onCancel: () => void; onConfirm: () => void }) {
+export interface ConfirmDeleteProps {
+  open: boolean;
+  onCancel: () => void;
+  onConfirm: () => void;
+  title?: string;
+  text?: string;
+  cancelLabel?: string;
+}
+
+/** Asks before a message is deleted, in the channels and in direct messages. */
+export function ConfirmDelete({ open, onCancel, onConfirm, title = DELETE_TITLE, text = DELETE_TEXT, cancelLabel }: ConfirmDeleteProps) {
   return (
-    <ModalDialog open={props.open} onClose={props.onCancel} title={DELETE_TITLE} description={DELETE_TEXT}>
-      <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
-        <ModalDialog.Cancel onPress={props.onCancel} />
-        <button
-          type="button"
-          onClick={props.onConfirm}
-          style={{ padding: "8px 16px", borderRadius: 8, border: "none", background: "var(--red9, #e5484d)", color: "#fff", cursor: "pointer" }}
-        >
+    <ModalDialog open={open} onClose={onCancel} title={title} description={text}>
+      <div className="button-row">
+        <ModalDialog.Cancel onPress={onCancel} label={cancelLabel} />
+        <button type="button" onClick={onConfirm} className="confirm-delete">
           Delete
         </button>
       </div>

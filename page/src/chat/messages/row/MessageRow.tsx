@@ -21,6 +21,7 @@ import { ReactionChips, ReactionPicker } from "./Reactions";
 import { ReplyPreview } from "./ReplyPreview";
 import { LocalAttachments, SendStatus } from "./SendStatus";
 import { senderKind, useSenderParts } from "./SenderLine";
+import "./row.css";
 
 export interface RowPermissions {
   canPost: boolean;
@@ -51,28 +52,26 @@ export interface MessageRowProps {
   now?: number;
 }
 
-const MENTION_STYLE = { background: "rgba(250, 166, 26, 0.1)", boxShadow: "inset 2px 0 0 #faa61a" } as const;
-
 function DeletedContent({ message, showDeleted }: { message: ChatMessage; showDeleted: boolean }) {
   const render = useMessageRender();
   const [revealed, setRevealed] = useState(false);
   if (!showDeleted || render.directMessage) {
-    return <div className="message-deleted" style={{ fontStyle: "italic", opacity: 0.6 }}>This message was deleted.</div>;
+    return <div className="message-deleted">This message was deleted.</div>;
   }
   if (!revealed) {
     return (
-      <div className="message-deleted" style={{ fontStyle: "italic", opacity: 0.6 }}>
+      <div className="message-deleted">
         This message was deleted.{" "}
-        <button type="button" onClick={() => setRevealed(true)} style={{ all: "unset", cursor: "pointer", textDecoration: "underline" }}>
+        <button type="button" onClick={() => setRevealed(true)} className="message-reveal">
           Click to view
         </button>
       </div>
     );
   }
   return (
-    <div className="message-deleted revealed" onClick={() => setRevealed(false)} style={{ cursor: "pointer", opacity: 0.75 }}>
+    <div className="message-deleted revealed" onClick={() => setRevealed(false)}>
       <MessageContent content={message.content ?? ""} />
-      <span style={{ fontSize: 11, fontStyle: "italic" }}>(deleted — click to hide)</span>
+      <span className="message-hide">(deleted — click to hide)</span>
     </div>
   );
 }
@@ -108,9 +107,9 @@ function MessageRowBase(props: MessageRowProps) {
   if (kind === "system") {
     const multiline = (message.content ?? "").includes("\n");
     return (
-      <div className="message-row system" data-message-id={message.id} style={{ display: "flex", gap: 8, padding: "2px 16px 2px 72px", fontSize: 13, opacity: 0.8 }}>
+      <div className="message-row system" data-message-id={message.id}>
         <MessageContent content={message.content ?? ""} pieces={pieces} inline={!multiline} />
-        <span className="message-time" style={{ fontSize: 11, opacity: 0.6 }}>{time}</span>
+        <span className="message-time">{time}</span>
       </div>
     );
   }
@@ -160,28 +159,20 @@ function MessageRowBase(props: MessageRowProps) {
   else if (isGif) body = <GifView message={message} favourite={props.favouriteGif ?? false} onToggleFavourite={props.onToggleFavouriteGif} onOpen={render.openImage} />;
   else body = <MessageContent content={message.content ?? ""} pieces={pieces} />;
 
-  const background = props.highlighted
-    ? { background: "rgba(88, 101, 242, 0.22)" }
-    : mentionsMe
-      ? MENTION_STYLE
-      : props.replyingTo
-        ? { background: "rgba(88, 101, 242, 0.08)" }
-        : hovered
-          ? { background: "var(--backgroundHover, rgba(255,255,255,0.03))" }
-          : undefined;
+  // One ground at a time: highlighted over mentioning me over replied to over hovered.
+  const ground = props.highlighted ? " highlighted" : mentionsMe ? "" : props.replyingTo ? " replying-to" : hovered ? " hovered" : "";
 
   return (
     <div
-      className={`message-row${showHeader ? " with-header" : ""}${mentionsMe ? " mentions-me" : ""}${props.highlighted ? " highlighted" : ""}`}
+      className={`message-row message-entry${showHeader ? " with-header" : ""}${mentionsMe ? " mentions-me" : ""}${ground}`}
       data-message-id={message.id}
       ref={rowElement}
       onContextMenu={onContextMenu}
       onMouseEnter={() => setHovered(true)}
       onMouseLeave={() => setHovered(false)}
-      style={{ position: "relative", display: "flex", gap: 16, padding: showHeader ? "8px 16px 2px" : "1px 16px", transition: "background 0.3s", ...background }}
     >
-      <div style={{ width: 40, flex: "none" }}>{showHeader && sender.avatar}</div>
-      <div style={{ minWidth: 0, flex: 1, opacity: message.status === "pending" ? 0.7 : 1 }}>
+      <div className="message-avatar">{showHeader && sender.avatar}</div>
+      <div className={message.status === "pending" ? "message-main message-pending" : "message-main"}>
         {typeof message.replyToId === "number" && (
           <ReplyPreview replyToId={message.replyToId} replied={props.replied} showDeleted={props.showDeleted} onJump={props.onJump} />
         )}

@@ -7,6 +7,7 @@ import type { Reaction } from "../../../core/store/appStore";
 // The grid and the emoji data set load when the picker first opens; nothing shows meanwhile.
 const EmojiGrid = lazy(() => import("../../pickers/EmojiGrid").then((m) => ({ default: m.EmojiGrid })));
 import { emojiAddress, useMessageRender } from "../renderContext";
+import "./row.css";
 
 const CUSTOM_TOKEN = /^:([a-z0-9_]{1,32}):$/;
 
@@ -14,7 +15,7 @@ export function ReactionEmoji({ emoji }: { emoji: string }) {
   const render = useMessageRender();
   const name = CUSTOM_TOKEN.exec(emoji)?.[1];
   const custom = name ? render.customEmoji.get(name) : undefined;
-  if (custom) return <img src={emojiAddress(render.serverUrl, custom)} alt={emoji} width={16} height={16} style={{ verticalAlign: "middle" }} />;
+  if (custom) return <img src={emojiAddress(render.serverUrl, custom)} alt={emoji} width={16} height={16} className="reaction-image" />;
   return <span>{emoji}</span>;
 }
 
@@ -33,7 +34,7 @@ export function ReactionChips({ reactions, canReact, onToggle }: ReactionChipsPr
   const render = useMessageRender();
   if (reactions.length === 0) return null;
   return (
-    <div className="reactions" style={{ display: "flex", flexWrap: "wrap", gap: 4, marginTop: 4 }}>
+    <div className="reactions">
       {reactions.map((reaction) => {
         const mine = reaction.users.includes(render.selfKey);
         return (
@@ -45,18 +46,6 @@ export function ReactionChips({ reactions, canReact, onToggle }: ReactionChipsPr
             disabled={!canReact}
             title={`${reaction.users.map((key) => reactorName(render, key)).join(", ")} reacted with ${reaction.emoji}`}
             onClick={() => canReact && onToggle(reaction.emoji)}
-            style={{
-              display: "inline-flex",
-              alignItems: "center",
-              gap: 4,
-              padding: "1px 6px",
-              borderRadius: 8,
-              fontSize: 13,
-              cursor: canReact ? "pointer" : "default",
-              border: `1px solid ${mine ? "var(--accentBackground, #5865f2)" : "var(--borderColor, #2e2e2e)"}`,
-              background: mine ? "rgba(88, 101, 242, 0.15)" : "var(--color2, #141414)",
-              color: "inherit",
-            }}
           >
             <ReactionEmoji emoji={reaction.emoji} />
             <span>{reaction.count}</span>
@@ -125,20 +114,9 @@ function ReactionPickerPanel({ anchor, onPick, onClose }: ReactionPickerProps) {
       ref={refs.setFloating}
       role="dialog"
       aria-label="Add reaction"
-      style={{
-        ...floatingStyles,
-        width: PICKER_WIDTH,
-        height: PICKER_MAX_HEIGHT,
-        maxHeight: PICKER_MAX_HEIGHT,
-        zIndex: 105001,
-        boxSizing: "border-box",
-        borderRadius: 8,
-        overflow: "hidden",
-        background: "var(--color2, #141414)",
-        border: "1px solid var(--borderColor, #333)",
-        display: "flex",
-        flexDirection: "column",
-      }}
+      className="reaction-picker"
+      // Placed by floating-ui; the size middleware shortens it where the window is low.
+      style={{ ...floatingStyles, width: PICKER_WIDTH, height: PICKER_MAX_HEIGHT, maxHeight: PICKER_MAX_HEIGHT }}
     >
       <EmojiGrid
         autoFocus

@@ -3,6 +3,7 @@ import { CornerUpRight } from "lucide-react";
 import type { ChatMessage } from "../../../core/store/appStore";
 import { renderMentions } from "../../search";
 import { useMessageRender } from "../renderContext";
+import "./row.css";
 
 export interface ReplyPreviewProps {
   replyToId: number;
@@ -28,14 +29,13 @@ export function ReplyPreview({ replyToId, replied, showDeleted, onJump }: ReplyP
   const canJump = replied !== null && (!replied.deletedAt || showDeleted);
   return (
     <div
-      className="reply-preview"
+      className={canJump ? "reply-preview reply-preview-jump" : "reply-preview"}
       role={canJump ? "button" : undefined}
       onClick={canJump ? () => onJump(replyToId) : undefined}
-      style={{ display: "flex", alignItems: "center", gap: 6, fontSize: 12, opacity: 0.75, cursor: canJump ? "pointer" : "default", minWidth: 0 }}
     >
       <CornerUpRight size={12} />
-      {author && <span style={{ fontWeight: 600 }}>{author}</span>}
-      <span style={{ overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>{text.replace(/\s+/g, " ")}</span>
+      {author && <span className="reply-preview-author">{author}</span>}
+      <span className="reply-preview-text">{text.replace(/\s+/g, " ")}</span>
     </div>
   );
 }

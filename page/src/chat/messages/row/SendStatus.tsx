@@ -2,6 +2,7 @@
 import { useEffect, useState } from "react";
 import type { LocalAttachment } from "../../../core/store/appStore";
 import { retryMessage, useQueued, useRetryAvailable } from "../../send";
+import "./row.css";
 
 export const SENDING_LABEL_DELAY_MS = 300;
 
@@ -13,12 +14,12 @@ export const queuedText = () => `Queued: it goes out once the server is back. ${
 
 export function LocalAttachments({ attachments }: { attachments: readonly LocalAttachment[] }) {
   return (
-    <div className="local-attachments" style={{ display: "flex", gap: 6, flexWrap: "wrap", marginTop: 4 }}>
+    <div className="local-attachments">
       {attachments.map((attachment, index) =>
         attachment.kind === "image" ? (
-          <img key={index} src={attachment.uri} alt="" width={120} height={120} style={{ objectFit: "cover", borderRadius: 6, opacity: 0.7 }} />
+          <img key={index} src={attachment.uri} alt="" width={120} height={120} className="local-picture" />
         ) : (
-          <div key={index} style={{ width: 120, height: 120, borderRadius: 6, display: "flex", alignItems: "center", justifyContent: "center", background: "var(--color4, #242424)" }}>
+          <div key={index} className="local-video">
             Video
           </div>
         ),
@@ -37,17 +38,16 @@ export function SendStatus({ id, status }: { id: number; status: "pending" | "fa
     const timer = setTimeout(() => setLate(true), SENDING_LABEL_DELAY_MS);
     return () => clearTimeout(timer);
   }, [status]);
-  if (status === "pending") return late ? <div className="send-status" style={{ fontSize: 11, opacity: 0.6 }}>Sending...</div> : null;
+  if (status === "pending") return late ? <div className="send-status sending">Sending...</div> : null;
   if (!retryable) {
-    if (queued) return <div className="send-status queued" style={{ fontSize: 11, opacity: 0.7 }}>Queued: it goes out once the server is back</div>;
-    return <div className="send-status failed" style={{ fontSize: 11, color: "#ed4245" }}>Failed to send</div>;
+    if (queued) return <div className="send-status queued">Queued: it goes out once the server is back</div>;
+    return <div className="send-status failed">Failed to send</div>;
   }
   return (
     <button
       type="button"
-      className={queued ? "send-status queued" : "send-status failed"}
+      className={queued ? "send-status send-retry queued" : "send-status send-retry failed"}
       onClick={() => void retryMessage(id)}
-      style={{ all: "unset", cursor: "pointer", fontSize: 11, ...(queued ? { opacity: 0.7 } : { color: "#ed4245" }) }}
     >
       {queued ? queuedText() : failedText()}
     </button>

@@ -6,6 +6,7 @@ import { AvatarImage, defaultAvatarFor, defaultAvatarGround } from "../../settin
 import { useUserInteraction } from "../../../core/UserInteractionProvider";
 import { useMessageRender } from "../renderContext";
 import { useMemberProfile, type SelfInfo } from "../senderProfile";
+import "./row.css";
 
 export type SenderKind = "system" | "webhook" | "bot" | "user";
 
@@ -24,8 +25,9 @@ function Avatar({ address, seed, name }: { address: string | null | undefined; s
     return (
       <span
         className="sender-initial"
-        style={{ width: AVATAR, height: AVATAR, borderRadius: "50%", background: defaultAvatarGround(seed), color: "#fff", display: "flex", alignItems: "center", justifyContent: "center", fontWeight: 700, fontSize: 18 }}
-      >
+        // The ground colour comes from the key.
+        style={{ background: defaultAvatarGround(seed) }}
+     >
         {[...name][0]?.toUpperCase()}
       </span>
     );
@@ -52,7 +54,7 @@ export function useSenderParts({ senderId, senderName, timeText, self }: SenderL
     return { publicKey: senderId, username: profile.username ?? senderName ?? senderId.slice(0, 8), avatarUrl: profile.avatarUrl ?? undefined };
   }, [kind, profile.member, profile.username, profile.avatarUrl, senderId, senderName]);
   const interaction = useUserInteraction(kind === "user" ? senderId : null, render.directMessage ? null : render.serverUrl, user);
-  const time = <span className="message-time" style={{ fontSize: 11, opacity: 0.6, marginLeft: 8 }}>{timeText}</span>;
+  const time = <span className="message-time sender-time">{timeText}</span>;
 
   if (kind === "bot") {
     const botId = senderId.slice(4);
@@ -61,9 +63,9 @@ export function useSenderParts({ senderId, senderName, timeText, self }: SenderL
     const open = () => render.openBot?.(botId);
     return {
       avatar: (
-        <button type="button" className="sender-avatar" onClick={open} style={{ all: "unset", cursor: "pointer" }}>
+        <button type="button" className="sender-avatar" onClick={open}>
           {bot?.avatarUrl ? <Avatar address={bot.avatarUrl} seed={senderId} /> : (
-            <div style={{ width: AVATAR, height: AVATAR, borderRadius: "50%", background: "#0090ff", display: "flex", alignItems: "center", justifyContent: "center" }}>
+            <div className="sender-badge sender-badge-bot">
               <Bot size={22} color="#fff" />
             </div>
           )}
@@ -71,10 +73,10 @@ export function useSenderParts({ senderId, senderName, timeText, self }: SenderL
       ),
       name: (
         <span>
-          <button type="button" className="sender-name" onClick={open} style={{ all: "unset", cursor: "pointer", fontWeight: 600 }}>
+          <button type="button" className="sender-name" onClick={open}>
             {name}
           </button>
-          <span className="bot-tag" style={{ marginLeft: 6, fontSize: 10, padding: "0 4px", borderRadius: 3, background: "#004074", color: "#70b8ff" }}>
+          <span className="bot-tag">
             BOT
           </span>
           {time}
@@ -87,15 +89,15 @@ export function useSenderParts({ senderId, senderName, timeText, self }: SenderL
     const open = () => render.openWebhook?.(webhookId);
     return {
       avatar: (
-        <button type="button" className="sender-avatar" onClick={open} style={{ all: "unset", cursor: "pointer" }}>
-          <div style={{ width: AVATAR, height: AVATAR, borderRadius: "50%", background: "var(--color5, #2e2e2e)", display: "flex", alignItems: "center", justifyContent: "center" }}>
+        <button type="button" className="sender-avatar" onClick={open}>
+          <div className="sender-badge">
             <Webhook size={22} />
           </div>
         </button>
       ),
       name: (
         <span>
-          <button type="button" className="sender-name" onClick={open} style={{ all: "unset", cursor: "pointer", fontWeight: 600 }}>
+          <button type="button" className="sender-name" onClick={open}>
             {senderName || "Webhook"}
           </button>
           {time}
@@ -108,13 +110,13 @@ export function useSenderParts({ senderId, senderName, timeText, self }: SenderL
   const menu = interaction.onContextMenu;
   return {
     avatar: (
-      <button type="button" className="sender-avatar" onClick={openProfile} onContextMenu={menu} style={{ all: "unset", cursor: "pointer" }}>
+      <button type="button" className="sender-avatar" onClick={openProfile} onContextMenu={menu}>
         <Avatar address={profile.avatarUrl} seed={senderId} name={name} />
       </button>
     ),
     name: (
       <span>
-        <button type="button" className="sender-name" onClick={openProfile} onContextMenu={menu} style={{ all: "unset", cursor: "pointer", fontWeight: 600 }}>
+        <button type="button" className="sender-name" onClick={openProfile} onContextMenu={menu}>
           {name}
         </button>
         {time}
