@@ -71,16 +71,16 @@ export function MemberRoleChips(props: { serverUrl: string; publicKey: string; c
           </button>
           {open && (
             <FloatingNode id={picker.nodeId}>
-            <div ref={picker.refs.setFloating} className="role-chip-list" {...picker.getFloatingProps()}>
+            <div ref={picker.refs.setFloating} className="role-picker role-chip-list" {...picker.getFloatingProps()}>
               {addable.length === 0 ? (
-                <div className="role-chip-list-empty">No more roles to add</div>
+                <div className="role-picker-empty">No more roles to add</div>
               ) : (
                 addable.map((role) => (
                   <button
                     key={role.id}
                     type="button"
                     onClick={() => void change(role.id, true)}
-                    className={pending.has(role.id) ? "role-chip-option admin-dimmed" : "role-chip-option"}
+                    className={pending.has(role.id) ? "role-picker-option admin-dimmed" : "role-picker-option"}
                   >
                     <span className="admin-dot role-chip-dot" style={{ background: role.color }} />
                     {role.name}

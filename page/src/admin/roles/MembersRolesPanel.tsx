@@ -17,12 +17,12 @@ const STATUS_BADGES: Record<string, string> = { owner: "#e53e3e", member: "#68d3
 
 function RolePicker(props: { roles: EditableRole[]; onPick: (role: EditableRole) => void; floating: (element: HTMLElement | null) => void; floatingProps: Record<string, unknown> }) {
   return (
-    <div ref={props.floating} role="listbox" className="member-role-picker" {...props.floatingProps}>
+    <div ref={props.floating} role="listbox" className="role-picker member-role-picker" {...props.floatingProps}>
       {props.roles.length === 0 ? (
-        <div className="member-role-picker-empty">No roles to add</div>
+        <div className="role-picker-empty">No roles to add</div>
       ) : (
         props.roles.map((role) => (
-          <button key={role.id} type="button" role="option" aria-selected={false} onClick={() => props.onPick(role)} className="member-role-option">
+          <button key={role.id} type="button" role="option" aria-selected={false} onClick={() => props.onPick(role)} className="role-picker-option">
             <span className="admin-dot member-role-dot" style={{ background: role.color }} />
             {role.name}
           </button>
