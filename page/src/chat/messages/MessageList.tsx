@@ -307,12 +307,10 @@ export function MessageList(props: MessageListProps) {
     <div className="message-list">
       <div
         ref={scroller}
-        className="message-scroller"
+        className={placing ? "message-scroller placing" : "message-scroller"}
         data-testid="message-scroller"
         data-window-size={windowState.size}
         onScroll={onScroll}
-        // Hidden while the first rows are placed, so the view never shows them jumping.
-        style={placing ? { visibility: "hidden" } : undefined}
       >
         <div ref={content} className="message-content-column">
           {/* Always the same height, so that what it shows never moves the rows below it. */}

@@ -45,7 +45,7 @@ export function InlineEditor({ initial, onSave, onCancel }: InlineEditorProps) {
       <div className="inline-editor-keys">
         <span className="inline-editor-hint">escape to cancel • enter to save</span>
         {remaining !== null ? (
-          <span data-testid="editor-counter" className="inline-editor-counter" style={remaining <= 0 ? { color: "#e5484d" } : undefined}>
+          <span data-testid="editor-counter" className={remaining <= 0 ? "inline-editor-counter inline-editor-spent" : "inline-editor-counter"}>
             {remaining}
           </span>
         ) : null}
