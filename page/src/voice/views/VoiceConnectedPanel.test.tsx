@@ -144,6 +144,27 @@ describe("shares in the voice channel view", () => {
   });
 });
 
+describe("the share's sound menu", () => {
+  it("Escape closes it; choosing its entry sets the sound and closes it", () => {
+    withWebRtc(true);
+    vi.stubGlobal("MediaStream", function MediaStream() {});
+    useAppStore.getState().setVoiceParticipants(server, "5", ["ann"]);
+    useVoiceRoomState.getState().setRemoteScreenShare("ann", {} as MediaStream);
+    render(<VoiceChannelView serverUrl={server} channelId="5" channelName="Lounge" />);
+    const share = () => screen.getAllByTestId("voice-tile")[0]!;
+    fireEvent.contextMenu(share());
+    expect(screen.getByRole("menu")).toBeTruthy();
+    fireEvent.keyDown(screen.getByRole("menuitem"), { key: "Escape" });
+    expect(screen.queryByRole("menu")).toBeNull();
+    const before = isShareAudioMuted("ann");
+    fireEvent.contextMenu(share());
+    fireEvent.click(screen.getByRole("menuitem", { name: /share audio/ }));
+    expect(isShareAudioMuted("ann")).toBe(!before);
+    expect(screen.queryByRole("menu")).toBeNull();
+    useVoiceRoomState.getState().setRemoteScreenShare("ann", null);
+  });
+});
+
 describe("a desktop window without WebRTC whose host has its own call engine", () => {
   it("joins from the panel, lists the host's microphones, and says nothing of WebRTC", async () => {
     withWebRtc(false);
