@@ -4,17 +4,13 @@ import { normaliseMicSettings, type MicSettings } from "../mic/micSettings";
 import type { CallAudio, RemoteChain } from "./remoteAudio";
 import type { PublishedTrack, RemoteTrackInfo, RoomEvents, VoiceRoomPort } from "./roomPort";
 import type { TokenResult } from "./voiceApi";
-import { GONE_TEXT, VIEW_ONLY_TEXT, VoiceCall, type CallTarget, type VoiceCallDeps } from "./VoiceCall";
-import type { VoiceControls } from "./voiceStores";
+import { callWorld } from "./testing/callWorld";
+import { GONE_TEXT, VIEW_ONLY_TEXT, VoiceCall } from "./VoiceCall";
 
 function fakeWorld(
   options: { token?: TokenResult; micEnabled?: boolean; deafened?: boolean; connect?: () => Promise<void>; publish?: () => Promise<void> } = {},
 ) {
   const log: string[] = [];
-  const posts: { path: string; body: Record<string, unknown> }[] = [];
-  const toasts: string[] = [];
-  const sounds: string[] = [];
-  const journal: [string, string, unknown][] = [];
   let events: RoomEvents | null = null;
   const roomEvents: RoomEvents[] = [];
   const pipelineOptions: MicPipelineOptions[] = [];
@@ -73,7 +69,6 @@ function fakeWorld(
   let micLevel = 0;
   const deviceMuted: boolean[] = [];
   const pushToTalkSent: boolean[] = [];
-  let pressKey: ((pressed: boolean) => void) | null = null;
   const pipeline: MicPipeline = {
     track: {} as MediaStreamTrack,
     cleanup: () => void log.push("pipeline cleanup"),
@@ -90,17 +85,11 @@ function fakeWorld(
     setDenoise: (on) => void (settings = { ...settings, noiseCancellation: on }),
     denoiseApplied: () => true,
   };
-  const prefs = { micEnabled: options.micEnabled ?? true, deafened: options.deafened ?? false };
-  let controls: VoiceControls | null = null;
-  let speakers: ReadonlySet<string> = new Set();
-  let now = 1_000;
-  const deps: VoiceCallDeps = {
-    api: {
-      getToken: async () => options.token ?? { ok: true, answer: { token: "tok", livekitUrl: "wss://sfu.example", serverMuted: false, serverDeafened: false } },
-      getScreenToken: async () => null,
-      postVoiceState: (_s, body) => void posts.push({ path: "/voice-state", body }),
-      postSelfStatus: (_s, body) => void posts.push({ path: "/voice-state/self-status", body }),
-    },
+  const world = callWorld({
+    token: options.token,
+    micEnabled: options.micEnabled,
+    deafened: options.deafened,
+    volumes: { loud: 3, zero: 0 },
     engine: async () => ({
       createRoom: (e) => {
         events = e;
@@ -114,47 +103,7 @@ function fakeWorld(
       createAudio: () => audio,
       video: true,
     }),
-    playSound: (cue) => void sounds.push(cue),
-    showToast: (text) => void toasts.push(text),
-    journal: (level, event, data) => void journal.push([level, event, data]),
-    now: () => now,
-    isSecureOrLocal: (url) => url.startsWith("wss://"),
-    clientId: () => "client-1",
-    prefs: {
-      micEnabled: () => prefs.micEnabled,
-      deafened: () => prefs.deafened,
-      setMicEnabled: (on) => void (prefs.micEnabled = on),
-      setDeafened: (on) => void (prefs.deafened = on),
-      micDeviceId: () => null,
-    },
-    settings: { get: () => normaliseMicSettings({}), update: () => undefined, subscribe: () => () => undefined },
-    volumes: { of: (id) => (id === "loud" ? 3 : id === "zero" ? 0 : 1), subscribe: () => () => undefined },
-    shareMuted: { of: () => false, subscribe: () => () => undefined },
-    room: {
-      set: () => undefined,
-      setSpeakers: (ids) => void (speakers = ids),
-      setRemoteCamera: () => undefined,
-      setRemoteScreenShare: () => undefined,
-      focusedShare: () => null,
-      subscribeFocus: () => () => undefined,
-    },
-    setControls: (c) => void (controls = c),
-    pushToTalk: {
-      watch: (set) => {
-        pressKey = set;
-        return () => void (pressKey = null);
-      },
-    },
-  };
-  const disconnects: number[] = [];
-  const participantReports: [string, string[]][] = [];
-  const target: CallTarget = {
-    channelId: "7",
-    displayName: "me",
-    serverUrl: "http://127.0.0.1:1",
-    onParticipantsChange: (channel, ids) => void participantReports.push([channel, ids]),
-    onDisconnect: () => void disconnects.push(1),
-  };
+  });
   const addRemote = (identity: string, sid = `${identity}-audio`) => {
     remote.push(identity);
     events!.participantConnected(identity);
@@ -170,33 +119,19 @@ function fakeWorld(
     return chains[chains.length - 1]!;
   };
   return {
-    call: new VoiceCall(deps),
-    target,
+    ...world,
+    call: new VoiceCall(world.deps),
     room,
     log,
-    posts,
-    toasts,
-    sounds,
-    journal,
     micTrack,
-    prefs,
     deviceMuted,
     chains,
-    participantReports,
-    disconnects,
     addRemote,
     events: () => events!,
     roomEvents,
     pipelineOptions,
     pushToTalkSent,
-    pushToTalk: (pressed: boolean) => pressKey?.(pressed),
-    controls: () => controls,
-    speakers: () => speakers,
     setMicLevel: (level: number) => void (micLevel = level),
-    advance: (ms: number) => {
-      now += ms;
-      vi.advanceTimersByTime(ms);
-    },
   };
 }
 

@@ -1,91 +1,33 @@
 // The whole call over the host's engine: the call's own logic (mute, deafen, volumes, speaking,
 // moderation, reconnects) in front of a fake engine behind the bridge.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { normaliseMicSettings, settingPairs, type MicSettings } from "../mic/micSettings";
+import { normaliseMicSettings, settingPairs } from "../mic/micSettings";
 import { micPipelineStatus } from "../mic/micPipelineStatus";
 import { createHostEngine } from "./hostEngine";
 import { STATUS_POLL_MS } from "./hostMicrophone";
+import { callWorld } from "./testing/callWorld";
 import { fakeHostBridge } from "./testing/fakeHostBridge";
-import { VoiceCall, type CallTarget, type VoiceCallDeps } from "./VoiceCall";
-import type { VoiceControls } from "./voiceStores";
+import { VoiceCall } from "./VoiceCall";
 
 function hostWorld(options: { deafened?: boolean; micDevice?: string | null } = {}) {
   const host = fakeHostBridge({
     connect: () => ({ identity: "me", participants: [{ identity: "ann", name: "ann", tracks: [{ sid: "TR_a", source: "microphone", muted: false }] }] }),
   });
-  const toasts: string[] = [];
-  const sounds: string[] = [];
-  const posts: { channelId: string; muted?: boolean; deafened?: boolean; participants?: string[] }[] = [];
-  const journal: [string, string][] = [];
-  const volumes = new Map<string, number>();
-  const volumeListeners = new Set<() => void>();
-  let settings: MicSettings = normaliseMicSettings({});
-  const settingsListeners = new Set<(s: MicSettings) => void>();
-  let controls: VoiceControls | null = null;
-  let speakers: ReadonlySet<string> = new Set();
-  const prefs = { micEnabled: true, deafened: options.deafened ?? false };
-  let now = 0;
-  const deps: VoiceCallDeps = {
-    api: {
-      getToken: async () => ({ ok: true, answer: { token: "tok", livekitUrl: "ws://127.0.0.1:7880", serverMuted: false, serverDeafened: false } }),
-      getScreenToken: async () => null,
-      postVoiceState: (_s, body) => void posts.push(body),
-      postSelfStatus: (_s, body) => void posts.push(body),
-    },
+  const world = callWorld({
+    ...options,
+    token: { ok: true, answer: { token: "tok", livekitUrl: "ws://127.0.0.1:7880", serverMuted: false, serverDeafened: false } },
     engine: async () => createHostEngine(host.bridge),
-    playSound: (cue) => void sounds.push(cue),
-    showToast: (text) => void toasts.push(text),
-    journal: (level, event) => void journal.push([level, event]),
-    now: () => now,
+    liveSettings: true,
     isSecureOrLocal: () => true,
-    clientId: () => "c",
-    prefs: {
-      micEnabled: () => prefs.micEnabled,
-      deafened: () => prefs.deafened,
-      setMicEnabled: (on) => void (prefs.micEnabled = on),
-      setDeafened: (on) => void (prefs.deafened = on),
-      micDeviceId: () => options.micDevice ?? null,
-    },
-    settings: {
-      get: () => settings,
-      update: (patch) => {
-        settings = normaliseMicSettings({ ...settings, ...patch });
-        for (const listener of settingsListeners) listener(settings);
-      },
-      subscribe: (listener) => (settingsListeners.add(listener), () => settingsListeners.delete(listener)),
-    },
-    volumes: { of: (id) => volumes.get(id) ?? 1, subscribe: (l) => (volumeListeners.add(l), () => volumeListeners.delete(l)) },
-    shareMuted: { of: () => false, subscribe: () => () => undefined },
-    room: {
-      set: () => undefined,
-      setSpeakers: (ids) => void (speakers = ids),
-      setRemoteCamera: () => undefined,
-      setRemoteScreenShare: () => undefined,
-      focusedShare: () => null,
-      subscribeFocus: () => () => undefined,
-    },
-    setControls: (c) => void (controls = c),
-  };
-  const target: CallTarget = { channelId: "7", displayName: "me", serverUrl: "http://127.0.0.1:1", onParticipantsChange: () => undefined, onDisconnect: () => undefined };
+    now: 0,
+  });
   return {
+    ...world,
     host,
-    call: new VoiceCall(deps),
-    target,
-    toasts,
-    sounds,
-    posts,
-    journal,
-    prefs,
-    controls: () => controls,
-    speakers: () => speakers,
-    setVolume(identity: string, volume: number) {
-      volumes.set(identity, volume);
-      for (const listener of volumeListeners) listener();
-    },
-    updateSettings: (patch: Partial<MicSettings>) => deps.settings.update(patch, "debounced"),
-    advance(ms: number) {
-      now += ms;
-      vi.advanceTimersByTime(ms);
+    call: new VoiceCall(world.deps),
+    // What the server was sent, without where to.
+    get posts() {
+      return world.posts.map((p) => p.body);
     },
   };
 }
@@ -221,6 +163,51 @@ describe("a call through the host's engine", () => {
     await world.call.join(world.target);
     world.host.emit({ type: "error", message: "The output device was unplugged." });
     expect(world.toasts).toEqual(["The output device was unplugged."]);
+    expect(world.call.view().phase).toBe("connected");
+  });
+
+  it("media that fails ends the call, and the user is told why", async () => {
+    const world = hostWorld();
+    await world.call.join(world.target);
+    const why = "The microphone stopped working: Disconnected: No such entity";
+    world.host.emit({ type: "error", message: why });
+    world.host.emit({ type: "state", state: "disconnected", reason: why });
+    expect(world.toasts).toEqual([why]);
+    expect(world.call.view().phase).toBe("idle");
+    expect(world.sounds.at(-1)).toBe("selfLeave");
+    expect(world.controls()).toBeNull();
+  });
+
+  it("another microphone during the call moves the host's capture; one the host refuses keeps the old", async () => {
+    const world = hostWorld({ micDevice: "usb_one" });
+    await world.call.join(world.target);
+    const first = world.call.currentPipeline();
+    await world.call.switchDevice("usb_two");
+    expect(world.host.named("set_devices").at(-1)).toEqual({ input: "usb_two", output: null });
+    const second = world.call.currentPipeline();
+    expect(second).not.toBe(first);
+    expect(world.call.view().phase).toBe("connected");
+
+    world.host.answer("set_devices", () => {
+      throw 'there is no microphone "gone"';
+    });
+    await world.call.switchDevice("gone");
+    expect(world.call.currentPipeline()).toBe(second);
+    expect(console.warn).toHaveBeenCalledWith("[mic] failed to switch input device", expect.any(Error));
+    expect(world.call.view().phase).toBe("connected");
+  });
+
+  it("a stored microphone the host does not have starts the call on the default", async () => {
+    const world = hostWorld({ micDevice: "unplugged" });
+    world.host.answer("set_devices", (args) => {
+      if (args?.input !== null) throw 'there is no microphone "unplugged"';
+      return null;
+    });
+    await world.call.join(world.target);
+    expect(world.host.named("set_devices")).toEqual([
+      { input: "unplugged", output: null },
+      { input: null, output: null },
+    ]);
     expect(world.call.view().phase).toBe("connected");
   });
 

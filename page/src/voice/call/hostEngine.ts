@@ -42,7 +42,7 @@ export function createHostEngine(bridge: HostVoiceBridge = hostVoiceBridge): Cal
   return {
     createRoom: (events) => createHostRoom(events, bridge, { levels, onPublished: () => pipeline?.resend() }),
     async openPipeline(deviceId, options) {
-      const opened = await createHostMicPipeline(bridge, deviceId, options);
+      const opened = await createHostMicPipeline(bridge, deviceId, options, pipeline?.live() ?? false);
       pipeline = opened;
       return opened;
     },

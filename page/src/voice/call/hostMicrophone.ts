@@ -16,6 +16,8 @@ export const STATUS_POLL_MS = 200;
 export interface HostMicPipeline extends MicPipeline {
   /** Sends every setting again: the chain of a newly published microphone starts from its defaults. */
   resend(): void;
+  /** Until cleaned up. */
+  live(): boolean;
 }
 
 export function chainStatusOf(chain: HostStats["chain"]): ChainStatus | null {
@@ -23,13 +25,24 @@ export function chainStatusOf(chain: HostStats["chain"]): ChainStatus | null {
   return readChainStatus(STAT_NAMES.map((name) => (typeof chain[name] === "boolean" ? Number(chain[name]) : chain[name])));
 }
 
-export async function createHostMicPipeline(bridge: HostVoiceBridge, deviceId: string | null, options: MicPipelineOptions = {}): Promise<HostMicPipeline> {
+/**
+ * `switching`: a call is running on another microphone, which the host moves to this one at once;
+ * when it refuses, the call keeps the one it has and this fails.
+ */
+export async function createHostMicPipeline(
+  bridge: HostVoiceBridge,
+  deviceId: string | null,
+  options: MicPipelineOptions = {},
+  switching = false,
+): Promise<HostMicPipeline> {
   let settings = normaliseMicSettings(options.settings ?? getMicSettings());
   try {
     await bridge.invoke("set_devices", { input: deviceId, output: null });
   } catch (error) {
-    // As a refused device in the browser: the call goes on with what the system gives.
+    if (switching) throw new Error(hostErrorText(error));
+    // As a refused device in the browser: the call starts with what the system gives.
     console.warn("[mic] the host could not choose the microphone, using the default", hostErrorText(error));
+    if (deviceId !== null) await bridge.invoke("set_devices", { input: null, output: null }).catch(() => undefined);
   }
   const generation = beginMicPipelineGeneration(settings);
   let stopped = false;
@@ -100,5 +113,6 @@ export async function createHostMicPipeline(bridge: HostVoiceBridge, deviceId: s
     setDenoise: (on) => setSettings({ ...settings, noiseCancellation: on }),
     denoiseApplied: () => true,
     resend: () => void (stopped || sendAll()),
+    live: () => !stopped,
   };
 }
