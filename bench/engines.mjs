@@ -6,6 +6,7 @@
 //   const tab = await engine.newTab({ width, height }); await tab.goto(url);
 //   await tab.evaluate(fn, arg); await tab.waitFor(fn, arg); await tab.close(); await engine.close();
 //   await tab.interact(): a real click into the page's corner, a user's first touch.
+//   The host's engine also has its process id and `invoke(name, args)`, a command through its bridge.
 import { execFileSync } from "node:child_process";
 import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -13,6 +14,7 @@ import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { dirname, extname, join, normalize } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { call } from "../tests/e2e/host/pageSteps.mjs";
 import { startHostSession } from "../tests/e2e/host/webdriver.mjs";
 
 export const root = join(dirname(fileURLToPath(import.meta.url)), "..");
@@ -93,6 +95,16 @@ export async function hostEngine(binary) {
   const inTop = (script, args) => session.switchToFrame(null).then(() => session.execute(script, args));
   return {
     name: "WebKitGTK",
+    pid: Number(readFileSync(pidFile, "utf8")),
+    // A host command from the host's own page, through its bridge; a refusal throws its text.
+    async invoke(name, args) {
+      await session.switchToFrame(null);
+      const answer = await call(session, name, args);
+      if (answer && "error" in answer) throw new Error(`${name}: ${JSON.stringify(answer.error)}`);
+      return answer?.value;
+    },
+    // A script in the host's own page (its top frame).
+    run: inTop,
     async newTab({ width = 1200, height = 800 } = {}) {
       return {
         async goto(url) {

@@ -1,6 +1,6 @@
 // A program and the processes it started, seen from /proc: the web view's helpers are the UI
 // process's descendants.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -33,6 +33,31 @@ function treeSum(pid, file, field) {
 export const treeRss = (pid) => treeSum(pid, "status", "VmRSS");
 // Proportional set size: pages shared between the processes are counted once in the sum.
 export const treePss = (pid) => treeSum(pid, "smaps_rollup", "Pss");
+
+// Processor time (user and system, ms) used so far by `pid` and every live process below it.
+const TICK_MS = 1000 / Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim() || 100);
+export function treeCpuMs(pid) {
+  let ticks = 0;
+  for (const p of descendants(pid)) {
+    try {
+      const stat = readFileSync(`/proc/${p}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {}
+  }
+  return ticks * TICK_MS;
+}
+
+// The process whose command line has `text` (the first found), or null.
+export function processWith(text) {
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readFileSync(`/proc/${entry}/cmdline`, "utf8").includes(text)) return Number(entry);
+    } catch {}
+  }
+  return null;
+}
 
 // Starts `command`, notes when each mark appears on its standard output (ms since exec, and the
 // text after the mark), then after `settleMs` the resident and proportional memory of its tree.

@@ -284,7 +284,7 @@ constexpr Command kCommands[] = {
      }},
     {"plugin:voice|list_devices", Mode::Async,
      [](CommandContext const& c, Json const&, std::string const&) -> Result<Json> { return voice_engine(c).list_devices(); }},
-    {"plugin:voice|set_devices", Mode::Sync,
+    {"plugin:voice|set_devices", Mode::Async,
      [](CommandContext const& c, Json const& a, std::string const& n) -> Result<Json> {
          auto input = TRY(arg_text_or_null(a, "input", n));
          auto output = TRY(arg_text_or_null(a, "output", n));

@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace lumetta::voice {
@@ -137,6 +139,13 @@ std::vector<std::string> mids_of(std::string const& sdp) {
     return mids;
 }
 
+// What the user is told when the call's media fails, by the element that failed.
+std::string failure_text(std::string const& element, std::string const& detail) {
+    if (element == "capture") return "The microphone stopped working: " + detail;
+    if (element == "speaker") return "The sound output stopped working: " + detail;
+    return "The call's audio failed (" + element + "): " + detail;
+}
+
 struct Core;
 using WeakCore = std::weak_ptr<Core>;
 
@@ -211,6 +220,11 @@ struct Core : std::enable_shared_from_this<Core> {
             if (!added) return make_error("cannot offer the loopback address to a unit on this machine");
         }
         gst_bin_add(GST_BIN(pipeline), webrtc);
+        // Capture and playback are replaced while the call runs (another device): the pipeline must
+        // not run on a clock that leaves with one of them.
+        GstClock* clock = gst_system_clock_obtain();
+        gst_pipeline_use_clock(GST_PIPELINE(pipeline), clock);
+        gst_object_unref(clock);
 
         g_signal_connect_data(webrtc, "on-ice-candidate", reinterpret_cast<GCallback>(+[](GstElement*, guint mline, gchar* candidate, gpointer data) {
             auto self = static_cast<WeakCore*>(data)->lock();
@@ -258,9 +272,9 @@ struct Core : std::enable_shared_from_this<Core> {
                 if (auto self = static_cast<WeakCore*>(data)->lock()) {
                     GError* error = nullptr;
                     gst_message_parse_error(message, &error, nullptr);
-                    std::string text = std::string(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))) + ": " + (error ? error->message : "error");
+                    std::string const detail = error ? error->message : "unknown error";
                     if (error) g_error_free(error);
-                    self->fail(text);
+                    self->fail(failure_text(GST_OBJECT_NAME(GST_MESSAGE_SRC(message)), detail));
                 }
             }
             return GST_BUS_DROP;
@@ -282,8 +296,7 @@ struct Core : std::enable_shared_from_this<Core> {
         GstElement* play_queue = make("queue");
         GstElement* play_convert = make("audioconvert");
         GstElement* play_resample = make("audioresample");
-        bool const headless = options.route.test_tone_hz.has_value();
-        GstElement* sink = make(headless ? "fakesink" : "pulsesink", "speaker");
+        GstElement* sink = make_speaker(options.route.output);
         if (!mixer || !silence || !silence_caps || !mixed_caps || !tee || !play_queue || !play_convert || !play_resample || !sink)
             return make_error("GStreamer's audio elements are not installed");
         g_object_set(silence, "wave", 4 /* silence */, "is-live", TRUE, "samplesperbuffer", 480, nullptr);
@@ -291,10 +304,6 @@ struct Core : std::enable_shared_from_this<Core> {
         g_object_set(silence_caps, "caps", raw, nullptr);
         g_object_set(mixed_caps, "caps", raw, nullptr);
         gst_caps_unref(raw);
-        if (headless)
-            g_object_set(sink, "sync", TRUE, nullptr);
-        else if (options.route.output)
-            g_object_set(sink, "device", options.route.output->c_str(), nullptr);
         gst_bin_add_many(GST_BIN(pipeline), silence, silence_caps, mixer, mixed_caps, tee, play_queue, play_convert, play_resample,
                          sink, nullptr);
         if (!gst_element_link_many(silence, silence_caps, mixer, mixed_caps, tee, nullptr) ||
@@ -398,6 +407,111 @@ struct Core : std::enable_shared_from_this<Core> {
         gst_object_unref(depay_sink);
     }
 
+    // The capture restarts on another source; the chain and the published track stay.
+    Result<void> replace_capture(std::optional<std::string> const& input) {
+        GstElement* old = gst_bin_get_by_name(GST_BIN(pipeline), "capture");
+        if (!old) return {};  // nothing captured yet: the microphone opens on the new route
+        GstPad* old_src = gst_element_get_static_pad(old, "src");
+        GstPad* next = gst_pad_get_peer(old_src);
+        gst_element_set_state(old, GST_STATE_NULL);
+        if (next) gst_pad_unlink(old_src, next);
+        gst_object_unref(old_src);
+        gst_bin_remove(GST_BIN(pipeline), old);
+        gst_object_unref(old);
+        if (!next) return make_error("the microphone is not linked");
+        GstElement* fresh = make_capture(input);
+        Result<void> linked;
+        if (!fresh) {
+            linked = make_error("GStreamer's sound-server capture (pulsesrc) is not installed");
+        } else {
+            gst_bin_add(GST_BIN(pipeline), fresh);
+            GstPad* src = gst_element_get_static_pad(fresh, "src");
+            if (gst_pad_link(src, next) != GST_PAD_LINK_OK || !gst_element_sync_state_with_parent(fresh))
+                linked = make_error("the microphone did not start on the new input");
+            gst_object_unref(src);
+        }
+        gst_object_unref(next);
+        return linked;
+    }
+
+    // Playback moves to another sink between two buffers: the old sink leaves while nothing flows
+    // into it, so its branch never sees an unlinked pad.
+    Result<void> replace_speaker(std::optional<std::string> const& output) {
+        GstElement* old = gst_bin_get_by_name(GST_BIN(pipeline), "speaker");
+        if (!old) return make_error("the call has no sound output");
+        GstPad* old_sink = gst_element_get_static_pad(old, "sink");
+        GstPad* upstream = gst_pad_get_peer(old_sink);
+        gst_object_unref(old_sink);
+        gst_object_unref(old);
+        if (!upstream) return make_error("the sound output is not linked");
+        auto* swap = new std::pair<WeakCore, std::optional<std::string>>(weak_from_this(), output);
+        gst_pad_add_probe(upstream, GST_PAD_PROBE_TYPE_IDLE, +[](GstPad* pad, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
+            auto* swap = static_cast<std::pair<WeakCore, std::optional<std::string>>*>(data);
+            auto self = swap->first.lock();
+            if (!self || self->closed || !self->pipeline) return GST_PAD_PROBE_REMOVE;
+            if (GstElement* old = gst_bin_get_by_name(GST_BIN(self->pipeline), "speaker")) {
+                gst_element_set_state(old, GST_STATE_NULL);
+                GstPad* sink = gst_element_get_static_pad(old, "sink");
+                gst_pad_unlink(pad, sink);
+                gst_object_unref(sink);
+                gst_bin_remove(GST_BIN(self->pipeline), old);
+                gst_object_unref(old);
+            }
+            GstElement* fresh = self->make_speaker(swap->second);
+            bool ok = fresh != nullptr;
+            if (fresh) {
+                gst_bin_add(GST_BIN(self->pipeline), fresh);
+                GstPad* sink = gst_element_get_static_pad(fresh, "sink");
+                ok = gst_pad_link(pad, sink) == GST_PAD_LINK_OK && gst_element_sync_state_with_parent(fresh);
+                gst_object_unref(sink);
+            }
+            if (!ok) self->fail(failure_text("speaker", "it did not start on the new output"));
+            return GST_PAD_PROBE_REMOVE;
+        }, swap, +[](gpointer data) { delete static_cast<std::pair<WeakCore, std::optional<std::string>>*>(data); });
+        gst_object_unref(upstream);
+        return {};
+    }
+
+    GstElement* make_capture(std::optional<std::string> const& input) {
+        GstElement* source = nullptr;
+        if (options.route.test_tone_hz) {
+            source = make("audiotestsrc", "capture");
+            if (source) g_object_set(source, "wave", 0, "freq", *options.route.test_tone_hz, "volume", 0.3, "is-live", TRUE,
+                                     "samplesperbuffer", 480, nullptr);
+        } else {
+            source = make("pulsesrc", "capture");
+            if (source && input) g_object_set(source, "device", input->c_str(), nullptr);
+        }
+        return source;
+    }
+
+    GstElement* make_speaker(std::optional<std::string> const& output) {
+        bool const headless = options.route.test_tone_hz.has_value();
+        GstElement* sink = make(headless ? "fakesink" : "pulsesink", "speaker");
+        if (!sink) return nullptr;
+        // Added to a running pipeline, a sink must not wait for a preroll that a live pipeline never gives.
+        g_object_set(sink, "async", FALSE, nullptr);
+        if (headless)
+            g_object_set(sink, "sync", TRUE, nullptr);
+        else if (output)
+            g_object_set(sink, "device", output->c_str(), nullptr);
+        return sink;
+    }
+
+    Result<void> set_route(std::optional<std::string> const& input, std::optional<std::string> const& output) {
+        // The test tone and the headless sink have no devices to move between.
+        if (options.route.test_tone_hz) return {};
+        if (output != options.route.output) {
+            TRY(replace_speaker(output));
+            options.route.output = output;
+        }
+        if (input != options.route.input) {
+            options.route.input = input;
+            TRY(replace_capture(input));
+        }
+        return {};
+    }
+
     void add_transceivers(int count, char const* caps_text,
                           GstWebRTCRTPTransceiverDirection direction = GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY) {
         GstCaps* caps = gst_caps_from_string(caps_text);
@@ -414,15 +528,7 @@ struct Core : std::enable_shared_from_this<Core> {
             std::lock_guard lock(mutex);
             if (!mic_track_id.empty()) return make_error("the microphone is already published");
         }
-        GstElement* source = nullptr;
-        if (options.route.test_tone_hz) {
-            source = make("audiotestsrc", "capture");
-            if (source) g_object_set(source, "wave", 0, "freq", *options.route.test_tone_hz, "volume", 0.3, "is-live", TRUE,
-                                     "samplesperbuffer", 480, nullptr);
-        } else {
-            source = make("pulsesrc", "capture");
-            if (source && options.route.input) g_object_set(source, "device", options.route.input->c_str(), nullptr);
-        }
+        GstElement* source = make_capture(options.route.input);
         GstElement* convert = make("audioconvert");
         GstElement* resample = make("audioresample");
         GstElement* raw_caps = make("capsfilter");
@@ -707,6 +813,11 @@ public:
         m_core->apply_volumes();
     }
 
+    Result<void> set_route(std::optional<std::string> const& input, std::optional<std::string> const& output) override {
+        if (m_core->closed || !m_core->pipeline) return make_error("the call's media is closed");
+        return m_core->set_route(input, output);
+    }
+
     void stats(std::function<void(Json)> done) override;
 
     void close() override { m_core->close(); }
@@ -813,8 +924,6 @@ std::unique_ptr<MediaPeer> make_gst_peer(MediaPeer::Events events, GstPeerOption
     ensure_gst();
     auto core = std::make_shared<Core>();
     core->events = std::move(events);
-    core->volumes = options.volumes;
-    core->deafened = options.deafened;
     core->options = std::move(options);
     auto peer = std::make_unique<GstPeer>(core);
     if (auto built = core->build(); built.is_error()) {

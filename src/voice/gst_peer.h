@@ -25,8 +25,6 @@ struct AudioRoute {
 struct GstPeerOptions {
     AudioRoute route;
     std::map<int, double> mic_settings;
-    std::map<std::string, double> volumes;
-    bool deafened = false;
     // Runs a task on the session's executor; every event goes through it.
     std::function<void(std::function<void()>)> post;
     // Receives the live microphone chain while capturing (null when it stops), for settings and stats.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace lumetta::voice {
@@ -47,6 +48,9 @@ public:
     // Playback: a participant's volume (0..5, 1 by default) and silence for everything.
     virtual void set_volume(std::string const& identity, double volume) = 0;
     virtual void set_deafened(bool deafened) = 0;
+    // Moves the running call to other devices (a sound-server source and sink; null = the default):
+    // capture restarts on the new input, playback on the new output, and the call goes on.
+    virtual Result<void> set_route(std::optional<std::string> const& input, std::optional<std::string> const& output) = 0;
     // {rttMs, jitterMs, packetsLost, packetsReceived, bytesSent, bytesReceived, inputLevelDb, chain}.
     virtual void stats(std::function<void(Json)> done) = 0;
     virtual void close() = 0;

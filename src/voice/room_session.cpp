@@ -533,9 +533,30 @@ void RoomSession::make_media() {
     events.connection_state = [this, epoch](std::string state) { on_media_connection(epoch, state, true); };
     events.error = [this, epoch](std::string message) {
         if (epoch != m_media_epoch) return;
+        // Failed media carries nothing any more: a call that went on would only look connected.
+        journal("warn", "room.media_devices_error", {{"message", message}});
         emit({{"type", "error"}, {"message", message}});
+        if (m_phase == Phase::Connecting)
+            fail_connect(message);
+        else
+            finish(message, false);
     };
     m_media = m_deps.media(std::move(events));
+    for (auto const& [identity, volume] : m_volumes) m_media->set_volume(identity, volume);
+    m_media->set_deafened(m_deafened);
+}
+
+void RoomSession::set_volume(std::string const& identity, double volume) {
+    if (volume == 1.0)
+        m_volumes.erase(identity);
+    else
+        m_volumes[identity] = volume;
+    if (m_media) m_media->set_volume(identity, volume);
+}
+
+void RoomSession::set_deafened(bool deafened) {
+    m_deafened = deafened;
+    if (m_media) m_media->set_deafened(deafened);
 }
 
 void RoomSession::request_offer() {

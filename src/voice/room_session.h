@@ -54,8 +54,12 @@ public:
     // Answers {sid} once the unit has published the microphone track.
     void publish_microphone(std::function<void(Result<Json>)> done);
     Result<void> set_microphone_muted(bool muted);
-    // The media peer of the call, or null between calls (volumes, devices, statistics).
+    // The media peer of the call, or null between calls (devices, statistics).
     MediaPeer* media() { return m_media.get(); }
+    // Playback, kept for every later call too: a participant's volume (0..5, 1 by default), and
+    // silence for everyone while deafened.
+    void set_volume(std::string const& identity, double volume);
+    void set_deafened(bool deafened);
     // The local participant's level from the microphone chain's detector; 0 when quiet.
     void set_local_speaking(double level);
     std::string const& identity() const { return m_identity; }
@@ -127,6 +131,8 @@ private:
     std::map<std::string, Participant> m_participants;  // by participant sid
     std::map<std::string, std::string> m_mid_to_track;
     std::map<std::string, double> m_speakers;  // remote sid → level
+    std::map<std::string, double> m_volumes;   // by identity
+    bool m_deafened = false;
     double m_local_level = 0;
 
     bool m_offer_in_flight = false;

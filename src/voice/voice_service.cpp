@@ -75,8 +75,6 @@ struct VoiceService::Impl {
     // Read and written on the io thread only.
     AudioRoute route;
     std::map<int, double> mic_settings;
-    std::map<std::string, double> volumes;
-    bool deafened = false;
     std::shared_ptr<MicProcessor> chain;
 
     Impl(AppHandle& app_, EnvReader const& env) : app(app_) {
@@ -93,8 +91,6 @@ struct VoiceService::Impl {
             GstPeerOptions options;
             options.route = route;
             options.mic_settings = mic_settings;
-            options.volumes = volumes;
-            options.deafened = deafened;
             options.post = [this](std::function<void()> task) { net::post(io, std::move(task)); };
             options.on_chain = [this](std::shared_ptr<MicProcessor> live) {
                 net::post(io, [this, live] { chain = live; });
@@ -178,8 +174,7 @@ Result<Json> VoiceService::set_microphone_muted(bool muted) {
 
 Result<Json> VoiceService::set_deafened(bool deafened) {
     return m_impl->run([&]() -> Result<Json> {
-        m_impl->deafened = deafened;
-        if (auto* media = m_impl->session->media()) media->set_deafened(deafened);
+        m_impl->session->set_deafened(deafened);
         return Json(nullptr);
     });
 }
@@ -187,8 +182,7 @@ Result<Json> VoiceService::set_deafened(bool deafened) {
 Result<Json> VoiceService::set_participant_volume(std::string const& identity, double volume) {
     if (!std::isfinite(volume) || volume < 0 || volume > 5) return make_error("a volume is a number from 0 to 5");
     return m_impl->run([&]() -> Result<Json> {
-        m_impl->volumes[identity] = volume;
-        if (auto* media = m_impl->session->media()) media->set_volume(identity, volume);
+        m_impl->session->set_volume(identity, volume);
         return Json(nullptr);
     });
 }
@@ -204,8 +198,20 @@ Result<Json> VoiceService::list_devices() {
 }
 
 Result<Json> VoiceService::set_devices(std::optional<std::string> input, std::optional<std::string> output) {
+    // A device the sound server does not have would only fail once the call runs on it.
+    if (input || output) {
+        Json const devices = list_audio_devices();
+        auto const known = [](Json const& list, std::string const& id) {
+            for (auto const& d : list)
+                if (d.value("id", "") == id) return true;
+            return false;
+        };
+        if (input && !known(devices["inputs"], *input)) return make_error("there is no microphone \"" + *input + "\"");
+        if (output && !known(devices["outputs"], *output)) return make_error("there is no sound output \"" + *output + "\"");
+    }
     return m_impl->run([&]() -> Result<Json> {
-        // The next capture and playback use them; a running call keeps its own until it is joined again.
+        // A running call moves to them at once; the next calls start on them.
+        if (auto* media = m_impl->session->media()) TRY(media->set_route(input, output));
         m_impl->route.input = input;
         m_impl->route.output = output;
         return Json(nullptr);

@@ -88,6 +88,8 @@ struct FakeMedia final : MediaPeer {
         std::string microphone;
         std::optional<bool> muted;
         std::map<std::string, double> volumes;
+        std::optional<bool> deafened;
+        std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> routes;
         bool closed = false;
         Events events;
     };
@@ -113,7 +115,11 @@ struct FakeMedia final : MediaPeer {
     }
     void set_microphone_muted(bool m) override { log.muted = m; }
     void set_volume(std::string const& identity, double v) override { log.volumes[identity] = v; }
-    void set_deafened(bool) override {}
+    void set_deafened(bool d) override { log.deafened = d; }
+    Result<void> set_route(std::optional<std::string> const& input, std::optional<std::string> const& output) override {
+        log.routes.emplace_back(input, output);
+        return {};
+    }
     void stats(std::function<void(Json)> done) override { done(Json::object()); }
     void close() override { log.closed = true; }
     Log& log;
@@ -680,3 +686,68 @@ TEST(VoiceSession, UnreadableMessagesAreJournaledNotFatal) {
 }
 
 }  // namespace
+
+TEST(VoiceSession, VolumesAndDeafenReachEveryCallsPlayback) {
+    Call call;
+    // Chosen before the call: the media made for it starts with them.
+    call.session.set_volume("alice", 0.0);
+    call.session.set_volume("bob", 2.5);
+    call.session.set_deafened(true);
+    call.connect_with_alice();
+    EXPECT_EQ(call.media.volumes, (std::map<std::string, double>{{"alice", 0.0}, {"bob", 2.5}}));
+    EXPECT_EQ(call.media.deafened, true);
+    EXPECT_EQ(call.media.owners, (std::map<std::string, std::string>{{"0", "alice"}})) << "alice's voice arrives on section 0";
+
+    // During the call they change at once; back to 1 is the default again.
+    call.session.set_deafened(false);
+    call.session.set_volume("alice", 1.0);
+    EXPECT_EQ(call.media.deafened, false);
+    EXPECT_EQ(call.media.volumes["alice"], 1.0);
+
+    // A full rejoin makes new media, which gets what is chosen now, not what was chosen first.
+    livekit::SignalResponse leave;
+    leave.mutable_leave()->set_action(livekit::LeaveRequest::RECONNECT);
+    call.deliver(leave);
+    call.clock.advance(0);
+    call.join({participant("PA_alice", "alice", {{"TR_a", false}})});
+    ASSERT_EQ(call.media_made, 2);
+    EXPECT_EQ(call.media.volumes, (std::map<std::string, double>{{"bob", 2.5}}));
+    EXPECT_EQ(call.media.deafened, false);
+}
+
+TEST(VoiceSession, FailedMediaEndsTheCallAndSaysWhy) {
+    struct Case {
+        char const* name;
+        bool connected_first;
+    };
+    for (auto const& c : {Case{"while connected", true}, Case{"while joining", false}}) {
+        SCOPED_TRACE(c.name);
+        Call call;
+        if (c.connected_first) {
+            call.connect_with_alice();
+        } else {
+            call.session.connect("ws://127.0.0.1:7880", "tok.en", [&](Result<Json> r) { call.connected = std::move(r); });
+            call.join();
+        }
+        SocketRecord& socket = call.wire.last();
+        auto const failed = call.media.events.error;
+        failed("The microphone stopped working: Disconnected: No such entity");
+        EXPECT_EQ(call.of_type("error").back()["message"], "The microphone stopped working: Disconnected: No such entity");
+        EXPECT_EQ(call.of_type("state").back(),
+                  (Json{{"type", "state"}, {"state", "disconnected"}, {"reason", "The microphone stopped working: Disconnected: No such entity"}}));
+        EXPECT_EQ(call.session.phase_name(), "disconnected");
+        EXPECT_TRUE(call.media.closed);
+        EXPECT_TRUE(socket.closed);
+        EXPECT_TRUE(call.journaled("room.media_devices_error"));
+        if (c.connected_first) {
+            EXPECT_TRUE(call.journaled("room.disconnected"));
+        } else {
+            ASSERT_TRUE(call.connected && call.connected->is_error());
+            EXPECT_EQ(call.connected->error(), "The microphone stopped working: Disconnected: No such entity");
+        }
+        // The failed media's later errors belong to no call.
+        size_t const n = call.events.size();
+        failed("again");
+        EXPECT_EQ(call.events.size(), n);
+    }
+}

@@ -1,6 +1,7 @@
 // The host's call engine against the test forwarding unit: two engines (driven through
 // voice_probe, with test tones instead of a sound server) join one room, each hears the other's
-// tone, speaking and mute reach the other side, a moderator mute reaches its publisher, a dropped
+// tone (at the volume given to its sender, silent while deafened), speaking and mute reach the
+// other side, a moderator mute reaches its publisher, a dropped
 // signalling socket resumes, and leaving clears the other side's view.
 import { test, after, before } from "node:test";
 import assert from "node:assert/strict";
@@ -124,6 +125,15 @@ function dominantHz(path, seconds = 10) {
   return { hz: best.hz, rms };
 }
 
+// Polls what a file shows until `check` holds.
+async function poll(check, what, ms = 15_000) {
+  const deadline = Date.now() + ms;
+  while (!check()) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
 before(async () => {
   dir = mkdtempSync(join(tmpdir(), "lumetta-voice-engine-"));
   unit = await startForwardingUnit({ apiKey, apiSecret, departureMs: 8_000 });
@@ -155,6 +165,20 @@ test("two host engines talk through the forwarding unit", { timeout: 150_000 }, 
     await ann.event((e) => e.type === "speaking" && e.speakers.some((s) => s.identity === "ben"), "ben speaking at ann");
     await ben.event((e) => e.type === "speaking" && e.speakers.some((s) => s.identity === "ann"), "ann speaking at ben");
     await ann.event((e) => e.type === "speaking" && e.speakers.some((s) => s.identity === "ann"), "ann's own speaking");
+    // What ben plays of ann follows the volume he gives her, and deafen silences everyone.
+    const benPlays = () => dominantHz(ben.wav, 0.3).rms;
+    await poll(() => benPlays() > 0.01, "ann heard at ben");
+    const atOne = benPlays();
+    await ben.call("volume ann 3");
+    await poll(() => benPlays() > atOne * 1.5, `ann louder at ben than ${atOne}`);
+    await ben.call("volume ann 0");
+    await poll(() => benPlays() < 0.001, "ann silent at ben at volume 0");
+    await ben.call("volume ann 1");
+    await poll(() => benPlays() > 0.01, "ann heard at ben again");
+    await ben.call("deafen 1");
+    await poll(() => benPlays() < 0.001, "nothing played while deafened");
+    await ben.call("deafen 0");
+    await poll(() => benPlays() > 0.01, "ann heard after undeafening");
     const stats = await ben.call("stats");
     assert.ok(stats.packetsReceived > 0, JSON.stringify(stats));
     assert.ok(stats.bytesSent > 0, JSON.stringify(stats));

@@ -9,16 +9,16 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { createServer, type ViteDevServer } from "vite";
-import { chromium, type Browser, type Page } from "playwright-core";
-import { startCommunityServer, type CommunityServer } from "../../../testing/community-server/server.mjs";
-import { startForwardingUnit, type ForwardingUnit } from "../../../testing/forwarding-unit/unit.mjs";
+import type { Browser, Page } from "playwright-core";
+import type { CommunityServer } from "../../../testing/community-server/server.mjs";
+import type { ForwardingUnit } from "../../../testing/forwarding-unit/unit.mjs";
 import type { VoiceControls } from "../../../testing/community-server/voice.mjs";
-import { chromiumPath } from "./browser";
-import { callPageInit, dominantTone, onboardAndJoinServer, writeToneWav } from "./callPages";
+import { callBrowser, dominantTone, listedIn, onboardAndJoinServer, startCallServers, until, writeToneWav, type CallServers } from "./callPages";
 
 const TONES = { ann: 440, bob: 700 } as const;
 type Name = keyof typeof TONES;
 
+let servers: CallServers;
 let server: CommunityServer;
 let voice: VoiceControls;
 let unit: ForwardingUnit;
@@ -29,18 +29,10 @@ const browsers: Browser[] = [];
 const pages = {} as Record<Name, Page>;
 let lounge: string;
 
-async function until(what: string, check: () => boolean | Promise<boolean>, timeoutMs = 20_000) {
-  const deadline = Date.now() + timeoutMs;
-  while (!(await check())) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
 const other = (name: Name): Name => (name === "ann" ? "bob" : "ann");
 const journal = (page: Page) => page.evaluate(() => (window.__LUMETTA_JOURNAL_TEST__ ?? []) as { lvl: string; ev: string; d?: Record<string, unknown> }[]);
 const events = async (page: Page, name: string) => (await journal(page)).filter((e) => e.ev === name);
-const listed = (page: Page) => page.locator(`[data-testid="channel-row"][data-channel-id="${lounge}"] ~ [data-testid="voice-participant"] [data-testid="participant-name"]`).allInnerTexts();
+const listed = (page: Page) => listedIn(page, lounge);
 const loungeRow = (page: Page) => page.locator(`[data-testid="channel-row"][data-channel-id="${lounge}"]`);
 const panel = (page: Page) => page.getByTestId("voice-connected-panel");
 
@@ -55,11 +47,8 @@ async function hears(listener: Name, speaker: Name) {
 
 beforeAll(async () => {
   scratch = mkdtempSync(join(tmpdir(), "lumetta-call-"));
-  server = await startCommunityServer();
-  voice = server.voice as VoiceControls;
-  unit = await startForwardingUnit({ apiKey: voice.unit.apiKey, apiSecret: voice.unit.apiSecret });
-  voice.setLivekitUrl(unit.url);
-  lounge = String([...server.chat.model.channels.values()].find((c: { type: string }) => c.type === "voice")!.id);
+  servers = await startCallServers();
+  ({ server, voice, unit, lounge } = servers);
   vite = await createServer({
     root: join(__dirname, "../.."),
     configFile: join(__dirname, "../../vite.config.ts"),
@@ -72,25 +61,9 @@ beforeAll(async () => {
   for (const name of Object.keys(TONES) as Name[]) {
     const wav = join(scratch, `${name}.wav`);
     writeToneWav(wav, TONES[name]);
-    const browser = await chromium.launch({
-      executablePath: chromiumPath(),
-      headless: true,
-      args: [
-        ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []),
-        "--use-fake-device-for-media-stream",
-        "--use-fake-ui-for-media-stream",
-        `--use-file-for-fake-audio-capture=${wav}`,
-        "--allow-loopback-in-peer-connection",
-        "--autoplay-policy=no-user-gesture-required",
-        "--auto-select-desktop-capture-source=Entire screen",
-        "--disable-gpu",
-        "--no-first-run",
-      ],
-    });
+    const { browser, page } = await callBrowser(wav, ["--allow-loopback-in-peer-connection", "--auto-select-desktop-capture-source=Entire screen"]);
     browsers.push(browser);
-    const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 } });
-    await context.addInitScript(callPageInit);
-    pages[name] = await context.newPage();
+    pages[name] = page;
   }
   await onboardAndJoinServer(pages.ann, pageUrl, server, "ann", server.chat.ownerToken);
   await onboardAndJoinServer(pages.bob, pageUrl, server, "bob");
@@ -99,8 +72,7 @@ beforeAll(async () => {
 afterAll(async () => {
   for (const browser of browsers) await browser.close();
   await vite?.close();
-  await unit?.close();
-  await server?.close();
+  await servers?.close();
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 

@@ -1,9 +1,13 @@
-// What the call tests do to each page: an identity on the local server, a generated tone for
-// the fake microphone, a record of the page's peer connections, and a tone meter on what
-// arrives through them.
+// What the call tests share: the local server with the forwarding unit as its voice, a Chromium
+// whose fake microphone plays a generated tone, and what they do to each page: an identity on the
+// local server, a record of the page's peer connections, and a tone meter on what arrives
+// through them.
 import { writeFileSync } from "node:fs";
-import type { Page } from "playwright-core";
-import type { CommunityServer } from "../../../testing/community-server/server.mjs";
+import { chromium, type Browser, type Page } from "playwright-core";
+import { startCommunityServer, type CommunityServer } from "../../../testing/community-server/server.mjs";
+import { startForwardingUnit, type ForwardingUnit } from "../../../testing/forwarding-unit/unit.mjs";
+import type { VoiceControls } from "../../../testing/community-server/voice.mjs";
+import { chromiumPath } from "./browser";
 
 declare global {
   interface Window {
@@ -119,3 +123,65 @@ export async function onboardAndJoinServer(page: Page, pageUrl: string, server: 
   }
   await page.locator('[data-testid="channel-row"]').first().waitFor({ timeout: 20_000 });
 }
+
+export interface CallServers {
+  server: CommunityServer;
+  voice: VoiceControls;
+  unit: ForwardingUnit;
+  /** The id of the server's voice channel "Lounge". */
+  lounge: string;
+  close(): Promise<void>;
+}
+
+/** The local community server whose voice runs on a test forwarding unit. */
+export async function startCallServers(): Promise<CallServers> {
+  const server = await startCommunityServer();
+  const voice = server.voice as VoiceControls;
+  const unit = await startForwardingUnit({ apiKey: voice.unit.apiKey, apiSecret: voice.unit.apiSecret });
+  voice.setLivekitUrl(unit.url);
+  const lounge = String([...server.chat.model.channels.values()].find((c: { type: string }) => c.type === "voice")!.id);
+  return {
+    server,
+    voice,
+    unit,
+    lounge,
+    async close() {
+      await unit.close();
+      await server.close();
+    },
+  };
+}
+
+/** A headless Chromium whose microphone plays `wav`, with one page set up by `callPageInit`. */
+export async function callBrowser(wav: string, extraArgs: string[] = []): Promise<{ browser: Browser; page: Page }> {
+  const browser = await chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args: [
+      ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []),
+      "--use-fake-device-for-media-stream",
+      "--use-fake-ui-for-media-stream",
+      `--use-file-for-fake-audio-capture=${wav}`,
+      "--autoplay-policy=no-user-gesture-required",
+      "--disable-gpu",
+      "--no-first-run",
+      ...extraArgs,
+    ],
+  });
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 } });
+  await context.addInitScript(callPageInit);
+  return { browser, page: await context.newPage() };
+}
+
+/** Waits for `check` to hold, failing with `what` after `timeoutMs`. */
+export async function until(what: string, check: () => boolean | Promise<boolean>, timeoutMs = 30_000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await check())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+/** The names a page lists under the voice channel `channel`. */
+export const listedIn = (page: Page, channel: string) =>
+  page.locator(`[data-testid="channel-row"][data-channel-id="${channel}"] ~ [data-testid="voice-participant"] [data-testid="participant-name"]`).allInnerTexts();

@@ -10,24 +10,25 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
-import { chromium, type Browser, type Page } from "playwright-core";
-import { startCommunityServer, type CommunityServer } from "../../../testing/community-server/server.mjs";
-import { startForwardingUnit, type ForwardingUnit } from "../../../testing/forwarding-unit/unit.mjs";
-import type { VoiceControls } from "../../../testing/community-server/voice.mjs";
+import type { Browser, Page } from "playwright-core";
+import type { CommunityServer } from "../../../testing/community-server/server.mjs";
+import type { ForwardingUnit } from "../../../testing/forwarding-unit/unit.mjs";
 import { click, onboardAndJoin, saveScreenshot, step } from "../../../tests/e2e/host/pageSteps.mjs";
 import { startHostSession, type HostSession } from "../../../tests/e2e/host/webdriver.mjs";
-import { chromiumPath, servePage } from "./browser";
-import { callPageInit, dominantTone, onboardAndJoinServer, writeToneWav } from "./callPages";
+import { servePage } from "./browser";
+import { callBrowser, dominantTone, listedIn, onboardAndJoinServer, startCallServers, until, writeToneWav, type CallServers } from "./callPages";
 import { goertzelPower } from "./fixtures/toneMeter";
 
 // The host's tone comes from the sound server's sine source (host_call.sh), the browser's from its fake capture.
 const HOST_TONE = Number(process.env.LUMETTA_HOST_TONE ?? 440);
 const BROWSER_TONE = 700;
-const TONES = [HOST_TONE, BROWSER_TONE];
+// A second microphone of the sound server, chosen in the call panel while the call runs.
+const SECOND_TONE = 550;
+const TONES = [HOST_TONE, BROWSER_TONE, SECOND_TONE];
 const SINK_MONITOR = process.env.LUMETTA_HOST_SINK_MONITOR ?? "lumetta_out.monitor";
 
+let servers: CallServers;
 let server: CommunityServer;
-let voice: VoiceControls;
 let unit: ForwardingUnit;
 let site: { url: string; close: () => Promise<void> };
 let browser: Browser;
@@ -36,13 +37,8 @@ let host: HostSession;
 let scratch: string;
 let lounge: string;
 
-async function until(what: string, check: () => boolean | Promise<boolean>, timeoutMs = 30_000) {
-  const deadline = Date.now() + timeoutMs;
-  while (!(await check())) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
+let secondSource: number | null = null;
+const pactl = (...args: string[]) => spawnSync("pactl", args, { encoding: "utf8", timeout: 10_000 });
 
 /** The strongest of the tones in a second of what the host plays, or null while it plays silence. */
 function hostHears(): number | null {
@@ -97,19 +93,19 @@ const hostSeesMuted = (name: string) =>
     `return [...document.querySelectorAll('[data-testid="voice-participant"]')].some((p) => p.textContent.includes(arguments[0]) && p.querySelector('[aria-label="Muted"]'));`,
     [name],
   );
-const bobListed = () =>
-  bob.locator(`[data-testid="channel-row"][data-channel-id="${lounge}"] ~ [data-testid="voice-participant"] [data-testid="participant-name"]`).allInnerTexts();
+const bobListed = () => listedIn(bob, lounge);
 const bobPanel = () => bob.getByTestId("voice-connected-panel");
 const annAtUnit = () => unit.participants(lounge).find((p) => p.identity === "ann");
 
 beforeAll(async () => {
   scratch = mkdtempSync(join(tmpdir(), "lumetta-host-call-"));
-  server = await startCommunityServer();
-  voice = server.voice as VoiceControls;
-  unit = await startForwardingUnit({ apiKey: voice.unit.apiKey, apiSecret: voice.unit.apiSecret });
-  voice.setLivekitUrl(unit.url);
-  lounge = String([...server.chat.model.channels.values()].find((c: { type: string }) => c.type === "voice")!.id);
+  servers = await startCallServers();
+  ({ server, unit, lounge } = servers);
   site = await servePage();
+
+  const loaded = pactl("load-module", "module-sine-source", "source_name=lumetta_second", `frequency=${SECOND_TONE}`, "rate=48000");
+  if (loaded.status !== 0) throw new Error(`the second microphone did not load: ${loaded.stderr}`);
+  secondSource = Number(loaded.stdout.trim());
 
   host = await startHostSession(process.env.LUMETTA_BINARY!);
   // As in the browser tests: the voice activity detector holds back a steady tone, which is no speech.
@@ -120,22 +116,7 @@ beforeAll(async () => {
 
   const wav = join(scratch, "bob.wav");
   writeToneWav(wav, BROWSER_TONE);
-  browser = await chromium.launch({
-    executablePath: chromiumPath(),
-    headless: true,
-    args: [
-      ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []),
-      "--use-fake-device-for-media-stream",
-      "--use-fake-ui-for-media-stream",
-      `--use-file-for-fake-audio-capture=${wav}`,
-      "--autoplay-policy=no-user-gesture-required",
-      "--disable-gpu",
-      "--no-first-run",
-    ],
-  });
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 } });
-  await context.addInitScript(callPageInit);
-  bob = await context.newPage();
+  ({ browser, page: bob } = await callBrowser(wav));
   await onboardAndJoinServer(bob, site.url + "/", server, "bob");
 }, 180_000);
 
@@ -143,8 +124,8 @@ afterAll(async () => {
   await host?.close();
   await browser?.close();
   await site?.close();
-  await unit?.close();
-  await server?.close();
+  await servers?.close();
+  if (secondSource !== null) pactl("unload-module", String(secondSource));
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
@@ -211,6 +192,71 @@ test("mute reaches both sides, and unmuting brings the voice back", async () => 
 const hostPanelButton = (s: HostSession, name: string) =>
   s.execute(`return [...document.querySelectorAll('[data-testid="voice-connected-panel"] button')].some((b) => b.textContent.trim() === arguments[0]);`, [name]);
 
+// A control of the host's window, pressed as the user would.
+const hostPress = (name: string) => step(host, name, (s) => click(s, name, '[data-testid="voice-connected-panel"]'));
+
+/** Chooses the first of the call panel's microphones whose label has `text` ("Default" for the default). */
+async function chooseHostMicrophone(text: string) {
+  await step(host, "the Mic menu open", (s) => s.execute(`const b = document.querySelector('[data-testid="mic-picker"] button'); b?.click(); return !!b;`));
+  await step(host, `the microphone ${text} chosen`, (s) =>
+    s.execute(
+      `const item = [...document.querySelectorAll('[data-testid="mic-picker"] [role="menuitemcheckbox"]')].find((i) => i.textContent.includes(arguments[0]));
+       item?.click();
+       return !!item;`,
+      [text],
+    ),
+  );
+}
+
+/** Sets bob's volume in the host window's participant menu (a right click on bob in the channel list). */
+async function setHostVolumeOfBob(volume: number) {
+  await step(host, "bob's participant menu", (s) =>
+    s.execute(
+      `const row = [...document.querySelectorAll('[data-testid="voice-participant"]')].find((p) => p.textContent.includes("bob"));
+       if (!row) return false;
+       const r = row.getBoundingClientRect();
+       row.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: r.left + 10, clientY: r.top + 5, button: 2 }));
+       return !!document.querySelector('input[aria-label="Volume"]');`,
+    ),
+  );
+  await host.execute(
+    `const input = document.querySelector('input[aria-label="Volume"]');
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, String(arguments[0]));
+     input.dispatchEvent(new Event("input", { bubbles: true }));
+     input.dispatchEvent(new Event("change", { bubbles: true }));`,
+    [volume],
+  );
+  await host.execute(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));`);
+}
+
+test("bob's volume at 0 and deafen silence him in what the host plays; each comes back", async () => {
+  await until("the host playing bob", () => hostHears() === BROWSER_TONE);
+  await setHostVolumeOfBob(0);
+  await until("the host playing nothing of bob at volume 0", () => hostHears() === null);
+  await saveScreenshot(host, "host-call-volume-zero");
+  await setHostVolumeOfBob(1);
+  await until("the host playing bob at volume 1", () => hostHears() === BROWSER_TONE);
+
+  await hostPress("Deafen");
+  await until("the host playing nothing while deafened", () => hostHears() === null);
+  await hostPress("Undeafen");
+  await until("the host playing bob after undeafening", () => hostHears() === BROWSER_TONE);
+  // Deafening turned the microphone off, and undeafening leaves it off.
+  await hostPress("Unmute");
+  await until("bob hearing the host again", async () => (await dominantTone(bob, TONES)) === HOST_TONE);
+});
+
+test("another microphone chosen during the call is what bob hears, without leaving the call", async () => {
+  const joins = unit.attempts().length;
+  await chooseHostMicrophone(String(SECOND_TONE));
+  await until("bob hearing the second microphone", async () => (await dominantTone(bob, TONES)) === SECOND_TONE);
+  expect(await hostConnected()).toBe(true);
+  await saveScreenshot(host, "host-call-second-microphone");
+  await chooseHostMicrophone("Default");
+  await until("bob hearing the default microphone again", async () => (await dominantTone(bob, TONES)) === HOST_TONE);
+  expect(unit.attempts().length).toBe(joins);
+});
+
 test("a dropped signalling socket of the host is resumed and the call goes on", async () => {
   const before = unit.attempts().length;
   expect(unit.dropSignal("ann")).toBe(true);
@@ -229,4 +275,28 @@ test("leaving clears the voice state on both sides", async () => {
   await until("the host playing nothing", () => hostHears() === null);
   expect([...server.chat.model.voice.get(lounge)!.participants]).toEqual(["bob"]);
   await saveScreenshot(host, "host-call-left");
+});
+
+test("the sound server going away ends the host's call, and the window says why", async () => {
+  await step(host, "a double press on Lounge again", (s) =>
+    s.execute(
+      `const row = [...document.querySelectorAll('[data-testid="channel-row"]')].find((r) => r.textContent.trim() === "Lounge");
+       if (!row) return false;
+       row.click();
+       row.click();
+       return true;`,
+    ),
+  );
+  await step(host, "the call connected again", hostConnected, 30_000);
+  await until("bob hearing the host", async () => (await dominantTone(bob, TONES)) === HOST_TONE);
+  // A source that goes away is not enough: the sound server moves its streams to another one.
+  expect(pactl("exit").status).toBe(0);
+  secondSource = null;
+  await step(host, "the call panel gone", async (s) => !(await s.execute(`return !!document.querySelector('[data-testid="voice-connected-panel"]');`)));
+  await step(host, "the toast saying why", (s) =>
+    s.execute(`return [...document.querySelectorAll('[data-testid="toast"]')].some((t) => /stopped working: /.test(t.textContent));`),
+  );
+  await saveScreenshot(host, "host-call-sound-server-gone");
+  await until("bob's list without ann", async () => (await bobListed()).join() === "bob");
+  expect(hostJournal("room.media_devices_error")).toMatch(/stopped working: /);
 });
