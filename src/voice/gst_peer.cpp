@@ -457,7 +457,7 @@ struct Core : std::enable_shared_from_this<Core> {
                 gst_bin_remove(GST_BIN(self->pipeline), old);
                 gst_object_unref(old);
             }
-            GstElement* fresh = self->make_speaker(swap->second);
+            GstElement* fresh = self->make_speaker(swap->second, true);
             bool ok = fresh != nullptr;
             if (fresh) {
                 gst_bin_add(GST_BIN(self->pipeline), fresh);
@@ -485,12 +485,12 @@ struct Core : std::enable_shared_from_this<Core> {
         return source;
     }
 
-    GstElement* make_speaker(std::optional<std::string> const& output) {
+    GstElement* make_speaker(std::optional<std::string> const& output, bool running = false) {
         bool const headless = options.route.test_tone_hz.has_value();
         GstElement* sink = make(headless ? "fakesink" : "pulsesink", "speaker");
         if (!sink) return nullptr;
         // Added to a running pipeline, a sink must not wait for a preroll that a live pipeline never gives.
-        g_object_set(sink, "async", FALSE, nullptr);
+        if (running) g_object_set(sink, "async", FALSE, nullptr);
         if (headless)
             g_object_set(sink, "sync", TRUE, nullptr);
         else if (output)

@@ -277,7 +277,7 @@ test("leaving clears the voice state on both sides", async () => {
   await saveScreenshot(host, "host-call-left");
 });
 
-test("the sound server going away ends the host's call, and the window says why", async () => {
+test("the sound server cutting the host off ends its call, and the window says why", async () => {
   await step(host, "a double press on Lounge again", (s) =>
     s.execute(
       `const row = [...document.querySelectorAll('[data-testid="channel-row"]')].find((r) => r.textContent.trim() === "Lounge");
@@ -290,12 +290,16 @@ test("the sound server going away ends the host's call, and the window says why"
   await step(host, "the call connected again", hostConnected, 30_000);
   await until("bob hearing the host", async () => (await dominantTone(bob, TONES)) === HOST_TONE);
   // A source that goes away is not enough: the sound server moves its streams to another one.
-  expect(pactl("exit").status).toBe(0);
+  // Every client's connection cut is.
+  const unix = pactl("list", "short", "modules").stdout.split("\n").find((l) => l.includes("module-native-protocol-unix"));
+  expect(unix).toBeDefined();
+  spawnSync("pactl", ["unload-module", unix!.split("\t")[0]!], { timeout: 10_000 });
   secondSource = null;
-  await step(host, "the call panel gone", async (s) => !(await s.execute(`return !!document.querySelector('[data-testid="voice-connected-panel"]');`)));
   await step(host, "the toast saying why", (s) =>
     s.execute(`return [...document.querySelectorAll('[data-testid="toast"]')].some((t) => /stopped working: /.test(t.textContent));`),
   );
+  await step(host, "the call panel offering Join", (s) => hostPanelButton(s, "Join"));
+  expect(await hostConnected()).toBe(false);
   await saveScreenshot(host, "host-call-sound-server-gone");
   await until("bob's list without ann", async () => (await bobListed()).join() === "bob");
   expect(hostJournal("room.media_devices_error")).toMatch(/stopped working: /);
