@@ -166,7 +166,14 @@ test("two host engines talk through the forwarding unit", { timeout: 150_000 }, 
     await ben.event((e) => e.type === "speaking" && e.speakers.some((s) => s.identity === "ann"), "ann speaking at ben");
     await ann.event((e) => e.type === "speaking" && e.speakers.some((s) => s.identity === "ann"), "ann's own speaking");
     // What ben plays of ann follows the volume he gives her, and deafen silences everyone.
-    const benPlays = () => dominantHz(ben.wav, 0.3).rms;
+    // The level of the last 0.3 s written, or NaN before the file has any sound (never "silent").
+    const benPlays = () => {
+      try {
+        return dominantHz(ben.wav, 0.3).rms;
+      } catch {
+        return NaN;
+      }
+    };
     await poll(() => benPlays() > 0.01, "ann heard at ben");
     const atOne = benPlays();
     await ben.call("volume ann 3");
