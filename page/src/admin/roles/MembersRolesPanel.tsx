@@ -17,13 +17,13 @@ const STATUS_BADGES: Record<string, string> = { owner: "#e53e3e", member: "#68d3
 
 function RolePicker(props: { roles: EditableRole[]; onPick: (role: EditableRole) => void; floating: (element: HTMLElement | null) => void; floatingProps: Record<string, unknown> }) {
   return (
-    <div ref={props.floating} role="listbox" className="role-picker member-role-picker" {...props.floatingProps}>
+    <div ref={props.floating} role="listbox" className="role-picker roles-member-role-picker" {...props.floatingProps}>
       {props.roles.length === 0 ? (
         <div className="role-picker-empty">No roles to add</div>
       ) : (
         props.roles.map((role) => (
           <button key={role.id} type="button" role="option" aria-selected={false} onClick={() => props.onPick(role)} className="role-picker-option">
-            <span className="admin-dot member-role-dot" style={{ background: role.color }} />
+            <span className="admin-dot roles-member-role-dot" style={{ background: role.color }} />
             {role.name}
           </button>
         ))
@@ -57,47 +57,47 @@ function MemberRow(props: {
       onContextMenu={onContextMenu}
       onMouseEnter={() => setHover(true)}
       onMouseLeave={() => setHover(false)}
-      className="member-role-row"
+      className="roles-member-role-row"
     >
-      <button type="button" onClick={openCard} aria-label={`Profile of ${name}`} className="member-avatar-button">
+      <button type="button" onClick={openCard} aria-label={`Profile of ${name}`} className="roles-member-avatar-button">
         {member.avatarUrl ? (
-          <img src={member.avatarUrl} alt="" width={32} height={32} className="member-avatar" />
+          <img src={member.avatarUrl} alt="" width={32} height={32} className="roles-member-avatar" />
         ) : (
-          <span className="member-avatar member-initial">
+          <span className="roles-member-avatar roles-member-initial">
             {[...name][0]?.toUpperCase()}
           </span>
         )}
       </button>
-      <button type="button" onClick={openCard} className="member-name">
+      <button type="button" onClick={openCard} className="roles-member-name">
         {name}
       </button>
-      <div className="member-roles">
+      <div className="roles-member-roles">
         {member.role && member.role !== "admin" && STATUS_BADGES[member.role] && (
-          <span className="member-badge member-status" style={{ background: STATUS_BADGES[member.role] }}>
+          <span className="roles-member-badge roles-member-status" style={{ background: STATUS_BADGES[member.role] }}>
             {member.role}
           </span>
         )}
         {(member.customRoles ?? []).map((role) => (
-          <span key={role.id} className="member-badge member-role" style={{ borderColor: role.color ?? "#8b8b8b", color: role.color ?? "#8b8b8b" }}>
+          <span key={role.id} className="roles-member-badge roles-member-role" style={{ borderColor: role.color ?? "#8b8b8b", color: role.color ?? "#8b8b8b" }}>
             {role.name}
             <button
               type="button"
               title={`Remove ${role.name} role`}
               aria-label={`Remove ${role.name} role`}
               onClick={() => props.onRemove(member, role.id)}
-              className="member-role-remove"
+              className="roles-member-role-remove"
             >
               ×
             </button>
           </span>
         ))}
-        <span className="member-add-role">
+        <span className="roles-member-add-role">
           <button
             ref={picker.refs.setReference}
             type="button"
             title="Add role"
             {...picker.getReferenceProps({ onClick: () => setPicking((open) => !open) })}
-            className="member-badge member-add-role-button"
+            className="roles-member-badge roles-member-add-role-button"
           >
             + Add role
           </button>
@@ -120,7 +120,7 @@ function MemberRow(props: {
         type="button"
         title="More actions"
         onClick={onContextMenu}
-        className={hover ? "member-more member-more-shown" : "member-more"}
+        className={hover ? "roles-member-more roles-member-more-shown" : "roles-member-more"}
       >
         <MoreVertical size={16} />
       </button>
@@ -169,8 +169,8 @@ export function MembersRolesPanel(props: { serverUrl: string }) {
 
   return (
     <div>
-      <h2 className="admin-title members-title">Members & Roles</h2>
-      <div className="admin-note members-count">
+      <h2 className="admin-title roles-members-title">Members & Roles</h2>
+      <div className="admin-note roles-members-count">
         {members === null ? "Loading…" : `${members.length} ${members.length === 1 ? "member" : "members"}`}
       </div>
       <ErrorLine text={error} />

@@ -47,32 +47,32 @@ function OpenDialog(props: ServerSettingsDialogProps) {
       onDismiss={onClose}
       escapeCloses
       zIndex={105000}
-      className="settings-layer"
+      className="server-settings-layer"
       testId="server-settings"
-      backdropClassName="settings-backdrop"
+      backdropClassName="server-settings-backdrop"
       backdropTestId="server-settings-backdrop"
     >
-      <div {...panelProps} role="dialog" aria-modal="true" aria-label="Server Settings" className="settings-panel">
-        <nav className="settings-nav">
-          <div className="settings-nav-title">Server Settings</div>
+      <div {...panelProps} role="dialog" aria-modal="true" aria-label="Server Settings" className="server-settings-panel">
+        <nav className="server-settings-nav">
+          <div className="server-settings-nav-title">Server Settings</div>
           {tabs.map((id) => (
             <button
               key={id}
               type="button"
               aria-current={id === shown ? "page" : undefined}
               onClick={() => setSelected(id)}
-              className="settings-tab"
+              className="server-settings-tab"
             >
               {tabLabel(id)}
             </button>
           ))}
-          <div className="settings-nav-gap" />
-          {version && <div className="settings-version">Server version {version}</div>}
+          <div className="server-settings-nav-gap" />
+          {version && <div className="server-settings-version">Server version {version}</div>}
         </nav>
-        <main className="settings-main">
-          {View ? <View key={shown} serverUrl={serverUrl} /> : <div className="settings-none">You don’t have access to any server settings.</div>}
+        <main className="server-settings-main">
+          {View ? <View key={shown} serverUrl={serverUrl} /> : <div className="server-settings-none">You don’t have access to any server settings.</div>}
         </main>
-        <button type="button" aria-label="Close" onClick={onClose} className="settings-close">
+        <button type="button" aria-label="Close" onClick={onClose} className="server-settings-close">
           <X size={16} />
         </button>
       </div>
