@@ -2,10 +2,6 @@
 import type { ReactNode } from "react";
 import "./admin.css";
 
-export const GREEN = "var(--success, #30a46c)";
-export const RED = "var(--danger, #e5484d)";
-export const MUTED = "var(--placeholderColor, #999)";
-
 export function TabHeading(props: { title: string; text?: ReactNode }) {
   return (
     <div className="admin-heading">
