@@ -193,6 +193,47 @@ describe("roles", () => {
   });
 });
 
+describe("dialogs of the server menu and the member list", () => {
+  test("Escape closes the emoji manager, but not the join requests, a moderation dialog or a channel's access; the menu shows who waits", async () => {
+    asOwner();
+    const member = server.chat.createUser({ username: "mo" });
+    const lobby = await ok(owner.call("POST", "/channels", { name: "lobby", type: "text" }));
+    const menuDialog = (name: "emoji" | "join-requests") => page.evaluate(([url, which]) => window.adminHarness.openMenuDialog(url, which), [server.url, name] as const);
+
+    await menuDialog("emoji");
+    const emoji = page.getByRole("dialog", { name: "Server Emojis" });
+    await emoji.waitFor();
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("placeholder"))).toBe("e.g. pogchamp");
+    await page.keyboard.press("Escape");
+    await emoji.waitFor({ state: "detached" });
+
+    await menuDialog("join-requests");
+    const requests = page.getByRole("dialog", { name: "Join Requests" });
+    await page.getByText("No pending requests").waitFor();
+    await page.keyboard.press("Escape");
+    expect(await requests.isVisible()).toBe(true);
+    await page.getByTestId("join-requests-backdrop").click({ position: { x: 10, y: 10 } });
+    await requests.waitFor({ state: "detached" });
+
+    await page.evaluate(([url, key]) => window.adminHarness.openModeration(url, "timeout", key, "mo"), [server.url, member.publicKey] as const);
+    const timeout = page.getByRole("dialog", { name: "Timeout mo" });
+    await timeout.waitFor();
+    await page.keyboard.press("Escape");
+    expect(await timeout.isVisible()).toBe(true);
+    await harness.close();
+
+    await page.evaluate(([url, id, key]) => window.adminHarness.openChannelAccess(url, id, key), [server.url, String(lobby.id), viewerKey] as const);
+    const access = page.getByRole("dialog", { name: "Who can access #lobby" });
+    await access.waitFor();
+    await page.keyboard.press("Escape");
+    expect(await access.isVisible()).toBe(true);
+    await harness.close();
+
+    await page.evaluate((url) => window.adminHarness.openServerMenu(url, 3), server.url);
+    expect(await page.getByTestId("join-request-badge").textContent()).toBe("3");
+  });
+});
+
 describe("member pane", () => {
   test("lists the server's bots and webhooks before the offline members; pressing one opens its card", async () => {
     asOwner();
