@@ -164,9 +164,9 @@ try {
   const line = (name, ours, baseline, unit, digits, count) =>
     console.log(`${name}: host ${ours.toFixed(digits)} ${unit}, Chromium ${baseline.toFixed(digits)} ${unit}, ratio ${(ours / baseline).toFixed(2)} (${count})`);
   line("host call click mouth-to-ear, host → unit → Chromium, median", median(figures.hostOut), median(figures.twinOut), "ms", 0,
-    `${figures.hostOut.length} and ${figures.twinOut.length} of ${expected} clicks`);
+    `${figures.hostOut.length} and ${figures.twinOut.length} clicks matched, ${expected} sent each`);
   line("host call click mouth-to-ear, Chromium → unit → host, median", median(figures.hostIn), median(figures.twinIn), "ms", 0,
-    `${figures.hostIn.length} and ${figures.twinIn.length} of ${expected} clicks`);
+    `${figures.hostIn.length} and ${figures.twinIn.length} clicks matched, ${expected} sent each`);
   const spread = (xs) => `${(Math.min(...xs) * 100).toFixed(1)}–${(Math.max(...xs) * 100).toFixed(1)} %`;
   line("host call processor share of one core, in the call, median of rounds", median(figures.hostCpu) * 100, median(figures.twinCpu) * 100, "%", 1,
     `${ROUNDS} rounds each, host ${spread(figures.hostCpu)}, Chromium ${spread(figures.twinCpu)}`);
