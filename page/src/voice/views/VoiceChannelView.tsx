@@ -16,6 +16,7 @@ import { menuContainer } from "../../core/widgets/layers";
 import { ShareStill } from "./ShareStill";
 import { cameraRequestSize, tileGrid } from "./tileGrid";
 import { VoiceTuningPanel } from "./VoiceTuningPanel";
+import { MediaButtons } from "./MediaButtons";
 import "./voice.css";
 
 export const VIEW_ONLY_HEADER = "View only: you can see who is connected, but you can't join.";
@@ -368,16 +369,7 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
           <CallButton disabled={controls.deafenLocked} onClick={controls.toggleDeafen}>
             {controls.isDeafened ? "Undeafen" : "Deafen"}
           </CallButton>
-          {controls.canUseCamera && (
-            <CallButton onClick={controls.toggleCamera}>
-              {controls.isCameraOn ? "Turn camera off" : "Turn camera on"}
-            </CallButton>
-          )}
-          {controls.canShareScreen && (
-            <CallButton onClick={controls.toggleScreenShare}>
-              {controls.isScreenSharing ? "Stop sharing screen" : "Share screen"}
-            </CallButton>
-          )}
+          <MediaButtons controls={controls} />
           <CallButton onClick={() => setTuningOpen(!tuningOpen)}>
             Voice tuning
           </CallButton>

@@ -10,6 +10,7 @@ import { CallStats } from "./CallStats";
 import { FloatingSpeakerTile } from "./FloatingSpeakerTile";
 import { MicPicker } from "./MicPicker";
 import { registerVoiceSettings } from "./registerVoiceSettings";
+import { MediaButtons } from "./MediaButtons";
 import "./voice.css";
 
 // The tuning panel loads when first opened.
@@ -161,16 +162,7 @@ function CallBody({ serverUrl, channelId }: { serverUrl: string; channelId: stri
           <CallButton onClick={() => setStatsOpen(!statsOpen)}>
             Stats
           </CallButton>
-          {controls.canUseCamera && (
-            <CallButton onClick={controls.toggleCamera}>
-              {controls.isCameraOn ? "Turn camera off" : "Turn camera on"}
-            </CallButton>
-          )}
-          {controls.canShareScreen && (
-            <CallButton onClick={controls.toggleScreenShare}>
-              {controls.isScreenSharing ? "Stop sharing screen" : "Share screen"}
-            </CallButton>
-          )}
+          <MediaButtons controls={controls} />
           <CallButton tone="leave" onClick={controls.leave}>
             Leave
           </CallButton>
