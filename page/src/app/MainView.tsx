@@ -5,7 +5,7 @@ import { IntegrationCards, MemberModerationMenu, ServerSidebarHeader } from "../
 import { MainScreen, ServerAdminViewsProvider, VoiceRowCallProvider, WatchCameraSlotProvider, type ServerAdminViews } from "../chat";
 import { provideCallControls } from "../core/callControls";
 import { UserInteractionProvider } from "../core/UserInteractionProvider";
-import { VoiceConnectedPanel, VoiceMenuVolume, voiceCallControls, voiceRowCall, WatchCameraTiles } from "../voice";
+import { VoiceConnectedPanel, VoiceMenuVolume, voiceCallControls, voiceRowCall } from "../voice";
 import { registerProfileCardControls } from "../admin/profileCardControls";
 import { AppDialogs } from "./AppDialogs";
 import { ChannelView } from "./ChannelViews";
@@ -15,6 +15,8 @@ import { lazyView } from "./lazyView";
 const ProfileCard = lazy(() => import("../chat/settings/ProfileCard").then((module) => ({ default: module.ProfileCard })));
 
 const ServerSettingsDialog = lazyView(() => import("../admin/serverSettings/ServerSettingsDialog").then((m) => m.ServerSettingsDialog));
+// The call's cameras beside a watch party load with the watch party's view.
+const WatchCameraTiles = lazyView(() => import("../voice/views/WatchCameraTiles").then((m) => m.WatchCameraTiles));
 const StoredChannelAccessDialog = lazyView(() =>
   import("../admin/channelAccess/StoredChannelAccessDialog").then((m) => m.StoredChannelAccessDialog),
 );

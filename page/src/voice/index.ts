@@ -3,4 +3,3 @@ export { VoiceConnectedPanel } from "./views/VoiceConnectedPanel";
 export { voiceCallControls } from "./call/keyControls";
 export { VoiceMenuVolume } from "./views/ParticipantVolume";
 export { voiceRowCall } from "./views/voiceRowCall";
-export { WatchCameraTiles } from "./views/WatchCameraTiles";

@@ -118,13 +118,12 @@ describe("ServerMenuDialogs", () => {
     ["join-requests", "Join Requests"],
     ["upcoming-events", "Upcoming events"],
     ["emoji", "Server Emojis"],
-  ] as const)("%s opens %s alone", (open, title) => {
+  ] as const)("%s opens %s alone once its code has loaded", async (open, title) => {
     api.on("GET /members/pending", { body: [] });
     api.on("GET /events", { body: [] });
     api.on("GET /emojis", { body: { upToDate: true } });
     api.on("GET /server-settings", { body: {} });
     render(<ServerMenuDialogs open={open} onClose={() => {}} serverUrl={S} serverName="Test" channels={channels} currentChannelId={null} />);
-    expect(screen.getAllByRole("dialog")).toHaveLength(1);
-    expect(screen.getByRole("dialog").getAttribute("aria-label")).toBe(title);
+    expect((await screen.findAllByRole("dialog")).map((d) => d.getAttribute("aria-label"))).toEqual([title]);
   });
 });

@@ -1,8 +1,9 @@
 // The dialogs of the dialog store that this folder owns: settings, keyboard shortcuts and
 // the profile editor. The application version is read once. Each dialog loads when first
 // opened; nothing shows meanwhile.
-import { lazy, Suspense, useEffect, useState, type ReactNode } from "react";
+import { lazy, Suspense, useEffect, useState } from "react";
 import { appVersion, isDesktopHost } from "../../core/hostBridge";
+import { OnceOpened } from "../../core/widgets";
 import type { SettingsSection } from "./settingsCatalogue";
 import { useUiStore } from "./uiStore";
 
@@ -31,13 +32,6 @@ export function useAppVersion(): string {
     };
   }, []);
   return version;
-}
-
-/** Its children from the first time `open` is true on. */
-function OnceOpened({ open, children }: { open: boolean; children: ReactNode }) {
-  const [opened, setOpened] = useState(open);
-  if (open && !opened) setOpened(true);
-  return opened ? <Suspense fallback={null}>{children}</Suspense> : null;
 }
 
 export function SettingsDialogs(props: { extraSettingsSections?: readonly SettingsSection[] }) {

@@ -21,3 +21,4 @@ export { CallButton, type CallButtonProps } from "./CallButton";
 export { Button, buttonClass, type ButtonProps, type ButtonSize, type ButtonTone } from "./Button";
 export { ErrorLine, SavedLine } from "./ErrorLine";
 export { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
+export { OnceOpened } from "./OnceOpened";
