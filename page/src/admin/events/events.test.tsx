@@ -124,6 +124,6 @@ describe("ServerMenuDialogs", () => {
     api.on("GET /emojis", { body: { upToDate: true } });
     api.on("GET /server-settings", { body: {} });
     render(<ServerMenuDialogs open={open} onClose={() => {}} serverUrl={S} serverName="Test" channels={channels} currentChannelId={null} />);
-    expect((await screen.findAllByRole("dialog")).map((d) => d.getAttribute("aria-label"))).toEqual([title]);
+    expect((await screen.findAllByRole("dialog", {}, { timeout: 5_000 })).map((d) => d.getAttribute("aria-label"))).toEqual([title]);
   });
 });

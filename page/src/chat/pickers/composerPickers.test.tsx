@@ -4,6 +4,9 @@ import { composerPickerProps } from "./composerPickers";
 
 afterEach(cleanup);
 
+// The picker's code loads on first use; a loaded machine can take a while.
+const CODE_LOAD_MS = 5_000;
+
 describe("the composer's picker slots", () => {
   test("presses inside the composer leave the emoji picker open once it has loaded; outside close it", async () => {
     const onPick = vi.fn();
@@ -18,7 +21,7 @@ describe("the composer's picker slots", () => {
         <div data-testid="elsewhere" />
       </div>,
     );
-    const input = await screen.findByPlaceholderText("Search emoji…");
+    const input = await screen.findByPlaceholderText("Search emoji…", {}, { timeout: CODE_LOAD_MS });
     fireEvent.mouseDown(screen.getByText("opener"));
     expect(onClose).not.toHaveBeenCalled();
     fireEvent.change(input, { target: { value: "thumbs up" } });

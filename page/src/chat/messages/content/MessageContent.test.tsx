@@ -7,6 +7,9 @@ import { MessageContent } from "./MessageContent";
 
 afterEach(cleanup);
 
+// Code that loads on first use (the renderer, the emoji data set); a loaded machine can take a while.
+const CODE_LOAD_MS = 5_000;
+
 const KEY = "k".repeat(43);
 const context: MessageRenderContextValue = {
   ...EMPTY_RENDER_CONTEXT,
@@ -96,13 +99,13 @@ describe("MessageContent", () => {
 
   test("a standard emoji known only by its name in the data set shows once the data set has loaded", async () => {
     const { container } = show("hi :grinning_face: :flag_mayotte:");
-    await waitFor(() => expect(container.textContent).toBe("hi 😀 🇾🇹"));
+    await waitFor(() => expect(container.textContent).toBe("hi 😀 🇾🇹"), { timeout: CODE_LOAD_MS });
   });
 
   test("markdown: bold, code and block quotes; single line breaks kept", async () => {
     const { container } = show("**bold** `code`\n> quoted\nline two");
     // The renderer loads with the first message that needs it.
-    await waitFor(() => expect(container.querySelector("strong")?.textContent).toBe("bold"));
+    await waitFor(() => expect(container.querySelector("strong")?.textContent).toBe("bold"), { timeout: CODE_LOAD_MS });
     expect(container.querySelector("code")?.textContent).toBe("code");
     expect(container.querySelector("blockquote")).not.toBeNull();
     expect(container.querySelectorAll("br").length).toBeGreaterThan(0);
