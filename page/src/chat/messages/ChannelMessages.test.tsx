@@ -181,7 +181,8 @@ describe("ChannelMessages", () => {
     await waitFor(() => expect(rows()).toHaveLength(1));
     fireEvent.mouseEnter(rows()[0]!);
     fireEvent.click(screen.getByLabelText("Add reaction"));
-    const panel = await screen.findByRole("dialog", { name: "Add reaction" });
+    // The picker's code loads when it first opens; a loaded machine can take a while.
+    const panel = await screen.findByRole("dialog", { name: "Add reaction" }, { timeout: 5_000 });
     const cell = await waitFor(() => panel.querySelector<HTMLButtonElement>("button.lm-emoji-cell")!);
     fireEvent.click(cell);
     const reacted = () => calls.find((c) => c.path === "/messages/1/react");
