@@ -42,10 +42,7 @@ export function ChannelHeader(props: {
 }) {
   const latency = useConnectionQuality(props.serverUrl);
   return (
-    <header
-      data-testid="channel-header"
-      className="channel-header"
-    >
+    <header data-testid="channel-header" className="channel-header">
       <div className="channel-header-name">{props.channel ? `# ${props.channel.name}` : ""}</div>
       {props.channel?.description && (
         <div className="channel-header-topic">

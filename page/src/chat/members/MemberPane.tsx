@@ -104,9 +104,7 @@ function MemberRow({ serverUrl, member, status, dimmed }: { serverUrl: string; m
         {member.avatarUrl ? (
           <img src={member.avatarUrl} alt="" width={32} height={32} className="member-avatar-picture" />
         ) : (
-          <span
-            className="member-avatar-initial"
-          >
+          <span className="member-avatar-initial">
             {[...name][0]?.toUpperCase()}
           </span>
         )}

@@ -17,10 +17,7 @@ type Loaded = { ok: true; value: MemberBanner } | { ok: false; error: string } |
 
 function Preview({ src }: { src: string | null }) {
   return (
-    <div
-      data-testid="banner-preview"
-      className="banner-preview"
-    >
+    <div data-testid="banner-preview" className="banner-preview">
       {src ? <img src={src} alt="" className="banner-preview-picture" /> : "No banner"}
     </div>
   );
