@@ -1,11 +1,10 @@
 // Creating or changing a bot: its name, what it does with messages, the channels it may use
 // and at what level, and its server-wide rights. Access that reads everything is confirmed first.
 import { useRef, useState, type ReactNode } from "react";
-import { Button, ErrorLine, ModalDialog } from "../../core/widgets";
+import { Button, ErrorLine, ModalDialog, TextField } from "../../core/widgets";
 import type { Channel } from "../../core/store/appStore";
 import { toBotInfo, type BotInfo } from "../integrations";
 import { BotPicture } from "../integrations/BotMarks";
-import { inputStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
 import { SelectField } from "../events/SelectField";
 import {
   BOT_ACCESS_LEVELS,
@@ -43,7 +42,7 @@ function Check(props: { label: string; checked: boolean; disabled?: boolean; onC
         <input type="checkbox" checked={props.checked} disabled={props.disabled} onChange={(e) => props.onChange(e.target.checked)} />
         {props.label}
       </label>
-      {props.help && <div style={{ ...mutedTextStyle, marginLeft: 22 }}>{props.help}</div>}
+      {props.help && <div className="muted-text" style={{ marginLeft: 22 }}>{props.help}</div>}
     </div>
   );
 }
@@ -159,7 +158,7 @@ export function BotEditor(props: BotEditorProps) {
             <Check label="I trust whoever runs this bot with those messages." checked={trusted} onChange={setTrusted} />
           </>
         )}
-        <div style={mutedTextStyle}>Everyone in the channel is told, in the channel itself, that the bot can read it.</div>
+        <div className="muted-text">Everyone in the channel is told, in the channel itself, that the bot can read it.</div>
         <ErrorLine text={saveError} />
         <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
           <Button onClick={() => setReview(null)} disabled={saving}>
@@ -191,24 +190,24 @@ export function BotEditor(props: BotEditorProps) {
             }}
           />
         </div>
-        <div style={mutedTextStyle}>Optional. Stored on this server as a small square image.</div>
+        <div className="muted-text">Optional. Stored on this server as a small square image.</div>
         <ErrorLine text={pictureError} />
 
         <label style={fieldLabel}>
           Name
-          <input value={name} maxLength={32} placeholder="Scout" onChange={(e) => setName(e.target.value)} style={inputStyle} />
-          <span style={mutedTextStyle}>People mention it as @name. Letters, numbers and underscores.</span>
+          <TextField compact value={name} maxLength={32} placeholder="Scout" onChange={(e) => setName(e.target.value)} />
+          <span className="muted-text">People mention it as @name. Letters, numbers and underscores.</span>
           <ErrorLine text={errors.name ?? null} />
         </label>
         <label style={fieldLabel}>
           What does it do with messages?
-          <textarea value={purpose} maxLength={280} rows={2} placeholder="Answers rule questions; keeps nothing." onChange={(e) => setPurpose(e.target.value)} style={inputStyle} />
-          <span style={mutedTextStyle}>Required. Every member sees this on the bot’s card.</span>
+          <textarea value={purpose} maxLength={280} rows={2} placeholder="Answers rule questions; keeps nothing." onChange={(e) => setPurpose(e.target.value)} className="text-field text-field-compact" />
+          <span className="muted-text">Required. Every member sees this on the bot’s card.</span>
           <ErrorLine text={errors.purpose ?? null} />
         </label>
         <label style={fieldLabel}>
           Description
-          <input value={description} maxLength={280} placeholder="Optional" onChange={(e) => setDescription(e.target.value)} style={inputStyle} />
+          <TextField compact value={description} maxLength={280} placeholder="Optional" onChange={(e) => setDescription(e.target.value)} />
           <ErrorLine text={errors.description ?? null} />
         </label>
         <Check
@@ -218,9 +217,9 @@ export function BotEditor(props: BotEditorProps) {
           help="Tick this if the bot passes message text to an outside AI service. Members see it on the bot’s card. Lumetta can’t check it, so it is a statement for whoever runs the bot to be held to."
         />
 
-        <div style={sectionTitleStyle}>Channels</div>
-        <div style={mutedTextStyle}>A bot can only see the channels you list here, and only from now on. The default, “Answers when mentioned”, is what an assistant needs.</div>
-        {textChannels.length === 0 && <div style={mutedTextStyle}>There are no text channels yet.</div>}
+        <div className="section-title">Channels</div>
+        <div className="muted-text">A bot can only see the channels you list here, and only from now on. The default, “Answers when mentioned”, is what an assistant needs.</div>
+        {textChannels.length === 0 && <div className="muted-text">There are no text channels yet.</div>}
         {textChannels.map((channel) => {
           const id = String(channel.id);
           const choice = choices[id];
@@ -238,7 +237,7 @@ export function BotEditor(props: BotEditorProps) {
                   options={BOT_ACCESS_LEVELS.map((l) => ({ value: l.id, label: l.label }))}
                 />
               </div>
-              <div style={mutedTextStyle}>{level.help}</div>
+              <div className="muted-text">{level.help}</div>
               {readsEverything(choice.level) && <div style={{ color: WARNING, fontSize: 13 }}>{READ_EVERYTHING_WARNING}</div>}
               {choice.level !== "none" &&
                 (alreadyHistory ? (
@@ -255,7 +254,7 @@ export function BotEditor(props: BotEditorProps) {
           );
         })}
 
-        <div style={sectionTitleStyle}>Server-wide</div>
+        <div className="section-title">Server-wide</div>
         <Check
           label="Can see the member list"
           checked={seesMembers}

@@ -1,6 +1,5 @@
 // A new bot token, shown once, with a sample call that posts as the bot.
 import { Button } from "../../core/widgets";
-import { mutedTextStyle } from "../../core/widgets/formParts";
 import { SecretPanel, useCopied } from "../webhooks/SecretPanel";
 
 export function sampleBotCall(serverUrl: string, token: string, channelId: string | null): string {
@@ -31,7 +30,7 @@ export function BotTokenPanel(props: { serverUrl: string; botName: string; token
       <div>
         <Button onClick={() => void copy(example)}>{copied ? "Copied!" : "Copy example"}</Button>
       </div>
-      <div style={mutedTextStyle}>{`Messages for the bot arrive on ${props.serverUrl.replace(/\/+$/, "")}/bot/v1/events (server-sent events).`}</div>
+      <div className="muted-text">{`Messages for the bot arrive on ${props.serverUrl.replace(/\/+$/, "")}/bot/v1/events (server-sent events).`}</div>
     </SecretPanel>
   );
 }

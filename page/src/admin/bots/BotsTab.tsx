@@ -7,7 +7,6 @@ import { groupBotGrants, reloadIntegrations, toBotList, type BotInfo, type Grant
 import { BotBadge, BotPicture } from "../integrations/BotMarks";
 import { channelGroupsApi } from "../channelAccess/channelGroupsApi";
 import { Button, ConfirmDialog, ErrorLine } from "../../core/widgets";
-import { listRowStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
 import { BotEditor } from "./BotEditor";
 import { botsApi, errorOf, isBotsDisabled, tokenOf } from "./botsApi";
 import { BotTokenPanel } from "./BotTokenPanel";
@@ -118,7 +117,7 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
   return (
     <div data-testid="bots-tab" style={{ display: "flex", flexDirection: "column", gap: 8 }}>
       <h2 style={{ margin: 0, fontSize: 20 }}>Bots</h2>
-      <div style={mutedTextStyle}>
+      <div className="muted-text">
         Programs that read and post in channels you choose — a helper that answers questions, a feed, a logger. A bot has its own name, a BOT badge, and a token; it is not a member and cannot be messaged.
       </div>
       <div style={{ border: `1px solid ${WARNING}`, borderRadius: 8, padding: 12, display: "flex", flexDirection: "column", gap: 6, fontSize: 13 }}>
@@ -133,7 +132,7 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
       {enabled === false && (
         <div style={{ border: "1px solid var(--borderColor, #333)", borderRadius: 8, padding: 12, display: "flex", flexDirection: "column", gap: 6 }}>
           <div style={{ fontWeight: 700 }}>Bots are off on this server</div>
-          <div style={mutedTextStyle}>
+          <div className="muted-text">
             Nothing can connect as a bot until bots are allowed. Turning them on doesn’t add any — every bot, and every channel it can see, is still your choice.
           </div>
           {mayManageServer ? (
@@ -143,7 +142,7 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
               </Button>
             </div>
           ) : (
-            <div style={mutedTextStyle}>Someone with the Server Settings permission has to allow them first.</div>
+            <div className="muted-text">Someone with the Server Settings permission has to allow them first.</div>
           )}
         </div>
       )}
@@ -160,7 +159,7 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
       <ErrorLine text={error} />
 
       {forbidden ? (
-        <div style={mutedTextStyle}>You need the Manage Bots permission to see this.</div>
+        <div className="muted-text">You need the Manage Bots permission to see this.</div>
       ) : (
         <>
           {token && (
@@ -171,13 +170,13 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
               New bot
             </Button>
           </div>
-          <div style={sectionTitleStyle}>Existing bots</div>
+          <div className="section-title">Existing bots</div>
           {bots === null ? (
-            <div role="status" aria-label="Loading" style={mutedTextStyle}>
+            <div role="status" aria-label="Loading" className="muted-text">
               Loading…
             </div>
           ) : bots.length === 0 ? (
-            <div style={mutedTextStyle}>No bots yet.</div>
+            <div className="muted-text">No bots yet.</div>
           ) : (
             bots.map((bot) => {
               const lines = groupBotGrants(bot.grants, channelName);
@@ -188,7 +187,7 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
               ].filter((s): s is string => s !== null);
               const held = busy.has(bot.id);
               return (
-                <div key={bot.id} data-testid="bot-row" style={{ ...listRowStyle, alignItems: "flex-start" }}>
+                <div key={bot.id} data-testid="bot-row" className="list-row" style={{ alignItems: "flex-start" }}>
                   <BotPicture avatar={bot.avatar} size={36} />
                   <div style={{ flex: 1, display: "flex", flexDirection: "column", gap: 2, fontSize: 13 }}>
                     <div style={{ display: "flex", gap: 6, alignItems: "center", fontWeight: 700 }}>
@@ -197,8 +196,8 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
                       {!bot.enabled && <BotBadge text="DISABLED" />}
                     </div>
                     <div>{bot.purpose}</div>
-                    {sentences.length ? sentences.map((s) => <div key={s}>{s}</div>) : <div style={mutedTextStyle}>No channel access.</div>}
-                    <div style={mutedTextStyle}>{`${bot.sendsToExternalAi ? "Sends chat to an external AI service · " : ""}created by ${bot.createdByName || "someone"}`}</div>
+                    {sentences.length ? sentences.map((s) => <div key={s}>{s}</div>) : <div className="muted-text">No channel access.</div>}
+                    <div className="muted-text">{`${bot.sendsToExternalAi ? "Sends chat to an external AI service · " : ""}created by ${bot.createdByName || "someone"}`}</div>
                   </div>
                   <div style={{ display: "flex", gap: 6, flexWrap: "wrap", justifyContent: "flex-end" }}>
                     <Button disabled={held} onClick={() => setEditing({ bot })}>

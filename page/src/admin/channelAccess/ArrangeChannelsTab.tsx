@@ -9,7 +9,6 @@ import { channelGroupsApi, writeFailure } from "./channelGroupsApi";
 import { ChannelTypeIcon } from "./ChannelTypeIcon";
 import { GROUPS_FORBIDDEN } from "./GroupsSection";
 import { Button, ErrorLine, SavedLine } from "../../core/widgets";
-import { mutedTextStyle } from "../../core/widgets/formParts";
 
 type Drag = { kind: "group"; id: string } | { kind: "channel"; id: string };
 
@@ -76,7 +75,7 @@ export function ArrangeChannelsTab({ serverUrl }: { serverUrl: string }) {
     return (
       <div data-testid="arrange-channels-tab">
         <h2 style={{ margin: 0, fontSize: 20 }}>Arrange Channels</h2>
-        <div style={mutedTextStyle}>Arranging channels requires the Manage Channel Groups permission.</div>
+        <div className="muted-text">Arranging channels requires the Manage Channel Groups permission.</div>
       </div>
     );
   }
@@ -106,7 +105,7 @@ export function ArrangeChannelsTab({ serverUrl }: { serverUrl: string }) {
   return (
     <div data-testid="arrange-channels-tab" style={{ display: "flex", flexDirection: "column", gap: 8, userSelect: drag ? "none" : undefined }}>
       <h2 style={{ margin: 0, fontSize: 20 }}>Arrange Channels</h2>
-      <div style={mutedTextStyle}>
+      <div className="muted-text">
         Drag group headers to reorder groups. Drag channels to reorder them or move them into a different group. Nothing changes until you save.
       </div>
       {arrangement.map((group) => (
@@ -125,7 +124,7 @@ export function ArrangeChannelsTab({ serverUrl }: { serverUrl: string }) {
             {group.name}
           </div>
           <div ref={register(groupBodies.current, group.id)} style={{ padding: "0 10px 8px", minHeight: 28 }}>
-            {group.channelIds.length === 0 && <div style={mutedTextStyle}>Drop a channel here</div>}
+            {group.channelIds.length === 0 && <div className="muted-text">Drop a channel here</div>}
             {group.channelIds.map((id) => {
               const channel = channels.get(id);
               return (

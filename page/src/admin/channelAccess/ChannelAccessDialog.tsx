@@ -6,7 +6,6 @@ import type { Channel } from "../../core/store/appStore";
 import { adminRead, adminWrite } from "../adminRequest";
 import { accessChangeWarning, toChannelAccess, type ChannelAccess, type ChannelAccessDraft } from "./accessRules";
 import { ChannelAccessEditor } from "./ChannelAccessEditor";
-import { mutedTextStyle } from "../../core/widgets/formParts";
 
 export const ACCESS_SAVE_FAILED = "Could not save that.";
 
@@ -61,8 +60,8 @@ export function ChannelAccessDialog(props: { channel: Pick<Channel, "id" | "name
   }
 
   let body;
-  if (failed) body = <div style={mutedTextStyle}>You can't change who has access to this channel.</div>;
-  else if (!draft || !loaded) body = <div style={mutedTextStyle}>Loading…</div>;
+  if (failed) body = <div className="muted-text">You can't change who has access to this channel.</div>;
+  else if (!draft || !loaded) body = <div className="muted-text">Loading…</div>;
   else
     body = (
       <ChannelAccessEditor

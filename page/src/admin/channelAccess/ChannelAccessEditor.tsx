@@ -17,8 +17,7 @@ import {
   type ChannelAccessDraft,
   type Visibility,
 } from "./accessRules";
-import { Button } from "../../core/widgets";
-import { inputStyle, listRowStyle, mutedTextStyle } from "../../core/widgets/formParts";
+import { Button, TextField } from "../../core/widgets";
 
 export interface ChannelAccessEditorProps {
   serverUrl: string;
@@ -86,11 +85,11 @@ export function ChannelAccessEditor(props: ChannelAccessEditorProps) {
           </Button>
         </div>
       ) : (
-        <div style={mutedTextStyle}>{value.visibility === "private" ? "This channel is private." : "This channel is public."}</div>
+        <div className="muted-text">{value.visibility === "private" ? "This channel is private." : "This channel is public."}</div>
       )}
 
       {value.visibility === "private" ? (
-        <div style={mutedTextStyle}>Only the people and roles you list can see it. The owner can always see every channel.</div>
+        <div className="muted-text">Only the people and roles you list can see it. The owner can always see every channel.</div>
       ) : (
         <div style={{ display: "flex", flexDirection: "column", gap: 6 }}>
           <div style={{ fontWeight: 600 }}>{`Who can ${verb}?`}</div>
@@ -106,15 +105,15 @@ export function ChannelAccessEditor(props: ChannelAccessEditorProps) {
         <div data-testid="access-grants" style={{ display: "flex", flexDirection: "column", gap: 4 }}>
           <div style={{ fontWeight: 600 }}>{value.visibility === "private" ? "Who has access" : `Who can ${verb}`}</div>
           {props.creatorKey && (
-            <div style={listRowStyle}>
+            <div className="list-row">
               <span style={{ flex: 1 }}>{props.creatorKey === props.viewerKey ? "You" : "The creator"}</span>
-              <span style={mutedTextStyle}>{`${fullLabel} (always)`}</span>
+              <span className="muted-text">{`${fullLabel} (always)`}</span>
             </div>
           )}
           {entries.map((entry) => {
             const name = nameOf(entry);
             return (
-              <div key={`${entry.subjectType}:${entry.subjectId}`} style={listRowStyle}>
+              <div key={`${entry.subjectType}:${entry.subjectId}`} className="list-row">
                 <span style={{ flex: 1, whiteSpace: "pre" }}>{name}</span>
                 <Button onClick={() => onChange({ ...value, entries: value.entries.map((e) => (e === entry ? { ...e, level: nextLevel(type, e.level) } : e)) })}>
                   {accessLevelLabel(type, entry.level)}
@@ -129,9 +128,9 @@ export function ChannelAccessEditor(props: ChannelAccessEditorProps) {
             );
           })}
           {entries.length === 0 && !props.creatorKey && (
-            <div style={mutedTextStyle}>{value.visibility === "private" ? "Nobody yet: only you and the owner." : "Nobody chosen yet."}</div>
+            <div className="muted-text">{value.visibility === "private" ? "Nobody yet: only you and the owner." : "Nobody chosen yet."}</div>
           )}
-          <input aria-label="Add a person or a role" placeholder="Add a person or a role" value={query} onChange={(e) => setQuery(e.target.value)} style={inputStyle} />
+          <TextField compact aria-label="Add a person or a role" placeholder="Add a person or a role" value={query} onChange={(e) => setQuery(e.target.value)} />
           {suggestions.map((s) => (
             <Button
               key={`${s.subjectType}:${s.id}`}

@@ -6,7 +6,6 @@ import { adminRead, type WriteOutcome } from "../adminRequest";
 import { channelGroupsApi, type DeletedChannel, type DeletedChannelGroup, type DeletedList } from "./channelGroupsApi";
 import { DeletedChannelsSection, DeletedGroupsSection } from "./DeletedSections";
 import { GroupsSection } from "./GroupsSection";
-import { mutedTextStyle } from "../../core/widgets/formParts";
 
 export function channelRights(standing: PermissionStanding | null) {
   const owner = standing?.role === "owner";
@@ -54,7 +53,7 @@ export function ChannelsTab({ serverUrl }: { serverUrl: string }) {
   return (
     <div data-testid="channels-tab" style={{ display: "flex", flexDirection: "column", gap: 8 }}>
       <h2 style={{ margin: 0, fontSize: 20 }}>Channels</h2>
-      <div style={mutedTextStyle}>Organize channels into groups, and manage deleted channels and groups below.</div>
+      <div className="muted-text">Organize channels into groups, and manage deleted channels and groups below.</div>
       <GroupsSection
         groups={groups}
         canManage={canManageGroups}

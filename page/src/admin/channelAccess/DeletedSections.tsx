@@ -4,7 +4,6 @@ import type { WriteOutcome } from "../adminRequest";
 import { plural, writeFailure, type DeletedChannel, type DeletedChannelGroup, type DeletedList } from "./channelGroupsApi";
 import { ChannelTypeIcon } from "./ChannelTypeIcon";
 import { Button, ConfirmDialog, ErrorLine } from "../../core/widgets";
-import { listRowStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
 
 const who = (name: string | undefined) => name || "someone no longer here";
 const when = (time: string) => {
@@ -50,11 +49,11 @@ function useRowWork(actions: RowActions, texts: Texts) {
 
 function Row(props: { icon?: ReactNode; name: string; detail: string; children: ReactNode }) {
   return (
-    <div data-testid="deleted-row" style={listRowStyle}>
+    <div data-testid="deleted-row" className="list-row">
       {props.icon}
       <div style={{ flex: 1, display: "flex", flexDirection: "column" }}>
         <span>{props.name}</span>
-        <span style={mutedTextStyle}>{props.detail}</span>
+        <span className="muted-text">{props.detail}</span>
       </div>
       {props.children}
     </div>
@@ -72,13 +71,13 @@ export function DeletedChannelsSection(props: { list: DeletedList<DeletedChannel
   const items = props.list?.items ?? [];
   return (
     <section>
-      <div style={sectionTitleStyle}>Deleted Channels</div>
-      <div style={mutedTextStyle}>
+      <div className="section-title">Deleted Channels</div>
+      <div className="muted-text">
         Deleted channels are kept with all of their messages until someone purges them. Restoring one brings its history back exactly as it was.
       </div>
       <ErrorLine text={work.error} />
       {items.length === 0 && props.list !== null && (
-        <div style={mutedTextStyle}>
+        <div className="muted-text">
           {props.list.forbidden ? "Viewing deleted channels requires the Delete Channels permission." : "No deleted channels."}
         </div>
       )}
@@ -134,13 +133,13 @@ export function DeletedGroupsSection(props: {
   const items = props.list?.items ?? [];
   return (
     <section>
-      <div style={sectionTitleStyle}>Deleted Channel Groups</div>
-      <div style={mutedTextStyle}>
+      <div className="section-title">Deleted Channel Groups</div>
+      <div className="muted-text">
         Deleting a group soft-deletes every channel that was in it too. Restoring the group brings it back empty — its channels come back on their own from the log above (or automatically, the moment any one of them is restored).
       </div>
       <ErrorLine text={work.error} />
       {items.length === 0 && props.list !== null && (
-        <div style={mutedTextStyle}>
+        <div className="muted-text">
           {props.list.forbidden ? "Viewing deleted channel groups requires the Manage Channel Groups permission." : "No deleted channel groups."}
         </div>
       )}

@@ -3,8 +3,7 @@ import { useState } from "react";
 import type { ChannelGroup } from "../../core/store/appStore";
 import type { WriteOutcome } from "../adminRequest";
 import { writeFailure } from "./channelGroupsApi";
-import { Button, ConfirmDialog, ErrorLine } from "../../core/widgets";
-import { inputStyle, listRowStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
+import { Button, ConfirmDialog, ErrorLine, TextField } from "../../core/widgets";
 
 export const GROUPS_FORBIDDEN = "You don't have permission to manage channel groups.";
 
@@ -55,28 +54,28 @@ export function GroupsSection(props: { groups: ChannelGroup[] | null; canManage:
 
   return (
     <section>
-      <div style={sectionTitleStyle}>Channel Groups</div>
+      <div className="section-title">Channel Groups</div>
       <ErrorLine text={error} />
       {props.groups === null ? (
-        <div role="status" aria-label="Loading" style={mutedTextStyle}>
+        <div role="status" aria-label="Loading" className="muted-text">
           Loading…
         </div>
       ) : props.groups.length === 0 ? (
-        <div style={mutedTextStyle}>No channel groups yet.</div>
+        <div className="muted-text">No channel groups yet.</div>
       ) : (
         props.groups.map((group) => {
           const busy = busyId === group.id;
           const isEditing = editing?.id === group.id;
           return (
-            <div key={group.id} data-testid="group-row" style={listRowStyle}>
+            <div key={group.id} data-testid="group-row" className="list-row">
               {isEditing ? (
-                <input
+                <TextField compact
                   autoFocus
                   aria-label="Group name"
                   value={editing.name}
                   onChange={(e) => setEditing({ id: group.id, name: e.target.value })}
                   onKeyDown={(e) => e.key === "Enter" && void saveRename(group)}
-                  style={{ ...inputStyle, flex: 1 }}
+                  style={{ flex: 1 }}
                 />
               ) : (
                 <span style={{ flex: 1 }}>{group.name}</span>
@@ -107,13 +106,13 @@ export function GroupsSection(props: { groups: ChannelGroup[] | null; canManage:
       )}
       {props.canManage && (
         <div style={{ display: "flex", gap: 8, marginTop: 8 }}>
-          <input
+          <TextField compact
             aria-label="New group name"
             placeholder="New group name..."
             value={newName}
             onChange={(e) => setNewName(e.target.value)}
             onKeyDown={(e) => e.key === "Enter" && void create()}
-            style={{ ...inputStyle, flex: 1 }}
+            style={{ flex: 1 }}
           />
           <Button tone="primary" onClick={() => void create()} disabled={!newName.trim() || creating}>
             {creating ? "Creating…" : "New Group"}

@@ -2,10 +2,9 @@
 // dialog store with a kind and an optional group.
 import { useEffect, useMemo, useState } from "react";
 import { ChannelAccessEditor } from "../channelAccess/ChannelAccessEditor";
-import { inputStyle, mutedTextStyle } from "../../core/widgets/formParts";
 import { useMyPermissions } from "../../core/permissions";
 import { useAppStore, type Channel } from "../../core/store/appStore";
-import { Button, ErrorLine, ModalDialog } from "../../core/widgets";
+import { Button, ErrorLine, ModalDialog, TextField } from "../../core/widgets";
 import { useIdentity } from "../../identity";
 import { useUiStore } from "../../chat";
 import { EMBED_PLACEHOLDER } from "../../core/channelRules";
@@ -76,30 +75,30 @@ export function CreateChannelDialog() {
   return (
     <ModalDialog open={open} onClose={() => ui.setShowCreateChannel(false)} title={dialogTitle(kind)} width={460}>
       <div data-testid="create-channel-dialog" style={{ display: "flex", flexDirection: "column", gap: 10 }}>
-        <input
+        <TextField compact
           aria-label="Channel name"
           placeholder={NAME_PLACEHOLDER}
           value={ui.newChannelName}
           autoFocus
           onChange={(event) => ui.setNewChannelName(event.target.value)}
           onKeyDown={onEnter}
-          style={inputStyle}
+          
         />
         {kind === "embed" && (
           <>
-            <input
+            <TextField compact
               aria-label="Page address"
               placeholder={EMBED_PLACEHOLDER}
               value={ui.newEmbedUrl}
               onChange={(event) => ui.setNewEmbedUrl(event.target.value)}
               onKeyDown={onEnter}
-              style={inputStyle}
+              
             />
-            <div style={mutedTextStyle}>{EMBED_NOTE}</div>
+            <div className="muted-text">{EMBED_NOTE}</div>
           </>
         )}
         {allowed.length === 0 ? (
-          <div style={mutedTextStyle}>{noPermissionText(kind)}</div>
+          <div className="muted-text">{noPermissionText(kind)}</div>
         ) : (
           draft &&
           serverUrl && (
@@ -114,7 +113,7 @@ export function CreateChannelDialog() {
             />
           )
         )}
-        {warning && <div style={{ ...mutedTextStyle, color: "#f5a524" }}>{warning}</div>}
+        {warning && <div className="muted-text" style={{ color: "#f5a524" }}>{warning}</div>}
         <ErrorLine text={error} />
         <Button tone="primary" onClick={() => void create()} disabled={disabled}>
           {warning ? "Create Anyway" : "Create Channel"}

@@ -1,7 +1,6 @@
 // Choose the square of a picture that becomes a 64 x 64 emoji.
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { Button } from "../../core/widgets";
-import { mutedTextStyle } from "../../core/widgets/formParts";
 import { initialSquare, moveSquare, naturalSquare, resizeSquare, shownSize, type Size, type Square } from "./cropMath";
 
 const EMOJI_SIDE = 64;
@@ -98,9 +97,9 @@ export function EmojiCropper(props: { picture: Blob; onConfirm: (cropped: Blob, 
         )}
       </div>
       <div className="cropper-side">
-        <span style={mutedTextStyle}>Preview</span>
+        <span className="muted-text">Preview</span>
         <canvas ref={preview} width={EMOJI_SIDE} height={EMOJI_SIDE} className="cropper-preview" />
-        <span style={mutedTextStyle}>64 × 64</span>
+        <span className="muted-text">64 × 64</span>
         <Button tone="primary" onClick={confirm} disabled={!square}>
           Confirm crop
         </Button>

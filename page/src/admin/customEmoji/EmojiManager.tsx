@@ -2,8 +2,7 @@
 import { useEffect, useRef, useState, type DragEvent } from "react";
 import { Trash2, X } from "lucide-react";
 import { useAppStore, type CustomEmoji } from "../../core/store/appStore";
-import { Button, ErrorLine } from "../../core/widgets";
-import { inputStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
+import { Button, ErrorLine, TextField } from "../../core/widgets";
 import { DialogLayer, panelProps } from "../../core/widgets/DialogLayer";
 import { EmojiCropper } from "./EmojiCropper";
 import { deleteEmoji, refreshEmojis, sanitizeEmojiName, uploadEmoji } from "./emojisApi";
@@ -80,9 +79,9 @@ export function EmojiManager(props: { serverUrl: string; onClose: () => void }) 
           </Button>
         </div>
 
-        <div style={sectionTitleStyle}>{`Existing emojis (${emojis.length})`}</div>
+        <div className="section-title">{`Existing emojis (${emojis.length})`}</div>
         {emojis.length === 0 ? (
-          <div style={mutedTextStyle}>No custom emojis yet.</div>
+          <div className="muted-text">No custom emojis yet.</div>
         ) : (
           <table className="emoji-table">
             <thead>
@@ -112,10 +111,10 @@ export function EmojiManager(props: { serverUrl: string; onClose: () => void }) 
           </table>
         )}
 
-        <div style={sectionTitleStyle}>Add new emoji</div>
+        <div className="section-title">Add new emoji</div>
         <label className="emoji-name-field">
           Name (letters, numbers, underscores)
-          <input value={name} maxLength={32} placeholder="e.g. pogchamp" onChange={(e) => setName(sanitizeEmojiName(e.target.value))} style={inputStyle} />
+          <TextField compact value={name} maxLength={32} placeholder="e.g. pogchamp" onChange={(e) => setName(sanitizeEmojiName(e.target.value))} />
         </label>
         {!picture ? (
           <div
@@ -129,7 +128,7 @@ export function EmojiManager(props: { serverUrl: string; onClose: () => void }) 
             className="emoji-drop"
           >
             <div>Drop an image here, or click to browse</div>
-            <div style={mutedTextStyle}>PNG · JPG · GIF · WebP · up to 8 MB</div>
+            <div className="muted-text">PNG · JPG · GIF · WebP · up to 8 MB</div>
             <input
               ref={chooser}
               type="file"

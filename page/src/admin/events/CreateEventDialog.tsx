@@ -1,11 +1,10 @@
 // Creating a server event: the channel it is posted in, its title and description, and its
 // start in the creator's own time zone.
 import { useEffect, useState } from "react";
-import { Button, ErrorLine, ModalDialog } from "../../core/widgets";
+import { Button, ErrorLine, ModalDialog, TextField } from "../../core/widgets";
 import type { Channel } from "../../core/store/appStore";
 import { canPostIn } from "../../core/channelRules";
 import { adminRead } from "../adminRequest";
-import { inputStyle, mutedTextStyle } from "../../core/widgets/formParts";
 import { createEvent, parseEventStart, tomorrowText } from "./eventsApi";
 import { SelectField } from "./SelectField";
 
@@ -81,30 +80,30 @@ export function CreateEventDialog(props: CreateEventDialogProps) {
       <div style={labelStyle}>
         Channel
         {eventsChannelId !== null ? (
-          <span style={mutedTextStyle}>{`# ${eventsChannelName} (set in Server Settings)`}</span>
+          <span className="muted-text">{`# ${eventsChannelName} (set in Server Settings)`}</span>
         ) : (
           <SelectField label="Channel" value={channelId} onChange={setChannelId} options={postable.map((c) => ({ value: String(c.id), label: `# ${c.name}` }))} />
         )}
       </div>
       <label style={labelStyle}>
         Title
-        <input autoFocus value={title} maxLength={100} placeholder="Raid night" onChange={(e) => setTitle(e.target.value)} style={inputStyle} />
+        <TextField compact autoFocus value={title} maxLength={100} placeholder="Raid night" onChange={(e) => setTitle(e.target.value)} />
       </label>
       <label style={labelStyle}>
         Description (optional)
-        <textarea value={description} maxLength={600} rows={3} placeholder="Bring snacks" onChange={(e) => setDescription(e.target.value)} style={inputStyle} />
+        <textarea value={description} maxLength={600} rows={3} placeholder="Bring snacks" onChange={(e) => setDescription(e.target.value)} className="text-field text-field-compact" />
       </label>
       <div style={{ display: "flex", gap: 8 }}>
         <label style={{ ...labelStyle, flex: 1 }}>
           Date (YYYY-MM-DD)
-          <input value={date} placeholder="2026-12-01" onChange={(e) => setDate(e.target.value)} style={inputStyle} />
+          <TextField compact value={date} placeholder="2026-12-01" onChange={(e) => setDate(e.target.value)} />
         </label>
         <label style={{ ...labelStyle, flex: 1 }}>
           Time (24h)
-          <input value={time} placeholder="20:00" onChange={(e) => setTime(e.target.value)} style={inputStyle} />
+          <TextField compact value={time} placeholder="20:00" onChange={(e) => setTime(e.target.value)} />
         </label>
       </div>
-      <div style={mutedTextStyle}>In your own time zone; everyone else sees it in theirs.</div>
+      <div className="muted-text">In your own time zone; everyone else sees it in theirs.</div>
       <ErrorLine text={error} />
       <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
         <Button onClick={props.onClose}>Cancel</Button>

@@ -2,7 +2,6 @@
 import { useCallback, useEffect, useState } from "react";
 import { Button, ErrorLine, ModalDialog } from "../../core/widgets";
 import { formatTimestampToken } from "../../core/timestamp";
-import { listRowStyle, mutedTextStyle } from "../../core/widgets/formParts";
 import { cancelEvent, fetchEvents, type ServerEvent } from "./eventsApi";
 
 export function UpcomingEventsDialog(props: { open: boolean; onClose: () => void; serverUrl: string }) {
@@ -39,16 +38,16 @@ export function UpcomingEventsDialog(props: { open: boolean; onClose: () => void
     <ModalDialog open={props.open} onClose={props.onClose} title="Upcoming events" width={460}>
       <ErrorLine text={error} />
       {events === null ? (
-        <div style={mutedTextStyle}>Loading…</div>
+        <div className="muted-text">Loading…</div>
       ) : events.length === 0 ? (
-        <div style={mutedTextStyle}>No events coming up.</div>
+        <div className="muted-text">No events coming up.</div>
       ) : (
         events.map((event) => (
-          <div key={event.id} data-testid="event-row" style={listRowStyle}>
+          <div key={event.id} data-testid="event-row" className="list-row">
             <div style={{ flex: 1, display: "flex", flexDirection: "column" }}>
               <span style={{ fontWeight: 600 }}>{event.title}</span>
-              <span style={mutedTextStyle}>{formatTimestampToken(Math.floor(event.startsAt / 1000), "F") ?? ""}</span>
-              <span style={mutedTextStyle}>{`# ${event.channelName}`}</span>
+              <span className="muted-text">{formatTimestampToken(Math.floor(event.startsAt / 1000), "F") ?? ""}</span>
+              <span className="muted-text">{`# ${event.channelName}`}</span>
             </div>
             {event.canCancel &&
               (asking === event.id ? (

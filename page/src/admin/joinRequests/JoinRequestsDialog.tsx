@@ -3,7 +3,6 @@ import { useEffect, useState } from "react";
 import { X } from "lucide-react";
 import { useAppStore } from "../../core/store/appStore";
 import { Button } from "../../core/widgets";
-import { mutedTextStyle } from "../../core/widgets/formParts";
 import { DialogLayer, panelProps } from "../../core/widgets/DialogLayer";
 import { decideRequest, fetchPending, type PendingMember } from "../../core/api/joinRequests";
 import "./joinRequests.css";
@@ -54,7 +53,7 @@ export function JoinRequestsDialog(props: { open: boolean; onClose: () => void; 
         <div className="join-header">
           <div>
             <div className="join-title">Join Requests</div>
-            <div style={mutedTextStyle}>{props.serverName}</div>
+            <div className="muted-text">{props.serverName}</div>
           </div>
           <Button aria-label="Close" onClick={props.onClose}>
             <X size={14} aria-hidden="true" />
@@ -62,13 +61,13 @@ export function JoinRequestsDialog(props: { open: boolean; onClose: () => void; 
         </div>
         <div className="join-list">
           {list === null ? (
-            <div role="status" aria-label="Loading" style={mutedTextStyle}>
+            <div role="status" aria-label="Loading" className="muted-text">
               Loading…
             </div>
           ) : list.length === 0 ? (
             <div className="join-empty">
               <div className="join-empty-title">No pending requests</div>
-              <div style={mutedTextStyle}>New join requests will appear here.</div>
+              <div className="muted-text">New join requests will appear here.</div>
             </div>
           ) : (
             list.map((person) => (
@@ -82,7 +81,7 @@ export function JoinRequestsDialog(props: { open: boolean; onClose: () => void; 
                 )}
                 <div className="join-who">
                   <span>{person.username}</span>
-                  <span style={mutedTextStyle}>{requestDate(person.joinedAt)}</span>
+                  <span className="muted-text">{requestDate(person.joinedAt)}</span>
                 </div>
                 <Button tone="success" disabled={busy.has(person.publicKey)} onClick={() => void decide(person, "approve")}>
                   Approve

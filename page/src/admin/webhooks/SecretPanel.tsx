@@ -1,8 +1,7 @@
 // A secret shown once: a read-only field that selects itself, Copy ("Copied!" for 2 s) and Done.
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { copyOrShare } from "../integrations/copyOrShare";
-import { Button } from "../../core/widgets";
-import { inputStyle, mutedTextStyle } from "../../core/widgets/formParts";
+import { Button, TextField } from "../../core/widgets";
 
 export const COPIED_MS = 2_000;
 
@@ -24,9 +23,9 @@ export function SecretPanel(props: { title: string; note: ReactNode; secret: str
   return (
     <div data-testid="secret-panel" style={{ border: "1px solid var(--accentColor, #3b82f6)", borderRadius: 8, padding: 12, display: "flex", flexDirection: "column", gap: 8 }}>
       <div style={{ fontWeight: 700 }}>{props.title}</div>
-      <div style={mutedTextStyle}>{props.note}</div>
+      <div className="muted-text">{props.note}</div>
       <div style={{ display: "flex", gap: 8 }}>
-        <input aria-label={props.label} readOnly value={props.secret} onFocus={(e) => e.currentTarget.select()} style={{ ...inputStyle, flex: 1, fontFamily: "monospace" }} />
+        <TextField compact aria-label={props.label} readOnly value={props.secret} onFocus={(e) => e.currentTarget.select()} style={{ flex: 1, fontFamily: "monospace" }} />
         <Button onClick={() => void copy(props.secret)}>{copied ? "Copied!" : "Copy"}</Button>
         <Button tone="primary" onClick={props.onDone}>
           Done

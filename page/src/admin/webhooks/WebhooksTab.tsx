@@ -3,8 +3,7 @@
 import { useCallback, useEffect, useState } from "react";
 import type { Channel } from "../../core/store/appStore";
 import { channelGroupsApi, writeFailure } from "../channelAccess/channelGroupsApi";
-import { Button, ConfirmDialog, ErrorLine } from "../../core/widgets";
-import { inputStyle, listRowStyle, mutedTextStyle, sectionTitleStyle } from "../../core/widgets/formParts";
+import { Button, ConfirmDialog, ErrorLine, TextField } from "../../core/widgets";
 import { SelectField } from "../events/SelectField";
 import { SecretPanel } from "./SecretPanel";
 import {
@@ -55,7 +54,7 @@ export function WebhooksTab({ serverUrl }: { serverUrl: string }) {
     });
   }, [serverUrl, load]);
 
-  if (forbidden) return <div style={mutedTextStyle}>You need the Manage Webhooks permission to see this.</div>;
+  if (forbidden) return <div className="muted-text">You need the Manage Webhooks permission to see this.</div>;
 
   async function create() {
     const trimmed = name.trim();
@@ -101,7 +100,7 @@ export function WebhooksTab({ serverUrl }: { serverUrl: string }) {
   return (
     <div data-testid="webhooks-tab" style={{ display: "flex", flexDirection: "column", gap: 8 }}>
       <h2 style={{ margin: 0, fontSize: 20 }}>Webhooks</h2>
-      <div style={mutedTextStyle}>
+      <div className="muted-text">
         Let an outside service post into a channel — a merge request, a failed build, a deploy. Messages appear from “&lt;name&gt; Hook”. Anyone with a webhook’s URL can post as it, so treat the URL like a password.
       </div>
 
@@ -117,16 +116,16 @@ export function WebhooksTab({ serverUrl }: { serverUrl: string }) {
         </SecretPanel>
       )}
 
-      <div style={sectionTitleStyle}>New webhook</div>
+      <div className="section-title">New webhook</div>
       <div style={{ display: "flex", gap: 8, alignItems: "center", flexWrap: "wrap" }}>
-        <input
+        <TextField compact
           aria-label="Webhook name"
           value={name}
           maxLength={32}
           placeholder="Name, e.g. GitLab"
           onChange={(e) => setName(e.target.value)}
           onKeyDown={(e) => e.key === "Enter" && void create()}
-          style={inputStyle}
+          
         />
         <span>Hook</span>
       </div>
@@ -143,7 +142,7 @@ export function WebhooksTab({ serverUrl }: { serverUrl: string }) {
         Service
         <SelectField label="Service" value={provider} onChange={setProvider} options={WEBHOOK_PROVIDERS.map((p) => ({ value: p.id, label: p.label }))} />
       </label>
-      {help && <div style={mutedTextStyle}>{help}</div>}
+      {help && <div className="muted-text">{help}</div>}
       <div>
         <Button tone="primary" disabled={!name.trim() || !channelId || creating} onClick={() => void create()}>
           {creating ? "Creating…" : "Create Webhook"}
@@ -151,21 +150,21 @@ export function WebhooksTab({ serverUrl }: { serverUrl: string }) {
       </div>
       <ErrorLine text={createError} />
 
-      <div style={sectionTitleStyle}>Existing webhooks</div>
+      <div className="section-title">Existing webhooks</div>
       <ErrorLine text={rowError} />
       {hooks === null ? (
-        <div role="status" aria-label="Loading" style={mutedTextStyle}>
+        <div role="status" aria-label="Loading" className="muted-text">
           Loading…
         </div>
       ) : hooks.length === 0 ? (
-        <div style={mutedTextStyle}>No webhooks yet.</div>
+        <div className="muted-text">No webhooks yet.</div>
       ) : (
         hooks.map((hook) => (
-          <div key={hook.id} data-testid="webhook-row" style={listRowStyle}>
+          <div key={hook.id} data-testid="webhook-row" className="list-row">
             <div style={{ flex: 1, display: "flex", flexDirection: "column" }}>
               <span style={{ fontWeight: 600 }}>{hook.displayName}</span>
-              <span style={mutedTextStyle}>{`#${channelName(hook.channelId)} · ${serviceLabel(hook.provider)} · created by ${hook.createdByUsername || "someone"}`}</span>
-              <span style={mutedTextStyle}>{hook.lastUsedAt ? `Last used ${localTime(hook.lastUsedAt)}` : "Never used"}</span>
+              <span className="muted-text">{`#${channelName(hook.channelId)} · ${serviceLabel(hook.provider)} · created by ${hook.createdByUsername || "someone"}`}</span>
+              <span className="muted-text">{hook.lastUsedAt ? `Last used ${localTime(hook.lastUsedAt)}` : "Never used"}</span>
             </div>
             <Button disabled={busy === hook.id} onClick={() => setAsking({ kind: "url", hook })}>
               New URL
