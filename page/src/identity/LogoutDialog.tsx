@@ -51,7 +51,7 @@ export function LogoutDialog({ open, onClose }: { open: boolean; onClose: () => 
         <p className="identity-paragraph">Export it first from Settings, or sync it to your phone.</p>
         <div className="button-row">
           <ModalDialog.Cancel onPress={close} />
-          <Button tone="danger" size="large" onClick={() => setStep(2)}>
+          <Button tone="danger" size="large" bold onClick={() => setStep(2)}>
             Continue
           </Button>
         </div>
@@ -89,7 +89,7 @@ export function LogoutDialog({ open, onClose }: { open: boolean; onClose: () => 
         <Button tone="plain" size="large" bold disabled={busy} onClick={close}>
           Cancel
         </Button>
-        <Button tone="danger" size="large" disabled={!confirmed || busy} onClick={() => void submit()}>
+        <Button tone="danger" size="large" bold disabled={!confirmed || busy} onClick={() => void submit()}>
           {busy ? "Logging out…" : "Log out"}
         </Button>
       </div>

@@ -44,7 +44,7 @@ export function RenameChannelDialog(props: { serverUrl: string | null; channel: 
       <ErrorLine text={error} />
       <div className="button-row button-row-wrap">
         <ModalDialog.Cancel onPress={props.onClose} />
-        <Button size="large" tone="accent" disabled={!name.trim() || busy} onClick={() => void save()}>
+        <Button size="large" bold tone="accent" disabled={!name.trim() || busy} onClick={() => void save()}>
           {busy ? "Saving…" : "Rename"}
         </Button>
       </div>
@@ -73,7 +73,7 @@ export function DeleteChannelDialog(props: { serverUrl: string | null; channel: 
       <ErrorLine text={error} />
       <div className="button-row button-row-wrap">
         <ModalDialog.Cancel onPress={props.onClose} />
-        <Button size="large" tone="danger" disabled={busy} onClick={() => void remove()}>
+        <Button size="large" bold tone="danger" disabled={busy} onClick={() => void remove()}>
           {busy ? "Deleting…" : "Delete Channel"}
         </Button>
       </div>

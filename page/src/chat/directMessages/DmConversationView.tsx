@@ -15,6 +15,7 @@ import { fetchMissingBoxKey, loadOlderHistory, openConversation } from "./dmHist
 import { quoteOf, timelineAsMessages, toggleKey, type ReplyTarget } from "./dmMessages";
 import { sendDmText, transmitDm, transmitDmAction, type DmSender } from "./dmSend";
 import "./directMessages.css";
+import { ErrorLine } from "../../core/widgets";
 
 export const HIGHLIGHT_MS = 1_500;
 export const ONLY_STANDARD_EMOJI = "Only standard emoji can be used in direct messages.";
@@ -246,11 +247,7 @@ function Conversation({ friend }: { friend: Friend }) {
           onReply={onReply}
           onEdit={setEditingId}
         />
-        {error && (
-          <div role="alert" data-testid="dm-error" className="dm-error">
-            {error}
-          </div>
-        )}
+        <ErrorLine text={error} testId="dm-error" className="dm-error" />
         {notice ? (
           <div data-testid="dm-blocked" className="dm-blocked">
             {notice}

@@ -7,7 +7,7 @@ import { useAppStore, type Channel } from "../../core/store/appStore";
 import type { ServerEntry } from "../../identity";
 import { channelLevel, everyMessageOn, useNotificationPrefsStore, type NotificationLevel } from "./notificationPrefsStore";
 import { isEveryMessageSoundEnabled, isMentionSoundEnabled, setEveryMessageSoundEnabled, setMentionSoundEnabled } from "../../core/sounds";
-import { Button } from "../../core/widgets";
+import { Button, ErrorLine } from "../../core/widgets";
 
 export const EVERY_MESSAGE_TEXT =
   'Channels set to "All messages" notify your phone. Turn this on to also play a sound on this computer for each of their messages. Mentions and replies always play one.';
@@ -101,7 +101,7 @@ function ServerGroup({ server }: { server: ServerEntry }) {
       : "Your choice. Mentions and replies always notify you unless a channel is muted.";
   return (
     <Section title={server.name}>
-      {failed && <div style={{ fontSize: 12, color: "var(--red10, #f44)" }}>{SAVE_FAILED_TEXT}</div>}
+      <ErrorLine text={failed ? SAVE_FAILED_TEXT : null} size="small" />
       <Row label="Notify me about every message" description={description}>
         {prefs && prefs.allMessages !== null && (
           <Button bold tone="neutral" onClick={() => void store.setAllMessages(server.url, null).then(saved)}>Use default</Button>

@@ -85,7 +85,7 @@ export function AddServerDialog(props: { open: boolean; onClose: () => void; onA
         description={`You've been added to the waiting list for ${step.name}. An owner must approve your request.`}
       >
         <div className="button-row button-row-wrap">
-          <Button size="large" tone="accent" onClick={close}>Got it</Button>
+          <Button size="large" bold tone="accent" onClick={close}>Got it</Button>
         </div>
       </ModalDialog>
     );
@@ -110,7 +110,7 @@ export function AddServerDialog(props: { open: boolean; onClose: () => void; onA
         />
         <ErrorLine text={error} />
         <div className="button-row button-row-wrap">
-          <Button size="large" tone="accent" disabled={!token.trim() || busy} onClick={() => void claim(step.entry)}>
+          <Button size="large" bold tone="accent" disabled={!token.trim() || busy} onClick={() => void claim(step.entry)}>
             Claim Ownership
           </Button>
         </div>
@@ -131,7 +131,7 @@ export function AddServerDialog(props: { open: boolean; onClose: () => void; onA
       />
       <ErrorLine text={error} />
       <div className="button-row button-row-wrap">
-        <Button size="large" tone="accent" disabled={!name.trim() || !address.trim() || busy} onClick={() => void join()}>
+        <Button size="large" bold tone="accent" disabled={!name.trim() || !address.trim() || busy} onClick={() => void join()}>
           Add Server
         </Button>
       </div>

@@ -41,6 +41,7 @@ export function KickedDialog(props: { entry: ServerEntry; onClose: () => void; o
       <div className="button-row button-row-wrap">
         <Button
           size="large"
+          bold
           tone="danger"
           onClick={() => {
             deleteServer(entry.url);
@@ -50,7 +51,7 @@ export function KickedDialog(props: { entry: ServerEntry; onClose: () => void; o
           Remove server
         </Button>
         <ModalDialog.Cancel label="Dismiss" onPress={props.onClose} />
-        <Button size="large" tone="accent" disabled={busy} onClick={() => void rejoin()}>
+        <Button size="large" bold tone="accent" disabled={busy} onClick={() => void rejoin()}>
           {busy ? "Sending…" : "Request to rejoin"}
         </Button>
       </div>
@@ -89,7 +90,7 @@ export function PendingDialog(props: { entry: ServerEntry; onClose: () => void; 
       <ErrorLine text={error} />
       <div className="button-row button-row-wrap">
         <ModalDialog.Cancel label="Dismiss" onPress={props.onClose} />
-        <Button size="large" tone="accent" disabled={busy} onClick={() => void check()}>
+        <Button size="large" bold tone="accent" disabled={busy} onClick={() => void check()}>
           {busy ? "Checking…" : "Check if approved"}
         </Button>
       </div>
@@ -107,7 +108,7 @@ export function LeaveUnreachableDialog(props: { entry: ServerEntry; onAnswer: (r
     >
       <div className="button-row button-row-wrap">
         <ModalDialog.Cancel label="Keep it" onPress={() => props.onAnswer(false)} />
-        <Button size="large" tone="danger" onClick={() => props.onAnswer(true)}>
+        <Button size="large" bold tone="danger" onClick={() => props.onAnswer(true)}>
           Remove from list
         </Button>
       </div>

@@ -68,7 +68,7 @@ export function useLeaveServer(): LeaveServer {
         <ErrorLine text={question.error} />
         <div className="button-row button-row-wrap">
           <ModalDialog.Cancel onPress={close} />
-          <Button size="large" tone="danger" disabled={busy} onClick={() => void confirm(entry, kind)}>
+          <Button size="large" bold tone="danger" disabled={busy} onClick={() => void confirm(entry, kind)}>
             {leaving ? (busy ? "Leaving…" : "Leave Server") : "Remove Server"}
           </Button>
         </div>

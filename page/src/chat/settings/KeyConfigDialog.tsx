@@ -7,7 +7,7 @@ import { useAppStore } from "../../core/store/appStore";
 import { readText } from "../../core/media/pictures";
 import { captureKey, EXPORT_FILE_NAME, NOT_JSON, exportBindingsText, importBindings, overwriteBinding } from "./keyConfig";
 import { Sheet } from "../../core/widgets/Sheet";
-import { Button } from "../../core/widgets";
+import { Button, ErrorLine } from "../../core/widgets";
 import "./settings.css";
 
 interface Conflict {
@@ -123,7 +123,7 @@ export function KeyConfigDialog(props: { open: boolean; onClose(): void }) {
           <kbd>↑</kbd>
         </Row>
       </Section>
-      {error && <div className="key-config-error">{error}</div>}
+      <ErrorLine text={error} />
       <div className="settings-row">
         <Button bold tone="neutral" onClick={() => store().setKeyBindings(defaultKeyBindings())}>Reset All</Button>
         <Button bold tone="neutral" onClick={() => fileInput.current?.click()}>Import</Button>

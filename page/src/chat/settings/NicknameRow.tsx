@@ -4,7 +4,7 @@ import { Row } from "../../core/addons/settingsControls";
 import { useAppStore } from "../../core/store/appStore";
 import type { ServerEntry } from "../../identity";
 import { setNickname } from "./serverCalls";
-import { Button } from "../../core/widgets";
+import { Button, ErrorLine } from "../../core/widgets";
 import "./settings.css";
 
 export function NicknameRow(props: { server: ServerEntry; myKey: string; username: string }) {
@@ -65,7 +65,7 @@ export function NicknameRow(props: { server: ServerEntry; myKey: string; usernam
           </Button>
         )}
       </Row>
-      {error && <div className="settings-error">{error}</div>}
+      <ErrorLine text={error} size="small" />
     </div>
   );
 }

@@ -4,7 +4,7 @@ import { useContext, useEffect, useLayoutEffect, useRef, useState } from "react"
 import { MOTION_EASE, MOTION_MS } from "../../core/motion";
 import { useHasPermission } from "../../core/permissions";
 import { useAppStore, type Member } from "../../core/store/appStore";
-import { LayerNode, transitionStyle, useLayerNode, useTransitionPhase } from "../../core/widgets";
+import { ErrorLine, LayerNode, transitionStyle, useLayerNode, useTransitionPhase } from "../../core/widgets";
 import { IdentityContext } from "../../identity";
 import { friendActions, useFriendState } from "../friends/friendActions";
 import { activityText } from "../presence/activities";
@@ -66,7 +66,7 @@ function FriendControl({ serverUrl, publicKey }: { serverUrl: string; publicKey:
       <button type="button" className="lm-card-button profile-card-button" disabled={state === "pending-outgoing" || state === "friends"} onClick={onPress}>
         {labels[state]}
       </button>
-      {error && <div className="settings-error">{error}</div>}
+      <ErrorLine text={error} size="small" />
     </>
   );
 }

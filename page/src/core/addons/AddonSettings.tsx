@@ -173,7 +173,7 @@ export function AddonSettings({ appVersion }: { appVersion?: string | null }) {
           />
         </Row>
         {notice && (
-          <div role="status" style={{ fontSize: 13, color: notice.error ? "var(--red10, #f44)" : "var(--color, #eee)" }}>
+          <div role="status" style={{ fontSize: 13, color: notice.error ? "var(--danger, #e5484d)" : "var(--color, #eee)" }}>
             {notice.text}
           </div>
         )}
@@ -213,7 +213,7 @@ function InstallConfirmation(props: { preview: Preview; onInstall: (enable: bool
       <span>{`${addon.kind} - version ${addon.version} - by ${addon.publisher.name}${url}`}</span>
       {addon.description !== "" && <span style={{ whiteSpace: "pre-wrap" }}>{addon.description}</span>}
       {trust === "invalid" ? (
-        <span style={{ color: "var(--red10, #f44)" }}>{SIGNATURE_MISMATCH}</span>
+        <span style={{ color: "var(--danger, #e5484d)" }}>{SIGNATURE_MISMATCH}</span>
       ) : (
         <span>{`${TRUST_TEXT[trust]}.${trust === "verified" ? "" : ` ${NOT_FROM_MARKETPLACE}`}`}</span>
       )}

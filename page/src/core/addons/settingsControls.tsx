@@ -50,7 +50,7 @@ export function Banner(props: { tone: "green" | "yellow" | "red" | "neutral"; ch
   const colours = {
     green: "var(--green9, #30a46c)",
     yellow: "var(--yellow9, #ffc53d)",
-    red: "var(--red10, #f44)",
+    red: "var(--danger, #e5484d)",
     neutral: "var(--borderColor, #333)",
   };
   return (

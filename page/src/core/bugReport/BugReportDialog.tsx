@@ -1,10 +1,14 @@
 // The "Report a Bug" sheet. The form is a draft in the cache, so closing the sheet or the
 // program loses nothing; a filed report empties it.
-import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { openExternalAddress } from "../widgets/externalLink";
+import { Button } from "../widgets/Button";
+import { ErrorLine } from "../widgets/ErrorLine";
 import { Sheet } from "../widgets/Sheet";
+import { fieldClass, TextField } from "../widgets/TextField";
 import { EMPTY_DRAFT, readDraft, submitHint, writeDraft, type BugReportDraft } from "./draft";
 import { submitBugReport } from "./submitReport";
+import "./bugReport.css";
 
 export interface BugReportDialogProps {
   showReportBug: boolean;
@@ -15,21 +19,9 @@ export interface BugReportDialogProps {
   fetchImpl?: typeof fetch;
 }
 
-const fieldStyle: CSSProperties = {
-  width: "100%",
-  boxSizing: "border-box",
-  padding: "8px 10px",
-  borderRadius: 8,
-  border: "1px solid var(--borderColor, #333)",
-  background: "var(--color2, #1e1e1e)",
-  color: "var(--color, #eee)",
-  fontSize: 14,
-  fontFamily: "inherit",
-};
-
 function Field(props: { label: string; children: ReactNode }) {
   return (
-    <label style={{ display: "flex", flexDirection: "column", gap: 4, fontSize: 13, fontWeight: 600 }}>
+    <label className="bug-report-label">
       {props.label}
       {props.children}
     </label>
@@ -104,10 +96,10 @@ export function BugReportDialog({ showReportBug, setShowReportBug, identity, app
 
   return (
     <Sheet open={showReportBug} label="Report a Bug" onDismiss={close}>
-      <h2 style={{ margin: 0, fontSize: 18 }}>Report a Bug</h2>
+      <h2 className="bug-report-title">Report a Bug</h2>
       {done ? (
-        <div style={{ display: "flex", flexDirection: "column", gap: 12 }}>
-          <p style={{ margin: 0 }}>Thanks — your report was filed!</p>
+        <div className="bug-report-done">
+          <p className="bug-report-text">Thanks — your report was filed!</p>
           {issueUrl && (
             <a
               href={issueUrl}
@@ -115,14 +107,14 @@ export function BugReportDialog({ showReportBug, setShowReportBug, identity, app
                 event.preventDefault();
                 openExternalAddress(issueUrl);
               }}
-              style={{ color: "var(--blue10, #3b82f6)" }}
+              className="bug-report-link"
             >
               View issue
             </a>
           )}
-          <button type="button" onClick={close} style={buttonStyle(true)}>
+          <Button tone="primary" size="large" bold onClick={close}>
             Done
-          </button>
+          </Button>
         </div>
       ) : (
         <form
@@ -131,26 +123,20 @@ export function BugReportDialog({ showReportBug, setShowReportBug, identity, app
             event.preventDefault();
             void submit();
           }}
-          style={{ display: "flex", flexDirection: "column", gap: 12, overflowY: "auto", minHeight: 0 }}
+          className="bug-report-form"
         >
           <Field label="Title">
-            <input
-              autoFocus
-              value={draft.title}
-              onChange={edit("title")}
-              placeholder="Short summary of the bug"
-              style={fieldStyle}
-            />
+            <TextField autoFocus value={draft.title} onChange={edit("title")} placeholder="Short summary of the bug" className="bug-report-field" />
           </Field>
           <Field label="Your Name">
-            <input value={draft.reporterName} disabled readOnly style={{ ...fieldStyle, opacity: 0.6 }} />
+            <TextField value={draft.reporterName} disabled readOnly className="bug-report-field" />
           </Field>
           <Field label="Description">
             <textarea
               value={draft.description}
               onChange={edit("description")}
               placeholder="Describe the bug in detail"
-              style={{ ...fieldStyle, height: 110, resize: "vertical" }}
+              className={fieldClass(false, "bug-report-field")}
             />
           </Field>
           <Field label="Behaviour">
@@ -158,7 +144,7 @@ export function BugReportDialog({ showReportBug, setShowReportBug, identity, app
               value={draft.behaviour}
               onChange={edit("behaviour")}
               placeholder="Expected vs. actual behaviour"
-              style={{ ...fieldStyle, height: 110, resize: "vertical" }}
+              className={fieldClass(false, "bug-report-field")}
             />
           </Field>
           <Field label="Steps to Reproduce">
@@ -166,65 +152,35 @@ export function BugReportDialog({ showReportBug, setShowReportBug, identity, app
               value={draft.reproduction}
               onChange={edit("reproduction")}
               placeholder={"1. ...\n2. ...\n3. ..."}
-              style={{ ...fieldStyle, height: 110, resize: "vertical" }}
+              className={fieldClass(false, "bug-report-field")}
             />
           </Field>
-          <div style={{ display: "flex", justifyContent: "space-between", fontSize: 13 }}>
-            <span style={{ fontWeight: 600 }}>Version</span>
+          <div className="bug-report-version">
+            <span className="bug-report-version-label">Version</span>
             <span data-testid="bug-report-version">{appVersion || "—"}</span>
           </div>
-          {error && (
-            <p role="alert" style={{ margin: 0, color: "var(--red10, #f44)", fontSize: 13 }}>
-              {error}
-            </p>
-          )}
-          <div style={{ display: "flex", gap: 8 }}>
+          <ErrorLine text={error} />
+          <div className="bug-report-buttons">
             <span
-              style={{ position: "relative", display: "inline-flex" }}
+              className="bug-report-submit"
               onMouseEnter={() => setHintShown(true)}
               onMouseLeave={() => setHintShown(false)}
             >
-              <button type="submit" disabled={!canSubmit} style={buttonStyle(canSubmit)}>
+              <Button type="submit" tone="primary" size="large" bold disabled={!canSubmit}>
                 {submitting ? "Submitting..." : "Submit Report"}
-              </button>
+              </Button>
               {hint !== null && !submitting && hintShown && (
-                <span role="tooltip" style={tooltipStyle}>
+                <span role="tooltip" className="bug-report-hint">
                   {hint}
                 </span>
               )}
             </span>
-            <button type="button" onClick={close} style={buttonStyle(true, true)}>
+            <Button tone="plain" size="large" bold onClick={close}>
               Cancel
-            </button>
+            </Button>
           </div>
         </form>
       )}
     </Sheet>
   );
 }
-
-function buttonStyle(enabled: boolean, plain = false): CSSProperties {
-  return {
-    padding: "8px 16px",
-    borderRadius: 8,
-    border: plain ? "1px solid var(--borderColor, #333)" : "none",
-    background: plain ? "transparent" : "var(--accentBackground, #5865f2)",
-    color: plain ? "var(--color, #eee)" : "var(--accentColor, #fff)",
-    fontWeight: 600,
-    cursor: enabled ? "pointer" : "default",
-    opacity: enabled ? 1 : 0.5,
-  };
-}
-
-const tooltipStyle: CSSProperties = {
-  position: "absolute",
-  bottom: "calc(100% + 6px)",
-  left: 0,
-  whiteSpace: "nowrap",
-  padding: "4px 8px",
-  borderRadius: 6,
-  background: "var(--color12, #eee)",
-  color: "var(--color1, #111)",
-  fontSize: 12,
-  pointerEvents: "none",
-};

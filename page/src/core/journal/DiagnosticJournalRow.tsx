@@ -1,5 +1,7 @@
 import { useEffect, useState } from "react";
+import { Button } from "../widgets/Button";
 import { getJournalStatus, openJournalFolder, type JournalStatus, type PreviousSession } from "./journal";
+import "./journal.css";
 
 const STORED_HERE = " Stored on this PC only; if something goes wrong, send the folder to whoever is helping.";
 
@@ -57,34 +59,16 @@ export function DiagnosticJournalRow() {
   };
 
   return (
-    <div className="settings-row" data-testid="diagnostic-journal-row" style={rowStyle}>
-      <div style={{ display: "flex", flexDirection: "column", gap: 4, minWidth: 0 }}>
-        <span style={{ color: "var(--color12, #fff)", fontWeight: 600 }}>Diagnostic journal</span>
-        <span style={{ color: "var(--color11, #aaa)", fontSize: 13 }}>
+    <div className="settings-row journal-row" data-testid="diagnostic-journal-row">
+      <div className="journal-row-text">
+        <span className="journal-row-title">Diagnostic journal</span>
+        <span className="journal-row-status">
           {failure ?? previousRunSentence(status.previous) + STORED_HERE}
         </span>
       </div>
-      <button type="button" onClick={open} style={buttonStyle}>
+      <Button className="journal-open" onClick={open}>
         Open folder
-      </button>
+      </Button>
     </div>
   );
 }
-
-const rowStyle = {
-  display: "flex",
-  alignItems: "center",
-  justifyContent: "space-between",
-  gap: 16,
-  padding: "12px 0",
-} as const;
-
-const buttonStyle = {
-  flexShrink: 0,
-  padding: "6px 12px",
-  borderRadius: 6,
-  border: "1px solid var(--borderColor, #333)",
-  background: "var(--background, transparent)",
-  color: "var(--color, #fff)",
-  cursor: "pointer",
-} as const;

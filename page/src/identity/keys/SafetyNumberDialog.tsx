@@ -54,7 +54,7 @@ export function SafetyNumberDialog({ open, onClose, ownBoxPublicKey, friend }: S
       )}
       <div className="button-row">
         <ModalDialog.Cancel onPress={onClose} label="Close" />
-        <Button tone="success" size="large" disabled={number === null} onClick={markVerified}>
+        <Button tone="success" size="large" bold disabled={number === null} onClick={markVerified}>
           Numbers Match — Mark Verified
         </Button>
       </div>

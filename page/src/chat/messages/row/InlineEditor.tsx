@@ -50,9 +50,7 @@ export function InlineEditor({ initial, onSave, onCancel }: InlineEditorProps) {
           </span>
         ) : null}
       </div>
-      {tooLong ? (
-        <ErrorLine text={tooLong} size="small" testId="editor-too-long" />
-      ) : null}
+      <ErrorLine text={tooLong} size="small" testId="editor-too-long" />
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // The message's own right-click menu: what the hover bar offers, plus copying the text or the
 // link under the pointer; deleting asks first.
 import { Copy, Link, Pencil, Reply, SmilePlus, Trash2 } from "lucide-react";
-import { ModalDialog } from "../../../core/widgets";
+import { Button, ModalDialog } from "../../../core/widgets";
 import type { MenuOption } from "../../../core/widgets/menuOption";
 import "./row.css";
 
@@ -50,9 +50,9 @@ export function ConfirmDelete({ open, onCancel, onConfirm, title = DELETE_TITLE,
     <ModalDialog open={open} onClose={onCancel} title={title} description={text}>
       <div className="button-row">
         <ModalDialog.Cancel onPress={onCancel} label={cancelLabel} />
-        <button type="button" onClick={onConfirm} className="confirm-delete">
+        <Button tone="danger" size="large" onClick={onConfirm}>
           Delete
-        </button>
+        </Button>
       </div>
     </ModalDialog>
   );
