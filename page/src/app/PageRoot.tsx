@@ -6,6 +6,7 @@ import { useBlockStrayFileDrops } from "../chat/composer";
 import { currentWindowLabel } from "../core/hostBridge";
 import { IdentityGate } from "../identity/IdentityGate";
 import { MainView } from "./MainView";
+import "./app.css";
 
 // Only the log browser's own window shows it.
 const LogBrowser = lazy(() => import("../admin/LogBrowser").then((module) => ({ default: module.LogBrowser })));
@@ -14,7 +15,7 @@ export function AppRoot() {
   // A file dropped outside a drop area must not make the web view open it in place of the application.
   useBlockStrayFileDrops();
   return (
-    <div data-testid="app-root" className="app-root" style={{ display: "flex", flexDirection: "column", flex: 1, minHeight: 0 }}>
+    <div data-testid="app-root" className="app-root">
       <IdentityGate>
         <MainView active />
       </IdentityGate>

@@ -13,6 +13,7 @@ import {
   type SafeModeReason,
 } from "./runtime";
 import { Banner, Row, Section, Switch } from "./settingsControls";
+import "./addons.css";
 import {
   getInstalled,
   installAddon,
@@ -97,7 +98,7 @@ export function AddonSettings({ appVersion }: { appVersion?: string | null }) {
   }
 
   return (
-    <div style={{ display: "flex", flexDirection: "column", gap: 20 }}>
+    <div className="addon-settings">
       {safeReason && (
         <Banner tone="yellow" testId="safe-mode-banner">
           <strong>Safe mode is on</strong>
@@ -168,12 +169,12 @@ export function AddonSettings({ appVersion }: { appVersion?: string | null }) {
             data-testid="addon-file-input"
             type="file"
             accept=".json,application/json"
-            style={{ display: "none" }}
+            className="addon-file-input"
             onChange={(event) => void onFileChosen(event)}
           />
         </Row>
         {notice && (
-          <div role="status" style={{ fontSize: 13, color: notice.error ? "var(--danger, #e5484d)" : "var(--color, #eee)" }}>
+          <div role="status" className={notice.error ? "addon-notice addon-notice-error" : "addon-notice"}>
             {notice.text}
           </div>
         )}
@@ -211,15 +212,15 @@ function InstallConfirmation(props: { preview: Preview; onInstall: (enable: bool
     <Banner tone={trust === "verified" ? "green" : "yellow"} testId="install-confirmation">
       <strong>Install "{addon.name}"?</strong>
       <span>{`${addon.kind} - version ${addon.version} - by ${addon.publisher.name}${url}`}</span>
-      {addon.description !== "" && <span style={{ whiteSpace: "pre-wrap" }}>{addon.description}</span>}
+      {addon.description !== "" && <span className="addon-description">{addon.description}</span>}
       {trust === "invalid" ? (
-        <span style={{ color: "var(--danger, #e5484d)" }}>{SIGNATURE_MISMATCH}</span>
+        <span className="addon-signature-mismatch">{SIGNATURE_MISMATCH}</span>
       ) : (
         <span>{`${TRUST_TEXT[trust]}.${trust === "verified" ? "" : ` ${NOT_FROM_MARKETPLACE}`}`}</span>
       )}
       {existing && <span>{`This replaces the version you have (v${existing.version}).`}</span>}
       {!compatible && <span>{`It needs Lumetta ${addon.engines?.lumetta} or newer. Update Lumetta first.`}</span>}
-      <div style={{ display: "flex", gap: 8 }}>
+      <div className="addon-buttons">
         {installable && (
           <>
             <Button bold tone="primary" onClick={() => props.onInstall(true)}>

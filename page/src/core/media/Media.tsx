@@ -1,6 +1,7 @@
 // Pictures and videos under a message.
 import { useEffect, useState } from "react";
 import { fetchServerUpload, isServerUpload, proxiedPicture } from "./serverMedia";
+import "./media.css";
 
 // Object addresses of fetched uploads, kept for the page's run like the bytes themselves.
 const objectUrls = new Map<string, string>();
@@ -42,13 +43,11 @@ interface PictureProps {
   onOpen?: (address: string, shownAs?: string) => void;
 }
 
-const pictureStyle = { maxHeight: 300, maxWidth: "100%", borderRadius: 6, cursor: "zoom-in", display: "block" } as const;
-
 function ServerPicture({ serverUrl, address, alt, onOpen }: PictureProps) {
   const { url, failed } = useServerUpload(serverUrl, address, false);
   if (failed) return <span className="media-failed">{alt || address}</span>;
   if (!url) return <span className="media-loading">Loading…</span>;
-  return <img src={url} alt={alt ?? ""} style={pictureStyle} onClick={() => onOpen?.(address, url)} />;
+  return <img src={url} alt={alt ?? ""} className="message-picture" onClick={() => onOpen?.(address, url)} />;
 }
 
 export function MessagePicture(props: PictureProps) {
@@ -59,7 +58,7 @@ export function MessagePicture(props: PictureProps) {
       alt={props.alt ?? ""}
       loading="lazy"
       referrerPolicy="no-referrer"
-      style={pictureStyle}
+      className="message-picture"
       onClick={() => props.onOpen?.(props.address)}
     />
   );
@@ -69,10 +68,10 @@ function ServerVideo({ serverUrl, address }: { serverUrl: string; address: strin
   const { url, progress, failed } = useServerUpload(serverUrl, address, true);
   if (failed) return <span className="media-failed">{address}</span>;
   if (!url) return <span className="media-loading">{progress === null ? "Loading video…" : `Loading video… ${Math.round(progress * 100)}%`}</span>;
-  return <video src={url} controls preload="metadata" style={{ maxHeight: 300, maxWidth: "100%", borderRadius: 6 }} />;
+  return <video src={url} controls preload="metadata" className="message-video" />;
 }
 
 export function MessageVideo({ serverUrl, address }: { serverUrl: string; address: string }) {
   if (isServerUpload(address, serverUrl)) return <ServerVideo serverUrl={serverUrl} address={address} />;
-  return <video src={address} controls preload="metadata" style={{ maxHeight: 300, maxWidth: "100%", borderRadius: 6 }} />;
+  return <video src={address} controls preload="metadata" className="message-video" />;
 }

@@ -1,8 +1,9 @@
 // One bar under the main screen's navigation: a finished server update, then the desktop
 // program's update, then an available server update.
-import type { ReactNode } from "react";
+import type { CSSProperties, ReactNode } from "react";
 import { CircleCheck, RefreshCw } from "lucide-react";
 import { useAppUpdate, type AppUpdate } from "./useAppUpdate";
+import "./update.css";
 
 interface BannerMessage {
   tone: "green" | "blue";
@@ -54,34 +55,16 @@ export function UpdateBannerView({ message }: { message: BannerMessage | null })
     <div
       role="status"
       data-testid="update-banner"
-      style={{
-        position: "relative",
-        zIndex: 1000,
-        display: "flex",
-        alignItems: "center",
-        gap: 8,
-        padding: "var(--space-3, 8px) var(--space-4, 16px)",
-        borderRadius: "var(--radius-4, 8px)",
-        border: `1px solid ${tone.border}`,
-        background: tone.background,
-        color: tone.color,
-      }}
+      className="update-banner"
+      style={{ "--banner-border": tone.border, "--banner-background": tone.background, "--banner-color": tone.color } as CSSProperties}
     >
-      <span style={{ display: "flex", flexShrink: 0 }}>{message.icon}</span>
-      <span style={{ flex: 1, fontSize: "var(--font-size-3, 13px)", fontWeight: 600 }}>{message.text}</span>
+      <span className="update-banner-icon">{message.icon}</span>
+      <span className="update-banner-text">{message.text}</span>
       {message.button && (
         <button
           type="button"
           onClick={message.button.onPress}
-          style={{
-            padding: "4px 12px",
-            borderRadius: 6,
-            border: message.button.plain ? "1px solid currentColor" : "none",
-            background: message.button.plain ? "transparent" : "rgba(255,255,255,0.9)",
-            color: message.button.plain ? tone.color : "#031a05",
-            fontWeight: 600,
-            cursor: "pointer",
-          }}
+          className={message.button.plain ? "update-banner-button update-banner-button-plain" : "update-banner-button"}
         >
           {message.button.label}
         </button>
