@@ -10,6 +10,7 @@ import { useCallView, voiceCall } from "../call/callSession";
 import { NO_CALLS_TEXT, useCallsSupported } from "../../core/callSupport";
 import { useVoiceControls, useVoiceRoomState } from "../call/voiceStores";
 import { CallButton } from "../../core/widgets/CallButton";
+import { ErrorLine } from "../../core/widgets/ErrorLine";
 import { useCloseOnOutsideActions } from "../../core/widgets/ContextMenu";
 import { LayerNode } from "../../core/widgets/layerTree";
 import { menuContainer } from "../../core/widgets/layers";
@@ -323,11 +324,7 @@ export function VoiceChannelView(props: VoiceChannelViewProps) {
         <div className="voice-view-title">{props.channelName || channelId}</div>
         {viewOnly && <div className="voice-hint">{VIEW_ONLY_HEADER}</div>}
         {!canCall && <div data-testid="no-webrtc" className="voice-warning">{NO_CALLS_TEXT}</div>}
-        {failed && (
-          <div role="alert" data-testid="join-failure" className="voice-alert-small">
-            {failed}
-          </div>
-        )}
+        <ErrorLine text={failed} size="small" testId="join-failure" />
         {canOfferJoin && (
           <CallButton onClick={join} className="voice-join">
             {failed ? "Try Again" : JOIN_LABEL}

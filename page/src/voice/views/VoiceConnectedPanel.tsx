@@ -2,7 +2,7 @@
 // call when the connection goes away or changes, and offers the call's controls.
 import { lazy, Suspense, useEffect, useState } from "react";
 import { useAppStore } from "../../core/store/appStore";
-import { CallButton, ModalDialog } from "../../core/widgets";
+import { CallButton, ErrorLine, ModalDialog } from "../../core/widgets";
 import { useIdentity } from "../../identity";
 import { NO_CALLS_TEXT, useCallView, useCallsSupported, voiceCall } from "../call/callSession";
 import { useVoiceControls } from "../call/voiceStores";
@@ -126,11 +126,7 @@ function CallBody({ serverUrl, channelId }: { serverUrl: string; channelId: stri
       <div data-testid="call-header" className={connected ? "voice-connected" : undefined}>
         {connected ? `● Connected · #${channelName}` : `# ${channelName}`}
       </div>
-      {view.failure && !connected && (
-        <div role="alert" data-testid="call-failure" className="voice-alert">
-          {view.failure}
-        </div>
-      )}
+      {!connected && <ErrorLine text={view.failure} size="inherit" testId="call-failure" />}
       {view.insecureSignalling && <div className="voice-alert">{INSECURE_TEXT}</div>}
       <MicPicker onChoose={(deviceId) => void call.switchDevice(deviceId)} />
       {connected ? (
