@@ -461,6 +461,12 @@ struct Core : std::enable_shared_from_this<Core> {
             bool ok = fresh != nullptr;
             if (fresh) {
                 gst_bin_add(GST_BIN(self->pipeline), fresh);
+                // It plays in step with the rest, which a sink started on its own would not.
+                if (GstClock* clock = gst_pipeline_get_clock(GST_PIPELINE(self->pipeline))) {
+                    gst_element_set_clock(fresh, clock);
+                    gst_object_unref(clock);
+                }
+                gst_element_set_base_time(fresh, gst_element_get_base_time(self->pipeline));
                 GstPad* sink = gst_element_get_static_pad(fresh, "sink");
                 ok = gst_pad_link(pad, sink) == GST_PAD_LINK_OK && gst_element_sync_state_with_parent(fresh);
                 gst_object_unref(sink);
@@ -502,7 +508,16 @@ struct Core : std::enable_shared_from_this<Core> {
         // The test tone and the headless sink have no devices to move between.
         if (options.route.test_tone_hz) return {};
         if (output != options.route.output) {
-            TRY(replace_speaker(output));
+            // The sound server moves a playing stream to a named sink itself; back to "the default"
+            // has no name to move to, so the sink is replaced.
+            GstElement* speaker = gst_bin_get_by_name(GST_BIN(pipeline), "speaker");
+            if (output && speaker) {
+                g_object_set(speaker, "device", output->c_str(), nullptr);
+            } else if (auto replaced = replace_speaker(output); replaced.is_error()) {
+                if (speaker) gst_object_unref(speaker);
+                return replaced;
+            }
+            if (speaker) gst_object_unref(speaker);
             options.route.output = output;
         }
         if (input != options.route.input) {

@@ -2,9 +2,11 @@
 // WebRTC, joins the voice channel through its UI and talks through its own call engine; a headless
 // Chromium joins through the client library. Each hears the other's tone (the host's from the
 // private sound server's tone source, what it plays read back from the null sink's monitor),
-// speaking and mute reach both sides, a dropped signalling socket of the host is resumed, and
-// leaving clears the voice state. tests/e2e/host_call.sh sets up the display, the sound server and
-// the keyring, and runs this only when the host says its engine can run.
+// speaking and mute reach both sides, bob's volume at 0 and deafen silence him in what the host
+// plays, another microphone or output chosen mid-call is used without leaving the call, a dropped
+// signalling socket of the host is resumed, leaving clears the voice state, and the sound server
+// cutting the host off ends its call with the reason shown. tests/e2e/host_call.sh sets up the
+// display, the sound server and the keyring, and runs this only when the host says its engine can run.
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -13,7 +15,7 @@ import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import type { CommunityServer } from "../../../testing/community-server/server.mjs";
 import type { ForwardingUnit } from "../../../testing/forwarding-unit/unit.mjs";
-import { click, onboardAndJoin, saveScreenshot, step } from "../../../tests/e2e/host/pageSteps.mjs";
+import { call, click, onboardAndJoin, saveScreenshot, step } from "../../../tests/e2e/host/pageSteps.mjs";
 import { startHostSession, type HostSession } from "../../../tests/e2e/host/webdriver.mjs";
 import { servePage } from "./browser";
 import { callBrowser, dominantTone, listedIn, onboardAndJoinServer, startCallServers, until, writeToneWav, type CallServers } from "./callPages";
@@ -38,11 +40,12 @@ let scratch: string;
 let lounge: string;
 
 let secondSource: number | null = null;
+let secondOutput: number | null = null;
 const pactl = (...args: string[]) => spawnSync("pactl", args, { encoding: "utf8", timeout: 10_000 });
 
 /** The strongest of the tones in a second of what the host plays, or null while it plays silence. */
-function hostHears(): number | null {
-  const rec = spawnSync("parec", ["-d", SINK_MONITOR, "--raw", "--format=s16le", "--rate=48000", "--channels=1", "--latency-msec=50"], {
+function hostHears(monitor = SINK_MONITOR): number | null {
+  const rec = spawnSync("parec", ["-d", monitor, "--raw", "--format=s16le", "--rate=48000", "--channels=1", "--latency-msec=50"], {
     timeout: 1_200,
     maxBuffer: 1 << 24,
   });
@@ -106,6 +109,9 @@ beforeAll(async () => {
   const loaded = pactl("load-module", "module-sine-source", "source_name=lumetta_second", `frequency=${SECOND_TONE}`, "rate=48000");
   if (loaded.status !== 0) throw new Error(`the second microphone did not load: ${loaded.stderr}`);
   secondSource = Number(loaded.stdout.trim());
+  const sink = pactl("load-module", "module-null-sink", "sink_name=lumetta_second_out", "rate=48000");
+  if (sink.status !== 0) throw new Error(`the second output did not load: ${sink.stderr}`);
+  secondOutput = Number(sink.stdout.trim());
 
   host = await startHostSession(process.env.LUMETTA_BINARY!);
   // As in the browser tests: the voice activity detector holds back a steady tone, which is no speech.
@@ -126,6 +132,7 @@ afterAll(async () => {
   await site?.close();
   await servers?.close();
   if (secondSource !== null) pactl("unload-module", String(secondSource));
+  if (secondOutput !== null) pactl("unload-module", String(secondOutput));
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
@@ -254,6 +261,20 @@ test("another microphone chosen during the call is what bob hears, without leavi
   await saveScreenshot(host, "host-call-second-microphone");
   await chooseHostMicrophone("Default");
   await until("bob hearing the default microphone again", async () => (await dominantTone(bob, TONES)) === HOST_TONE);
+  expect(unit.attempts().length).toBe(joins);
+});
+
+test("another output chosen during the call plays bob there, without leaving the call; an unknown one is refused", async () => {
+  const joins = unit.attempts().length;
+  // The window offers no output choice of its own; the engine's command is what one would send.
+  const setDevices = (output: string | null) => call(host, "plugin:voice|set_devices", { input: null, output }) as Promise<{ value?: unknown; error?: unknown }>;
+  expect(await setDevices("lumetta_second_out")).toEqual({ value: null });
+  await until("the second output playing bob", () => hostHears("lumetta_second_out.monitor") === BROWSER_TONE);
+  await until("the first output silent", () => hostHears() === null);
+  expect(await setDevices("no_such_output")).toEqual({ error: 'there is no sound output "no_such_output"' });
+  expect(await setDevices(null)).toEqual({ value: null });
+  await until("the default output playing bob again", () => hostHears() === BROWSER_TONE);
+  expect(await hostConnected()).toBe(true);
   expect(unit.attempts().length).toBe(joins);
 });
 
