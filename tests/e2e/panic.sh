@@ -18,7 +18,8 @@ for thread in main task-pool journal-writer journal-heartbeat; do
   host=${host:-$pid}
   tid=$host
   if [ "$thread" != main ]; then
-    tid=$(grep -lx "${thread:0:15}" /proc/"$host"/task/*/comm | head -n1 | cut -d/ -f5)
+    # Short-lived threads may end between the listing and the read: skip them quietly.
+    tid=$(grep -slx "${thread:0:15}" /proc/"$host"/task/*/comm | head -n1 | cut -d/ -f5 || true)
     [ -n "$tid" ] || fail "no thread named $thread"
   fi
   /usr/bin/python3 -c 'import ctypes, sys; sys.exit(ctypes.CDLL(None).syscall(234, int(sys.argv[1]), int(sys.argv[2]), 11))' \

@@ -35,12 +35,15 @@ protected:
         ASSERT_FALSE(shell->create_window(main).is_error());
     }
 
-    // The command's own way: from a pool thread, while this thread runs the GTK loop.
-    Result<Json> open_from_pool() {
+    // The command's own way: from a pool thread, while this thread runs the GTK loop. An error
+    // is reported by the caller's assertion, not thrown out of the test.
+    std::string open_from_pool() {
         auto call = std::async(std::launch::async, [this] { return open_log_browser(*shell); });
         while (call.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
             g_main_context_iteration(nullptr, FALSE);
-        return call.get();
+        auto answer = call.get();
+        if (answer.is_error()) return answer.error();
+        return answer.value().is_null() ? "" : "unexpected answer " + answer.value().dump();
     }
 
     void settle(std::chrono::milliseconds for_how_long) {
@@ -61,7 +64,7 @@ protected:
 };
 
 TEST_F(LogBrowserWindow, FocusesTheOpenWindowAndRebuildsAClosedOne) {
-    ASSERT_EQ(open_from_pool().value(), nullptr);
+    ASSERT_EQ(open_from_pool(), "");
     GtkWindow* first = log_browser();
     ASSERT_TRUE(first);
     EXPECT_STREQ(gtk_window_get_title(first), "Lumetta \xE2\x80\x94 Log Browser");
@@ -79,14 +82,14 @@ TEST_F(LogBrowserWindow, FocusesTheOpenWindowAndRebuildsAClosedOne) {
     EXPECT_GE(height, 450);
 
     // A second call brings the same window forward.
-    ASSERT_EQ(open_from_pool().value(), nullptr);
+    ASSERT_EQ(open_from_pool(), "");
     EXPECT_EQ(log_browser(), first);
 
     ASSERT_FALSE(shell->close_window(config::kLogBrowserLabel).is_error());
     for (int i = 0; i < 200 && log_browser(); ++i) settle(std::chrono::milliseconds(10));
     ASSERT_FALSE(log_browser()) << "the window did not close";
 
-    ASSERT_EQ(open_from_pool().value(), nullptr);
+    ASSERT_EQ(open_from_pool(), "");
     GtkWindow* second = log_browser();
     ASSERT_TRUE(second);
     settle(std::chrono::milliseconds(300));
