@@ -66,9 +66,9 @@ export function AuditLogTab(props: { serverUrl: string; desktopHost?: boolean })
         </Button>
       )}
       {forbidden ? (
-        <div className="admin-note">You need the View Audit Log permission to see this.</div>
+        <div className="muted-text">You need the View Audit Log permission to see this.</div>
       ) : entries.length === 0 ? (
-        <div className="admin-note">Nothing logged yet.</div>
+        <div className="muted-text">Nothing logged yet.</div>
       ) : (
         <div data-testid="audit-log">
           {entries.map((entry, index) => (

@@ -22,6 +22,7 @@ import {
 } from "./botRules";
 import { botsApi, errorOf, isBotsDisabled, tokenOf } from "./botsApi";
 import { shrinkBotPicture } from "./shrinkBotPicture";
+import "./bots.css";
 
 export interface BotEditorProps {
   serverUrl: string;
@@ -32,17 +33,15 @@ export interface BotEditorProps {
   onSaved: (result: { bot: BotInfo; token: string | null }) => void;
 }
 
-const fieldLabel = { display: "flex", flexDirection: "column", gap: 4, fontSize: 13 } as const;
-const WARNING = "#ffb224";
 
 function Check(props: { label: string; checked: boolean; disabled?: boolean; onChange: (checked: boolean) => void; help?: ReactNode }) {
   return (
-    <div style={{ display: "flex", flexDirection: "column", gap: 2 }}>
-      <label style={{ display: "flex", gap: 6, alignItems: "center", fontSize: 13, opacity: props.disabled ? 0.6 : 1 }}>
+    <div className="bot-check">
+      <label className={props.disabled ? "bot-check-line bot-check-off" : "bot-check-line"}>
         <input type="checkbox" checked={props.checked} disabled={props.disabled} onChange={(e) => props.onChange(e.target.checked)} />
         {props.label}
       </label>
-      {props.help && <div className="muted-text" style={{ marginLeft: 22 }}>{props.help}</div>}
+      {props.help && <div className="muted-text bot-check-help">{props.help}</div>}
     </div>
   );
 }
@@ -147,20 +146,20 @@ export function BotEditor(props: BotEditorProps) {
         {review.newlyReading.length > 0 && (
           <>
             <div>{`Will read everything in ${names(review.newlyReading)}, from now on.`}</div>
-            <div style={{ color: WARNING, fontSize: 13 }}>{READ_EVERYTHING_WARNING}</div>
+            <div className="bot-warning">{READ_EVERYTHING_WARNING}</div>
           </>
         )}
         {review.newlyPosting.length > 0 && <div>{`It can also post, reply and react in ${names(review.newlyPosting)}.`}</div>}
         {needsTrust && (
           <>
             <div>{`Will also get the earlier history of ${names(review.newlyHistory)}.`}</div>
-            <div style={{ color: WARNING, fontSize: 13 }}>{EARLIER_HISTORY_HELP}</div>
+            <div className="bot-warning">{EARLIER_HISTORY_HELP}</div>
             <Check label="I trust whoever runs this bot with those messages." checked={trusted} onChange={setTrusted} />
           </>
         )}
         <div className="muted-text">Everyone in the channel is told, in the channel itself, that the bot can read it.</div>
         <ErrorLine text={saveError} />
-        <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+        <div className="button-row">
           <Button onClick={() => setReview(null)} disabled={saving}>
             Back
           </Button>
@@ -174,8 +173,8 @@ export function BotEditor(props: BotEditorProps) {
 
   return (
     <ModalDialog open onClose={() => !saving && props.onClose()} title={title} width={560}>
-      <div data-testid="bot-editor" style={{ display: "flex", flexDirection: "column", gap: 10, maxHeight: "65vh", overflowY: "auto" }}>
-        <div style={{ display: "flex", gap: 10, alignItems: "center" }}>
+      <div data-testid="bot-editor" className="bot-editor">
+        <div className="bot-editor-picture">
           <BotPicture avatar={shownPicture} />
           <Button onClick={() => chooser.current?.click()}>{shownPicture ? "Change picture" : "Choose picture"}</Button>
           {shownPicture && <Button onClick={() => setAvatar(null)}>Remove</Button>}
@@ -193,19 +192,19 @@ export function BotEditor(props: BotEditorProps) {
         <div className="muted-text">Optional. Stored on this server as a small square image.</div>
         <ErrorLine text={pictureError} />
 
-        <label style={fieldLabel}>
+        <label className="bot-field">
           Name
           <TextField compact value={name} maxLength={32} placeholder="Scout" onChange={(e) => setName(e.target.value)} />
           <span className="muted-text">People mention it as @name. Letters, numbers and underscores.</span>
           <ErrorLine text={errors.name ?? null} />
         </label>
-        <label style={fieldLabel}>
+        <label className="bot-field">
           What does it do with messages?
           <textarea value={purpose} maxLength={280} rows={2} placeholder="Answers rule questions; keeps nothing." onChange={(e) => setPurpose(e.target.value)} className="text-field text-field-compact" />
           <span className="muted-text">Required. Every member sees this on the bot’s card.</span>
           <ErrorLine text={errors.purpose ?? null} />
         </label>
-        <label style={fieldLabel}>
+        <label className="bot-field">
           Description
           <TextField compact value={description} maxLength={280} placeholder="Optional" onChange={(e) => setDescription(e.target.value)} />
           <ErrorLine text={errors.description ?? null} />
@@ -226,9 +225,9 @@ export function BotEditor(props: BotEditorProps) {
           const level = BOT_ACCESS_LEVELS.find((l) => l.id === choice.level)!;
           const alreadyHistory = saved(id).includeEarlierHistory;
           return (
-            <div key={id} data-testid="bot-channel" style={{ display: "flex", flexDirection: "column", gap: 4, padding: "6px 0", borderBottom: "1px solid var(--borderColor, #2a2a2a)" }}>
-              <div style={{ display: "flex", alignItems: "center", gap: 8 }}>
-                <span style={{ flex: 1 }}>{`#${channel.name}`}</span>
+            <div key={id} data-testid="bot-channel" className="bot-channel">
+              <div className="bot-channel-line">
+                <span className="bot-grow">{`#${channel.name}`}</span>
                 <SelectField
                   label={`Access to #${channel.name}`}
                   value={choice.level}
@@ -238,7 +237,7 @@ export function BotEditor(props: BotEditorProps) {
                 />
               </div>
               <div className="muted-text">{level.help}</div>
-              {readsEverything(choice.level) && <div style={{ color: WARNING, fontSize: 13 }}>{READ_EVERYTHING_WARNING}</div>}
+              {readsEverything(choice.level) && <div className="bot-warning">{READ_EVERYTHING_WARNING}</div>}
               {choice.level !== "none" &&
                 (alreadyHistory ? (
                   <Check label="Already includes earlier history" checked disabled onChange={() => {}} />
@@ -273,7 +272,7 @@ export function BotEditor(props: BotEditorProps) {
         />
       </div>
       <ErrorLine text={saveError} />
-      <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+      <div className="button-row">
         <Button onClick={props.onClose} disabled={saving}>
           Cancel
         </Button>

@@ -1,6 +1,7 @@
 // A new bot token, shown once, with a sample call that posts as the bot.
 import { Button } from "../../core/widgets";
 import { SecretPanel, useCopied } from "../webhooks/SecretPanel";
+import "./bots.css";
 
 export function sampleBotCall(serverUrl: string, token: string, channelId: string | null): string {
   const base = serverUrl.replace(/\/+$/, "");
@@ -23,8 +24,8 @@ export function BotTokenPanel(props: { serverUrl: string; botName: string; token
       label="Bot token"
       onDone={props.onDone}
     >
-      <div style={{ fontWeight: 600, marginTop: 4 }}>Try it</div>
-      <pre data-testid="bot-sample" style={{ margin: 0, padding: 8, background: "rgba(0,0,0,0.3)", borderRadius: 6, fontSize: 12, whiteSpace: "pre-wrap", wordBreak: "break-all" }}>
+      <div className="bot-sample-title">Try it</div>
+      <pre data-testid="bot-sample" className="bot-sample">
         {example}
       </pre>
       <div>

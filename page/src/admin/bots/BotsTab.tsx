@@ -10,10 +10,11 @@ import { Button, ConfirmDialog, ErrorLine } from "../../core/widgets";
 import { BotEditor } from "./BotEditor";
 import { botsApi, errorOf, isBotsDisabled, tokenOf } from "./botsApi";
 import { BotTokenPanel } from "./BotTokenPanel";
+import "../admin.css";
+import "./bots.css";
 
 type Question = { kind: "off" } | { kind: "token"; bot: BotInfo } | { kind: "delete"; bot: BotInfo };
 
-const WARNING = "#ffb224";
 
 function grantSentence(prefix: string, lines: GrantLine[]) {
   return lines.length ? `${prefix} ${lines.map((l) => `#${l.name}`).join(", ")}` : null;
@@ -115,13 +116,13 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
   const channelName = (id: string) => channels.find((c) => String(c.id) === id)?.name;
 
   return (
-    <div data-testid="bots-tab" style={{ display: "flex", flexDirection: "column", gap: 8 }}>
-      <h2 style={{ margin: 0, fontSize: 20 }}>Bots</h2>
+    <div data-testid="bots-tab" className="admin-tab">
+      <h2 className="admin-title">Bots</h2>
       <div className="muted-text">
         Programs that read and post in channels you choose — a helper that answers questions, a feed, a logger. A bot has its own name, a BOT badge, and a token; it is not a member and cannot be messaged.
       </div>
-      <div style={{ border: `1px solid ${WARNING}`, borderRadius: 8, padding: 12, display: "flex", flexDirection: "column", gap: 6, fontSize: 13 }}>
-        <div style={{ fontWeight: 700, color: WARNING }}>Only add bots you trust</div>
+      <div className="bot-box bot-trust">
+        <div className="bot-trust-title">Only add bots you trust</div>
         <div>
           A bot that can read a channel can keep everything said in it. Nothing Lumetta or this server does can stop whoever runs the bot from storing those messages or sending them somewhere else — for example to an AI service.
         </div>
@@ -130,8 +131,8 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
       </div>
 
       {enabled === false && (
-        <div style={{ border: "1px solid var(--borderColor, #333)", borderRadius: 8, padding: 12, display: "flex", flexDirection: "column", gap: 6 }}>
-          <div style={{ fontWeight: 700 }}>Bots are off on this server</div>
+        <div className="bot-box">
+          <div className="bot-box-title">Bots are off on this server</div>
           <div className="muted-text">
             Nothing can connect as a bot until bots are allowed. Turning them on doesn’t add any — every bot, and every channel it can see, is still your choice.
           </div>
@@ -147,8 +148,8 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
         </div>
       )}
       {enabled === true && (
-        <div style={{ display: "flex", alignItems: "center", gap: 8 }}>
-          <span style={{ flex: 1 }}>Bots are allowed on this server.</span>
+        <div className="bot-allowed">
+          <span className="bot-grow">Bots are allowed on this server.</span>
           {mayManageServer && (
             <Button disabled={switching} onClick={() => setQuestion({ kind: "off" })}>
               Turn bots off
@@ -187,10 +188,10 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
               ].filter((s): s is string => s !== null);
               const held = busy.has(bot.id);
               return (
-                <div key={bot.id} data-testid="bot-row" className="list-row" style={{ alignItems: "flex-start" }}>
+                <div key={bot.id} data-testid="bot-row" className="list-row bot-row">
                   <BotPicture avatar={bot.avatar} size={36} />
-                  <div style={{ flex: 1, display: "flex", flexDirection: "column", gap: 2, fontSize: 13 }}>
-                    <div style={{ display: "flex", gap: 6, alignItems: "center", fontWeight: 700 }}>
+                  <div className="bot-row-text">
+                    <div className="bot-row-name">
                       {bot.name}
                       <BotBadge />
                       {!bot.enabled && <BotBadge text="DISABLED" />}
@@ -199,7 +200,7 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
                     {sentences.length ? sentences.map((s) => <div key={s}>{s}</div>) : <div className="muted-text">No channel access.</div>}
                     <div className="muted-text">{`${bot.sendsToExternalAi ? "Sends chat to an external AI service · " : ""}created by ${bot.createdByName || "someone"}`}</div>
                   </div>
-                  <div style={{ display: "flex", gap: 6, flexWrap: "wrap", justifyContent: "flex-end" }}>
+                  <div className="bot-row-actions">
                     <Button disabled={held} onClick={() => setEditing({ bot })}>
                       Edit
                     </Button>

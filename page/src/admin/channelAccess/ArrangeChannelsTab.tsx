@@ -9,6 +9,8 @@ import { channelGroupsApi, writeFailure } from "./channelGroupsApi";
 import { ChannelTypeIcon } from "./ChannelTypeIcon";
 import { GROUPS_FORBIDDEN } from "./GroupsSection";
 import { Button, ErrorLine, SavedLine } from "../../core/widgets";
+import "../admin.css";
+import "./channelAccess.css";
 
 type Drag = { kind: "group"; id: string } | { kind: "channel"; id: string };
 
@@ -74,7 +76,7 @@ export function ArrangeChannelsTab({ serverUrl }: { serverUrl: string }) {
   if (!allowed) {
     return (
       <div data-testid="arrange-channels-tab">
-        <h2 style={{ margin: 0, fontSize: 20 }}>Arrange Channels</h2>
+        <h2 className="admin-title">Arrange Channels</h2>
         <div className="muted-text">Arranging channels requires the Manage Channel Groups permission.</div>
       </div>
     );
@@ -103,8 +105,8 @@ export function ArrangeChannelsTab({ serverUrl }: { serverUrl: string }) {
   };
 
   return (
-    <div data-testid="arrange-channels-tab" style={{ display: "flex", flexDirection: "column", gap: 8, userSelect: drag ? "none" : undefined }}>
-      <h2 style={{ margin: 0, fontSize: 20 }}>Arrange Channels</h2>
+    <div data-testid="arrange-channels-tab" className={drag ? "admin-tab arrange-dragging" : "admin-tab"}>
+      <h2 className="admin-title">Arrange Channels</h2>
       <div className="muted-text">
         Drag group headers to reorder groups. Drag channels to reorder them or move them into a different group. Nothing changes until you save.
       </div>
@@ -113,17 +115,13 @@ export function ArrangeChannelsTab({ serverUrl }: { serverUrl: string }) {
           key={group.id}
           ref={register(groupBoxes.current, group.id)}
           data-testid="arrange-group"
-          style={{
-            border: "1px solid var(--borderColor, #333)",
-            borderRadius: 8,
-            opacity: drag?.kind === "group" && drag.id === group.id ? 0.6 : 1,
-          }}
+          className={drag?.kind === "group" && drag.id === group.id ? "arrange-group arrange-group-moving" : "arrange-group"}
         >
-          <div onPointerDown={start({ kind: "group", id: group.id })} style={{ padding: "8px 10px", fontWeight: 700, cursor: "grab", display: "flex", gap: 6 }}>
+          <div onPointerDown={start({ kind: "group", id: group.id })} className="arrange-group-head">
             <GripVertical size={14} aria-hidden="true" />
             {group.name}
           </div>
-          <div ref={register(groupBodies.current, group.id)} style={{ padding: "0 10px 8px", minHeight: 28 }}>
+          <div ref={register(groupBodies.current, group.id)} className="arrange-group-body">
             {group.channelIds.length === 0 && <div className="muted-text">Drop a channel here</div>}
             {group.channelIds.map((id) => {
               const channel = channels.get(id);
@@ -132,9 +130,9 @@ export function ArrangeChannelsTab({ serverUrl }: { serverUrl: string }) {
                   key={id}
                   ref={register(channelRows.current, id)}
                   data-testid="arrange-channel"
-                  style={{ display: "flex", alignItems: "center", gap: 6, padding: "4px 0", opacity: drag?.kind === "channel" && drag.id === id ? 0.5 : 1 }}
+                  className={drag?.kind === "channel" && drag.id === id ? "arrange-channel admin-dimmed" : "arrange-channel"}
                 >
-                  <span aria-label={`Move ${channel?.name ?? id}`} onPointerDown={start({ kind: "channel", id })} style={{ cursor: "grab", display: "flex" }}>
+                  <span aria-label={`Move ${channel?.name ?? id}`} onPointerDown={start({ kind: "channel", id })} className="arrange-grip">
                     <GripVertical size={14} aria-hidden="true" />
                   </span>
                   <ChannelTypeIcon type={channel?.type ?? "text"} />
@@ -145,7 +143,7 @@ export function ArrangeChannelsTab({ serverUrl }: { serverUrl: string }) {
           </div>
         </div>
       ))}
-      <div style={{ display: "flex", gap: 8, alignItems: "center" }}>
+      <div className="arrange-save">
         <Button tone="primary" onClick={() => void save()} disabled={saving}>
           {saving ? "Saving…" : "Save Arrangement"}
         </Button>

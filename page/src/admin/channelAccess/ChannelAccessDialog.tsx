@@ -6,6 +6,7 @@ import type { Channel } from "../../core/store/appStore";
 import { adminRead, adminWrite } from "../adminRequest";
 import { accessChangeWarning, toChannelAccess, type ChannelAccess, type ChannelAccessDraft } from "./accessRules";
 import { ChannelAccessEditor } from "./ChannelAccessEditor";
+import "./channelAccess.css";
 
 export const ACCESS_SAVE_FAILED = "Could not save that.";
 
@@ -77,14 +78,14 @@ export function ChannelAccessDialog(props: { channel: Pick<Channel, "id" | "name
 
   return (
     <ModalDialog open onClose={props.onClose} title={`Who can access #${channel.name}`} width={480}>
-      <div style={{ maxHeight: "60vh", overflowY: "auto" }}>{body}</div>
+      <div className="access-dialog-body">{body}</div>
       {warning && (
-        <div role="alert" style={{ color: "#ffb224", fontSize: 13 }}>
+        <div role="alert" className="access-warning">
           {warning}
         </div>
       )}
       <ErrorLine text={error} />
-      <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+      <div className="button-row">
         <Button onClick={props.onClose} disabled={saving}>
           Cancel
         </Button>

@@ -18,6 +18,8 @@ import {
   type Visibility,
 } from "./accessRules";
 import { Button, TextField } from "../../core/widgets";
+import "../admin.css";
+import "./channelAccess.css";
 
 export interface ChannelAccessEditorProps {
   serverUrl: string;
@@ -34,13 +36,7 @@ const MAX_SUGGESTIONS = 6;
 
 const memberName = (member: Member | undefined) => member?.nickname || member?.username || "Unknown member";
 
-function choiceStyle(selected: boolean) {
-  return {
-    border: selected ? "1px solid var(--accentBackground, #5865f2)" : "1px solid var(--borderColor, #333)",
-    background: selected ? "rgba(59,130,246,0.15)" : "transparent",
-    textAlign: "left",
-  } as const;
-}
+const choiceClass = (selected: boolean) => (selected ? "access-choice access-choice-selected" : "access-choice");
 
 export function ChannelAccessEditor(props: ChannelAccessEditorProps) {
   const { value, onChange, channelType: type } = props;
@@ -73,14 +69,14 @@ export function ChannelAccessEditor(props: ChannelAccessEditorProps) {
   const fullLabel = accessLevelLabel(type, "full");
 
   return (
-    <div data-testid="channel-access-editor" style={{ display: "flex", flexDirection: "column", gap: 10 }}>
+    <div data-testid="channel-access-editor" className="access-editor">
       {props.allowedVisibilities.length > 1 ? (
-        <div style={{ display: "flex", gap: 8 }}>
-          <Button onClick={() => onChange(withVisibility(value, "public"))} style={choiceStyle(value.visibility === "public")}>
+        <div className="access-visibility">
+          <Button onClick={() => onChange(withVisibility(value, "public"))} className={choiceClass(value.visibility === "public")}>
             Public
           </Button>
-          <Button onClick={() => onChange(withVisibility(value, "private"))} style={choiceStyle(value.visibility === "private")}>
-            <Lock size={12} aria-hidden="true" style={{ marginRight: 4 }} />
+          <Button onClick={() => onChange(withVisibility(value, "private"))} className={choiceClass(value.visibility === "private")}>
+            <Lock size={12} aria-hidden="true" className="access-lock" />
             Private
           </Button>
         </div>
@@ -91,10 +87,10 @@ export function ChannelAccessEditor(props: ChannelAccessEditorProps) {
       {value.visibility === "private" ? (
         <div className="muted-text">Only the people and roles you list can see it. The owner can always see every channel.</div>
       ) : (
-        <div style={{ display: "flex", flexDirection: "column", gap: 6 }}>
-          <div style={{ fontWeight: 600 }}>{`Who can ${verb}?`}</div>
+        <div className="access-defaults">
+          <div className="admin-strong">{`Who can ${verb}?`}</div>
           {defaultAccessChoices(type).map((level) => (
-            <Button key={level} onClick={() => onChange({ ...value, defaultAccess: level })} style={choiceStyle(value.defaultAccess === level)}>
+            <Button key={level} onClick={() => onChange({ ...value, defaultAccess: level })} className={choiceClass(value.defaultAccess === level)}>
               {defaultAccessText(type, level)}
             </Button>
           ))}
@@ -102,11 +98,11 @@ export function ChannelAccessEditor(props: ChannelAccessEditorProps) {
       )}
 
       {showsGrantList(value) && (
-        <div data-testid="access-grants" style={{ display: "flex", flexDirection: "column", gap: 4 }}>
-          <div style={{ fontWeight: 600 }}>{value.visibility === "private" ? "Who has access" : `Who can ${verb}`}</div>
+        <div data-testid="access-grants" className="access-grants">
+          <div className="admin-strong">{value.visibility === "private" ? "Who has access" : `Who can ${verb}`}</div>
           {props.creatorKey && (
             <div className="list-row">
-              <span style={{ flex: 1 }}>{props.creatorKey === props.viewerKey ? "You" : "The creator"}</span>
+              <span className="access-grow">{props.creatorKey === props.viewerKey ? "You" : "The creator"}</span>
               <span className="muted-text">{`${fullLabel} (always)`}</span>
             </div>
           )}
@@ -114,7 +110,7 @@ export function ChannelAccessEditor(props: ChannelAccessEditorProps) {
             const name = nameOf(entry);
             return (
               <div key={`${entry.subjectType}:${entry.subjectId}`} className="list-row">
-                <span style={{ flex: 1, whiteSpace: "pre" }}>{name}</span>
+                <span className="access-grow access-name">{name}</span>
                 <Button onClick={() => onChange({ ...value, entries: value.entries.map((e) => (e === entry ? { ...e, level: nextLevel(type, e.level) } : e)) })}>
                   {accessLevelLabel(type, entry.level)}
                 </Button>
@@ -138,7 +134,7 @@ export function ChannelAccessEditor(props: ChannelAccessEditorProps) {
                 onChange({ ...value, entries: upsertAccessEntry(value.entries, s.subjectType, s.id, "full") });
                 setQuery("");
               }}
-              style={{ textAlign: "left", whiteSpace: "pre" }}
+              className="access-suggestion"
             >
               {s.label}
             </Button>

@@ -6,6 +6,7 @@ import { adminRead, type WriteOutcome } from "../adminRequest";
 import { channelGroupsApi, type DeletedChannel, type DeletedChannelGroup, type DeletedList } from "./channelGroupsApi";
 import { DeletedChannelsSection, DeletedGroupsSection } from "./DeletedSections";
 import { GroupsSection } from "./GroupsSection";
+import "../admin.css";
 
 export function channelRights(standing: PermissionStanding | null) {
   const owner = standing?.role === "owner";
@@ -51,8 +52,8 @@ export function ChannelsTab({ serverUrl }: { serverUrl: string }) {
 
   const { canPurge, canManageGroups } = channelRights(standing);
   return (
-    <div data-testid="channels-tab" style={{ display: "flex", flexDirection: "column", gap: 8 }}>
-      <h2 style={{ margin: 0, fontSize: 20 }}>Channels</h2>
+    <div data-testid="channels-tab" className="admin-tab">
+      <h2 className="admin-title">Channels</h2>
       <div className="muted-text">Organize channels into groups, and manage deleted channels and groups below.</div>
       <GroupsSection
         groups={groups}

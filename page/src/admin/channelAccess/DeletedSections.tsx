@@ -4,6 +4,7 @@ import type { WriteOutcome } from "../adminRequest";
 import { plural, writeFailure, type DeletedChannel, type DeletedChannelGroup, type DeletedList } from "./channelGroupsApi";
 import { ChannelTypeIcon } from "./ChannelTypeIcon";
 import { Button, ConfirmDialog, ErrorLine } from "../../core/widgets";
+import "./channelAccess.css";
 
 const who = (name: string | undefined) => name || "someone no longer here";
 const when = (time: string) => {
@@ -51,7 +52,7 @@ function Row(props: { icon?: ReactNode; name: string; detail: string; children: 
   return (
     <div data-testid="deleted-row" className="list-row">
       {props.icon}
-      <div style={{ flex: 1, display: "flex", flexDirection: "column" }}>
+      <div className="deleted-text">
         <span>{props.name}</span>
         <span className="muted-text">{props.detail}</span>
       </div>

@@ -4,6 +4,7 @@ import type { ChannelGroup } from "../../core/store/appStore";
 import type { WriteOutcome } from "../adminRequest";
 import { writeFailure } from "./channelGroupsApi";
 import { Button, ConfirmDialog, ErrorLine, TextField } from "../../core/widgets";
+import "./channelAccess.css";
 
 export const GROUPS_FORBIDDEN = "You don't have permission to manage channel groups.";
 
@@ -75,10 +76,10 @@ export function GroupsSection(props: { groups: ChannelGroup[] | null; canManage:
                   value={editing.name}
                   onChange={(e) => setEditing({ id: group.id, name: e.target.value })}
                   onKeyDown={(e) => e.key === "Enter" && void saveRename(group)}
-                  style={{ flex: 1 }}
+                  className="access-grow"
                 />
               ) : (
-                <span style={{ flex: 1 }}>{group.name}</span>
+                <span className="access-grow">{group.name}</span>
               )}
               {props.canManage &&
                 (isEditing ? (
@@ -105,14 +106,14 @@ export function GroupsSection(props: { groups: ChannelGroup[] | null; canManage:
         })
       )}
       {props.canManage && (
-        <div style={{ display: "flex", gap: 8, marginTop: 8 }}>
+        <div className="group-new">
           <TextField compact
             aria-label="New group name"
             placeholder="New group name..."
             value={newName}
             onChange={(e) => setNewName(e.target.value)}
             onKeyDown={(e) => e.key === "Enter" && void create()}
-            style={{ flex: 1 }}
+            className="access-grow"
           />
           <Button tone="primary" onClick={() => void create()} disabled={!newName.trim() || creating}>
             {creating ? "Creating…" : "New Group"}

@@ -20,6 +20,7 @@ import {
   noPermissionText,
 } from "./createChannelRules";
 import type { ChannelAccessDraft } from "../channelAccess/accessRules";
+import "./createChannel.css";
 
 const NO_CHANNELS: Channel[] = [];
 
@@ -74,7 +75,7 @@ export function CreateChannelDialog() {
 
   return (
     <ModalDialog open={open} onClose={() => ui.setShowCreateChannel(false)} title={dialogTitle(kind)} width={460}>
-      <div data-testid="create-channel-dialog" style={{ display: "flex", flexDirection: "column", gap: 10 }}>
+      <div data-testid="create-channel-dialog" className="create-channel">
         <TextField compact
           aria-label="Channel name"
           placeholder={NAME_PLACEHOLDER}
@@ -113,7 +114,7 @@ export function CreateChannelDialog() {
             />
           )
         )}
-        {warning && <div className="muted-text" style={{ color: "#f5a524" }}>{warning}</div>}
+        {warning && <div className="muted-text create-channel-warning">{warning}</div>}
         <ErrorLine text={error} />
         <Button tone="primary" onClick={() => void create()} disabled={disabled}>
           {warning ? "Create Anyway" : "Create Channel"}

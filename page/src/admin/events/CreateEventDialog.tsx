@@ -7,6 +7,7 @@ import { canPostIn } from "../../core/channelRules";
 import { adminRead } from "../adminRequest";
 import { createEvent, parseEventStart, tomorrowText } from "./eventsApi";
 import { SelectField } from "./SelectField";
+import "./events.css";
 
 export interface CreateEventDialogProps {
   open: boolean;
@@ -17,7 +18,6 @@ export interface CreateEventDialogProps {
   now?: () => number;
 }
 
-const labelStyle = { display: "flex", flexDirection: "column", gap: 4, fontSize: 13 } as const;
 
 export function CreateEventDialog(props: CreateEventDialogProps) {
   const now = props.now ?? Date.now;
@@ -77,7 +77,7 @@ export function CreateEventDialog(props: CreateEventDialogProps) {
       width={460}
       description="Everyone in the channel is told when it is made, then reminded 3 days, 2 days, 1 day 12 hours, 4 hours, 1 hour, 30 minutes and 10 minutes before, and when it starts."
     >
-      <div style={labelStyle}>
+      <div className="event-field">
         Channel
         {eventsChannelId !== null ? (
           <span className="muted-text">{`# ${eventsChannelName} (set in Server Settings)`}</span>
@@ -85,27 +85,27 @@ export function CreateEventDialog(props: CreateEventDialogProps) {
           <SelectField label="Channel" value={channelId} onChange={setChannelId} options={postable.map((c) => ({ value: String(c.id), label: `# ${c.name}` }))} />
         )}
       </div>
-      <label style={labelStyle}>
+      <label className="event-field">
         Title
         <TextField compact autoFocus value={title} maxLength={100} placeholder="Raid night" onChange={(e) => setTitle(e.target.value)} />
       </label>
-      <label style={labelStyle}>
+      <label className="event-field">
         Description (optional)
         <textarea value={description} maxLength={600} rows={3} placeholder="Bring snacks" onChange={(e) => setDescription(e.target.value)} className="text-field text-field-compact" />
       </label>
-      <div style={{ display: "flex", gap: 8 }}>
-        <label style={{ ...labelStyle, flex: 1 }}>
+      <div className="event-when">
+        <label className="event-field event-when-part">
           Date (YYYY-MM-DD)
           <TextField compact value={date} placeholder="2026-12-01" onChange={(e) => setDate(e.target.value)} />
         </label>
-        <label style={{ ...labelStyle, flex: 1 }}>
+        <label className="event-field event-when-part">
           Time (24h)
           <TextField compact value={time} placeholder="20:00" onChange={(e) => setTime(e.target.value)} />
         </label>
       </div>
       <div className="muted-text">In your own time zone; everyone else sees it in theirs.</div>
       <ErrorLine text={error} />
-      <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+      <div className="button-row">
         <Button onClick={props.onClose}>Cancel</Button>
         <Button tone="primary" onClick={() => void create()}>
           {creating ? "Creating…" : "Create event"}

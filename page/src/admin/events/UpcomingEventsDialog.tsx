@@ -3,6 +3,7 @@ import { useCallback, useEffect, useState } from "react";
 import { Button, ErrorLine, ModalDialog } from "../../core/widgets";
 import { formatTimestampToken } from "../../core/timestamp";
 import { cancelEvent, fetchEvents, type ServerEvent } from "./eventsApi";
+import "./events.css";
 
 export function UpcomingEventsDialog(props: { open: boolean; onClose: () => void; serverUrl: string }) {
   const [events, setEvents] = useState<ServerEvent[] | null>(null);
@@ -44,8 +45,8 @@ export function UpcomingEventsDialog(props: { open: boolean; onClose: () => void
       ) : (
         events.map((event) => (
           <div key={event.id} data-testid="event-row" className="list-row">
-            <div style={{ flex: 1, display: "flex", flexDirection: "column" }}>
-              <span style={{ fontWeight: 600 }}>{event.title}</span>
+            <div className="event-row-text">
+              <span className="event-title">{event.title}</span>
               <span className="muted-text">{formatTimestampToken(Math.floor(event.startsAt / 1000), "F") ?? ""}</span>
               <span className="muted-text">{`# ${event.channelName}`}</span>
             </div>
@@ -65,7 +66,7 @@ export function UpcomingEventsDialog(props: { open: boolean; onClose: () => void
           </div>
         ))
       )}
-      <div style={{ display: "flex", justifyContent: "flex-end" }}>
+      <div className="button-row">
         <Button onClick={props.onClose}>Close</Button>
       </div>
     </ModalDialog>

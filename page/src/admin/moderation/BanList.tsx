@@ -2,6 +2,7 @@
 import { useEffect, useState } from "react";
 import { moderationApi, type BanRecord } from "./moderationApi";
 import { Button } from "../../core/widgets";
+import "../admin.css";
 import "./moderation.css";
 
 export function BanList(props: { serverUrl: string }) {
@@ -32,11 +33,11 @@ export function BanList(props: { serverUrl: string }) {
     <div data-testid="ban-list" className="admin-section">
       <h3 className="admin-section-title">Banned members</h3>
       {bans === undefined ? (
-        <div className="admin-note">Loading…</div>
+        <div className="muted-text">Loading…</div>
       ) : bans === null ? (
-        <div className="admin-note">Requires the Ban Members permission.</div>
+        <div className="muted-text">Requires the Ban Members permission.</div>
       ) : bans.length === 0 ? (
-        <div className="admin-note">No one is currently banned.</div>
+        <div className="muted-text">No one is currently banned.</div>
       ) : (
         bans.map((ban) => (
           <div
@@ -45,7 +46,7 @@ export function BanList(props: { serverUrl: string }) {
           >
             <div className="ban-who">
               <div className="admin-strong">{ban.username}</div>
-              {ban.banReason && <div className="admin-note">{ban.banReason}</div>}
+              {ban.banReason && <div className="muted-text">{ban.banReason}</div>}
               <div className="ban-until">
                 {ban.banExpiresAt ? `Until ${new Date(ban.banExpiresAt).toLocaleString()}` : "Permanent"}
               </div>

@@ -1,6 +1,7 @@
 // Fields the moderation dialogs share: the reason, the duration choice, the button row.
 import { localDateTimeValue, REASON_MAX, type BanType, type DurationForm, type DurationUnit } from "./moderationActions";
 import { Button } from "../../core/widgets";
+import "../admin.css";
 import "./moderation.css";
 
 export function ReasonField(props: { value: string; onChange: (value: string) => void; disabled: boolean }) {
@@ -101,5 +102,5 @@ export function DurationPicker(props: {
 }
 
 export function DialogText(props: { children: string }) {
-  return <div className="admin-note">{props.children}</div>;
+  return <div className="muted-text">{props.children}</div>;
 }

@@ -71,7 +71,7 @@ export function DefaultRolesPanel(props: { serverUrl: string }) {
         text="Roles given automatically to everyone who joins, the moment their request is approved. Members who are already here are not changed."
       />
       {!loading && roles.length === 0 && (
-        <div className="admin-note">This server has no roles that can be given out yet. Create one under Roles first.</div>
+        <div className="muted-text">This server has no roles that can be given out yet. Create one under Roles first.</div>
       )}
       {roles.map((role) => {
         const isChosen = chosen.includes(role.id);

@@ -9,6 +9,7 @@ import { usePickerLayer } from "../pickerLayer";
 import { rolesApi } from "./rolesApi";
 import { isAssignableRole } from "./roleRules";
 import { useRoles } from "./useRoles";
+import "../admin.css";
 import "./roles.css";
 
 export function MemberRoleChips(props: { serverUrl: string; publicKey: string; customRoles: readonly MemberRole[] | undefined }) {

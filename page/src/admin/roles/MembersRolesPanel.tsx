@@ -11,6 +11,7 @@ import type { Member } from "../../core/store/appStore";
 import { rolesApi } from "./rolesApi";
 import { isAssignableRole, type EditableRole } from "./roleRules";
 import { ErrorLine } from "../../core/widgets";
+import "../admin.css";
 import "./roles.css";
 
 const STATUS_BADGES: Record<string, string> = { owner: "#e53e3e", member: "#68d391" };
@@ -170,7 +171,7 @@ export function MembersRolesPanel(props: { serverUrl: string }) {
   return (
     <div>
       <h2 className="admin-title roles-members-title">Members & Roles</h2>
-      <div className="admin-note roles-members-count">
+      <div className="muted-text roles-members-count">
         {members === null ? "Loading…" : `${members.length} ${members.length === 1 ? "member" : "members"}`}
       </div>
       <ErrorLine text={error} />

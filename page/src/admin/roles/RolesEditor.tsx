@@ -244,7 +244,7 @@ export function RolesEditor(props: { serverUrl: string }) {
 
             <div className="roles-display">
               {selected.isBuiltIn ? (
-                <div className="admin-note">
+                <div className="muted-text">
                   Built-in roles can't be shown separately in the member list. If you want a section like this for {selected.name},
                   create a custom Cosmetic role and position it where you'd like it to appear.
                 </div>
@@ -281,7 +281,7 @@ export function RolesEditor(props: { serverUrl: string }) {
             </div>
 
             {selected.display === "cosmetic" && (
-              <div className="admin-note roles-cosmetic-note">
+              <div className="muted-text roles-cosmetic-note">
                 Cosmetic roles are labels only. Turn off “Cosmetic role” above to give this role permissions.
               </div>
             )}
@@ -326,7 +326,7 @@ export function RolesEditor(props: { serverUrl: string }) {
         title={`Make “${selected?.name ?? ""}” cosmetic?`}
         description={cosmeticConfirmText(selected?.permissions.length ?? 0)}
       >
-        <div className="admin-dialog-buttons">
+        <div className="button-row">
           <Button size="wide" onClick={() => setConfirmCosmetic(false)}>Cancel</Button>
           <Button
             size="wide"

@@ -35,7 +35,7 @@ export function IntegrationsTab(props: { serverUrl: string }) {
     <div>
       <TabHeading title="Integrations" text="Configure external service connections." />
       <div className="integration-name">GIF API Key (Klipy)</div>
-      <div className="admin-note integration-state">
+      <div className="muted-text integration-state">
         {loading ? "Loading…" : keySet ? "A key is currently configured." : "No key set — GIF picker is disabled."}
       </div>
       <div className="integration-key">
@@ -58,7 +58,7 @@ export function IntegrationsTab(props: { serverUrl: string }) {
         )}
       </div>
       <StatusLine status={write.status} />
-      {!canChange && <div className="admin-note settings-only-note">{ONLY_SERVER_SETTINGS}</div>}
+      {!canChange && <div className="muted-text settings-only-note">{ONLY_SERVER_SETTINGS}</div>}
     </div>
   );
 }

@@ -87,7 +87,7 @@ function ChannelChoice(props: {
   return (
     <div className="setting-row">
       <div className="admin-strong">{props.label}</div>
-      <div className="admin-note setting-channel-text">{props.text}</div>
+      <div className="muted-text setting-channel-text">{props.text}</div>
       <select
         aria-label={props.label}
         value={props.value ?? ""}
@@ -188,7 +188,7 @@ export function ModerationTab(props: { serverUrl: string }) {
           );
         }}
       />
-      {!canChange && <div className="admin-note settings-only-note">{ONLY_SERVER_SETTINGS}</div>}
+      {!canChange && <div className="muted-text settings-only-note">{ONLY_SERVER_SETTINGS}</div>}
       {history.length > 0 && (
         <div data-testid="setting-history" className="admin-section">
           <h3 className="admin-section-title">Change history</h3>

@@ -28,7 +28,7 @@ export function SettingSwitch(props: {
           <span className="setting-switch-knob" />
         </button>
       </label>
-      {props.explanation && <div className="admin-note setting-explanation">{props.explanation}</div>}
+      {props.explanation && <div className="muted-text setting-explanation">{props.explanation}</div>}
       <StatusLine status={props.status ?? null} />
     </div>
   );

@@ -45,7 +45,7 @@ function SwitchSettingTab(props: {
         }
         status={write.status}
       />
-      {!canChange && <div className="admin-note settings-only-note">{ONLY_SERVER_SETTINGS}</div>}
+      {!canChange && <div className="muted-text settings-only-note">{ONLY_SERVER_SETTINGS}</div>}
     </div>
   );
 }

@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { copyOrShare } from "../integrations/copyOrShare";
 import { Button, TextField } from "../../core/widgets";
+import "./webhooks.css";
 
 export const COPIED_MS = 2_000;
 
@@ -21,11 +22,11 @@ export function useCopied() {
 export function SecretPanel(props: { title: string; note: ReactNode; secret: string; label: string; onDone: () => void; children?: ReactNode }) {
   const { copied, copy } = useCopied();
   return (
-    <div data-testid="secret-panel" style={{ border: "1px solid var(--accentColor, #3b82f6)", borderRadius: 8, padding: 12, display: "flex", flexDirection: "column", gap: 8 }}>
-      <div style={{ fontWeight: 700 }}>{props.title}</div>
+    <div data-testid="secret-panel" className="secret-panel">
+      <div className="secret-title">{props.title}</div>
       <div className="muted-text">{props.note}</div>
-      <div style={{ display: "flex", gap: 8 }}>
-        <TextField compact aria-label={props.label} readOnly value={props.secret} onFocus={(e) => e.currentTarget.select()} style={{ flex: 1, fontFamily: "monospace" }} />
+      <div className="secret-line">
+        <TextField compact aria-label={props.label} readOnly value={props.secret} onFocus={(e) => e.currentTarget.select()} className="secret-field" />
         <Button onClick={() => void copy(props.secret)}>{copied ? "Copied!" : "Copy"}</Button>
         <Button tone="primary" onClick={props.onDone}>
           Done

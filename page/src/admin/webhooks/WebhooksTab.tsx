@@ -16,6 +16,8 @@ import {
   type WebhookRecord,
 } from "./webhooksApi";
 import { WEBHOOK_PROVIDERS, webhookProviderLabel } from "../../core/integrations/integrationRecords";
+import "../admin.css";
+import "./webhooks.css";
 
 export const PRIVATE_NETWORK_NOTE =
   "This server's address is on a private network, so a service hosted on the internet (such as GitLab.com) won't be able to reach it.";
@@ -98,8 +100,8 @@ export function WebhooksTab({ serverUrl }: { serverUrl: string }) {
   const help = WEBHOOK_PROVIDERS.find((p) => p.id === provider)?.help;
 
   return (
-    <div data-testid="webhooks-tab" style={{ display: "flex", flexDirection: "column", gap: 8 }}>
-      <h2 style={{ margin: 0, fontSize: 20 }}>Webhooks</h2>
+    <div data-testid="webhooks-tab" className="admin-tab">
+      <h2 className="admin-title">Webhooks</h2>
       <div className="muted-text">
         Let an outside service post into a channel — a merge request, a failed build, a deploy. Messages appear from “&lt;name&gt; Hook”. Anyone with a webhook’s URL can post as it, so treat the URL like a password.
       </div>
@@ -112,12 +114,12 @@ export function WebhooksTab({ serverUrl }: { serverUrl: string }) {
           label="Webhook URL"
           onDone={() => setShown(null)}
         >
-          {isPrivateAddress(serverUrl) && <div style={{ color: "#ffb224", fontSize: 13 }}>{PRIVATE_NETWORK_NOTE}</div>}
+          {isPrivateAddress(serverUrl) && <div className="webhook-warning">{PRIVATE_NETWORK_NOTE}</div>}
         </SecretPanel>
       )}
 
       <div className="section-title">New webhook</div>
-      <div style={{ display: "flex", gap: 8, alignItems: "center", flexWrap: "wrap" }}>
+      <div className="webhook-name">
         <TextField compact
           aria-label="Webhook name"
           value={name}
@@ -129,7 +131,7 @@ export function WebhooksTab({ serverUrl }: { serverUrl: string }) {
         />
         <span>Hook</span>
       </div>
-      <label style={{ display: "flex", gap: 8, alignItems: "center", fontSize: 13 }}>
+      <label className="webhook-choice">
         Channel
         <SelectField
           label="Channel"
@@ -138,7 +140,7 @@ export function WebhooksTab({ serverUrl }: { serverUrl: string }) {
           options={channels.length ? channels.map((c) => ({ value: String(c.id), label: `#${c.name}` })) : [{ value: "", label: "No text channels" }]}
         />
       </label>
-      <label style={{ display: "flex", gap: 8, alignItems: "center", fontSize: 13 }}>
+      <label className="webhook-choice">
         Service
         <SelectField label="Service" value={provider} onChange={setProvider} options={WEBHOOK_PROVIDERS.map((p) => ({ value: p.id, label: p.label }))} />
       </label>
@@ -161,8 +163,8 @@ export function WebhooksTab({ serverUrl }: { serverUrl: string }) {
       ) : (
         hooks.map((hook) => (
           <div key={hook.id} data-testid="webhook-row" className="list-row">
-            <div style={{ flex: 1, display: "flex", flexDirection: "column" }}>
-              <span style={{ fontWeight: 600 }}>{hook.displayName}</span>
+            <div className="webhook-row-text">
+              <span className="admin-strong">{hook.displayName}</span>
               <span className="muted-text">{`#${channelName(hook.channelId)} · ${serviceLabel(hook.provider)} · created by ${hook.createdByUsername || "someone"}`}</span>
               <span className="muted-text">{hook.lastUsedAt ? `Last used ${localTime(hook.lastUsedAt)}` : "Never used"}</span>
             </div>
