@@ -1,5 +1,8 @@
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { preloadModules, hostBridgeModules } from "../core/testing/preloadModules";
+
+preloadModules(...hostBridgeModules, () => import("../admin/LogBrowser"));
 
 // The gate, main screen and log browser are tested on their own; stand-ins show which one
 // the root chose.

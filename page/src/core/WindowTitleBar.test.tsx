@@ -1,6 +1,9 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { HostBridgeObject } from "./hostObject";
+import { preloadModules, hostBridgeModules } from "./testing/preloadModules";
+
+preloadModules(...hostBridgeModules);
 
 afterEach(() => {
   cleanup();

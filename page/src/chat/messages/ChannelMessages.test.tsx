@@ -6,6 +6,9 @@ import { claimInFlight, clearInFlight } from "../send/inFlight";
 import { ChannelMessages } from "./ChannelMessages";
 import { at, CHANNEL, KEY, ME, msg, OTHER, pending, range, resetStores, SERVER } from "./testing/fixtures";
 import { renderInApp, serveApi } from "./testing/viewHarness";
+import { preloadModules } from "../../core/testing/preloadModules";
+
+preloadModules(() => import("./content/Markdown"), () => import("../pickers/EmojiGrid"), () => import("../pickers/emojiSet"));
 
 beforeEach(() => resetStores());
 afterEach(() => {

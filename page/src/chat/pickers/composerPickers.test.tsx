@@ -1,6 +1,9 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { composerPickerProps } from "./composerPickers";
+import { preloadModules } from "../../core/testing/preloadModules";
+
+preloadModules(() => import("./EmojiPicker"), () => import("./GifPicker"));
 
 afterEach(cleanup);
 

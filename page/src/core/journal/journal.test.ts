@@ -1,5 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { HostBridgeObject } from "../hostObject";
+import { preloadModules, hostBridgeModules } from "../testing/preloadModules";
+
+preloadModules(...hostBridgeModules);
 
 function fakeHost(invoke: HostBridgeObject["invoke"]): HostBridgeObject {
   return {

@@ -11,6 +11,9 @@ const fake: SqliteHost = await vi.hoisted(async () => {
 
 import { setCacheIdentity } from "../cache/identityScope";
 import { useAppStore, loadCachedDirectMessages } from "../store/appStore";
+import { preloadModules, hostBridgeModules } from "../testing/preloadModules";
+
+preloadModules(...hostBridgeModules);
 
 afterAll(() => fake.close());
 beforeEach(() => localStorage.clear());

@@ -9,6 +9,9 @@ import { initialIdentityState, useIdentityStore } from "../identityStore";
 import { captureDownloads, type CapturedDownload } from "../testing/download";
 import { sampleFullText, sampleSigningKeyB64 } from "../testing/identities";
 import { STORE_FAILED } from "./onboardingTexts";
+import { preloadModules, hostBridgeModules } from "../../core/testing/preloadModules";
+
+preloadModules(...hostBridgeModules);
 
 const host = await vi.hoisted(async () => (await import("../testing/fakeHost")).createFakeHost());
 

@@ -7,6 +7,9 @@ import type { Identity } from "../storage/identityRecord";
 import { LanPairingScreen } from "./LanPairingScreen";
 import { PAYLOAD_UNREADABLE } from "./lanPairingFlow";
 import { sampleIdentity } from "../testing/identities";
+import { preloadModules, hostBridgeModules } from "../../core/testing/preloadModules";
+
+preloadModules(...hostBridgeModules, () => import("qrcode"));
 
 const host = await vi.hoisted(async () => (await import("../testing/fakePairingHost")).createFakePairingHost());
 

@@ -4,6 +4,9 @@ import { MessageRenderContext, EMPTY_RENDER_CONTEXT, type MessageRenderContextVa
 import { UserInteractionProvider } from "../../../core/UserInteractionProvider";
 import { ExternalLinkProvider } from "./LinkActions";
 import { MessageContent } from "./MessageContent";
+import { preloadModules } from "../../../core/testing/preloadModules";
+
+preloadModules(() => import("./Markdown"), () => import("../../pickers/emojiSet"));
 
 afterEach(cleanup);
 
