@@ -13,6 +13,9 @@ import { sendGif, sendMessage, type SendTarget } from "./sendMessage";
 import { resetTempIds } from "./tempId";
 import { ATTACHMENT_GONE } from "./uploadAttachment";
 import { createFakeCache, createFakeServer, type FakeCache, type FakeServer } from "./testing/fakeServer";
+import { preloadModules, hostBridgeModules } from "../../core/testing/preloadModules";
+
+preloadModules(...hostBridgeModules);
 
 const ME = bytesToBase64Url(RFC8032_PUBLIC);
 const S = "https://chat.example";
