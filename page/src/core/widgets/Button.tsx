@@ -42,7 +42,7 @@ export interface ButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
   ref?: Ref<HTMLButtonElement>;
 }
 
-export function buttonClass(tone: ButtonTone = "plain", size: ButtonSize = "medium", bold = false, extra?: string) {
+function buttonClass(tone: ButtonTone = "plain", size: ButtonSize = "medium", bold = false, extra?: string) {
   return ["button", `button-${tone}`, `button-${size}`, bold ? "button-bold" : null, extra].filter(Boolean).join(" ");
 }
 

@@ -18,7 +18,7 @@ export type { TopBarProps } from "./TopBar";
 export { DISMISS_DRAG_PX, Sheet, type SheetProps } from "./Sheet";
 export { fieldClass, PassphraseField, TextField, type TextFieldProps } from "./TextField";
 export { CallButton, type CallButtonProps } from "./CallButton";
-export { Button, buttonClass, type ButtonProps, type ButtonSize, type ButtonTone } from "./Button";
+export { Button, type ButtonProps, type ButtonSize, type ButtonTone } from "./Button";
 export { ErrorLine, SavedLine } from "./ErrorLine";
 export { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
 export { OnceOpened } from "./OnceOpened";
