@@ -1,6 +1,15 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { TopBar } from "./TopBar";
+
+// The bar's looks are a style sheet; the test document gets it as the page does.
+beforeAll(() => {
+  const sheet = document.createElement("style");
+  sheet.textContent = readFileSync(join(__dirname, "topBar.css"), "utf8");
+  document.head.append(sheet);
+});
 
 afterEach(cleanup);
 
@@ -8,11 +17,12 @@ describe("TopBar", () => {
   it("is a 32-pixel drag region with room for the window buttons", () => {
     render(<TopBar canGoBack canGoForward onGoBack={() => {}} onGoForward={() => {}} />);
     const bar = screen.getByTestId("top-bar");
-    expect(bar.style.height).toBe("32px");
-    expect(bar.style.paddingRight).toBe("140px");
-    expect(bar.style.background).toBe("var(--chrome, var(--color1))");
+    const look = getComputedStyle(bar);
+    expect(look.height).toBe("32px");
+    expect(look.paddingRight).toBe("140px");
+    expect(look.background).toBe("var(--chrome, var(--color1))");
     expect(bar.hasAttribute("data-lumetta-drag-region")).toBe(true);
-    expect(screen.getByText("Lumetta").style.pointerEvents).toBe("none");
+    expect(getComputedStyle(screen.getByText("Lumetta")).pointerEvents).toBe("none");
   });
 
   it("dims and disables history buttons that cannot act", () => {
@@ -21,7 +31,7 @@ describe("TopBar", () => {
     render(<TopBar canGoBack={false} canGoForward onGoBack={onGoBack} onGoForward={onGoForward} />);
     const back = screen.getByLabelText("Back") as HTMLButtonElement;
     expect(back.disabled).toBe(true);
-    expect(back.style.opacity).toBe("0.35");
+    expect(getComputedStyle(back).opacity).toBe("0.35");
     fireEvent.click(back);
     fireEvent.click(screen.getByLabelText("Forward"));
     expect(onGoBack).not.toHaveBeenCalled();
