@@ -3,6 +3,7 @@ import { scopeIsSet, EMPTY_SCOPE, type LogChannel, type LogScope, type LogUser }
 import type { LogDirectory } from "./logDirectory";
 import { LogPicker, type LogPickerOption } from "./LogPicker";
 import "./logBrowser.css";
+import { TextField } from "../../core/widgets";
 
 const TYPE_MARKS: Record<string, string> = { voice: "🔊", canvas: "🖼", embed: "🌐", watch: "🎬" };
 
@@ -33,12 +34,13 @@ export function LogScopeBar(props: { directory: LogDirectory; scope: LogScope; o
     <div data-testid="log-scope-bar" className="log-scope-bar">
       <LogPicker label="Channel" value={scope.channelId} options={channelOptions} placeholder="All channels" onChange={(channelId) => onChange({ ...scope, channelId })} />
       <LogPicker label="User" value={scope.userKey} options={userOptions} placeholder="All users" onChange={(userKey) => onChange({ ...scope, userKey })} />
-      <input
+      <TextField
+        compact
         aria-label="Filter"
         value={scope.filter}
         placeholder={FILTER_PLACEHOLDER}
         onChange={(event) => onChange({ ...scope, filter: event.target.value })}
-        className="log-field log-filter"
+        className="log-filter"
       />
       {scopeIsSet(scope) && (
         <button type="button" onClick={() => onChange(EMPTY_SCOPE)} className="log-field log-clear">

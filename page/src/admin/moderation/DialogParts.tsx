@@ -1,6 +1,6 @@
 // Fields the moderation dialogs share: the reason, the duration choice, the button row.
 import { localDateTimeValue, REASON_MAX, type BanType, type DurationForm, type DurationUnit } from "./moderationActions";
-import { Button } from "../../core/widgets";
+import { Button, fieldClass, TextField } from "../../core/widgets";
 import "../admin.css";
 import "./moderation.css";
 
@@ -8,13 +8,13 @@ export function ReasonField(props: { value: string; onChange: (value: string) =>
   return (
     <label className="moderation-field">
       Reason (optional)
-      <input
+      <TextField
+        look="admin"
         value={props.value}
         maxLength={REASON_MAX}
         placeholder="Enter a reason…"
         disabled={props.disabled}
         onChange={(event) => props.onChange(event.target.value)}
-        className="admin-field"
       />
     </label>
   );
@@ -59,21 +59,22 @@ export function DurationPicker(props: {
       </div>
       {form.banType === "duration" && (
         <div className="moderation-choices">
-          <input
+          <TextField
+            look="admin"
             type="number"
             min={1}
             aria-label="Length"
             value={form.amount}
             disabled={props.disabled}
             onChange={(event) => onChange({ ...form, amount: event.target.value })}
-            className="admin-field moderation-length"
+            className="moderation-length"
           />
           <select
             aria-label="Unit"
             value={form.unit}
             disabled={props.disabled}
             onChange={(event) => onChange({ ...form, unit: event.target.value as DurationUnit })}
-            className="admin-field"
+            className={fieldClass("admin")}
           >
             {props.units.map((unit) => (
               <option key={unit} value={unit}>
@@ -86,14 +87,14 @@ export function DurationPicker(props: {
       {form.banType === "date" && (
         <label className="moderation-until">
           {props.untilLabel}
-          <input
+          <TextField
+            look="admin"
             type="datetime-local"
             value={form.until}
             min={localDateTimeValue(props.now + 60_000)}
             max={props.latestMs === null ? undefined : localDateTimeValue(props.latestMs)}
             disabled={props.disabled}
             onChange={(event) => onChange({ ...form, until: event.target.value })}
-            className="admin-field"
           />
         </label>
       )}

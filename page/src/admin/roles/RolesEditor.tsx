@@ -2,7 +2,7 @@
 // colour, display and permissions. Every edit stays local until "Save Changes".
 import { useEffect, useRef, useState } from "react";
 import { GripVertical, X } from "lucide-react";
-import { Button, ModalDialog } from "../../core/widgets";
+import { Button, ModalDialog, TextField } from "../../core/widgets";
 import { permissionLabel, type PermissionId, type PermissionStanding } from "../../core/permissions";
 import { StatusLine, TabHeading } from "../adminUi";
 import { refusalText } from "../adminRequest";
@@ -192,7 +192,8 @@ export function RolesEditor(props: { serverUrl: string }) {
                   )}
                 </span>
                 {c.canRename ? (
-                  <input
+                  <TextField
+                    look="admin"
                     aria-label={`Name of ${role.name}`}
                     defaultValue={role.name}
                     onClick={(event) => event.stopPropagation()}
@@ -201,7 +202,7 @@ export function RolesEditor(props: { serverUrl: string }) {
                       const name = event.target.value;
                       if (name !== role.name) update(role.id, (r) => ({ ...r, name }));
                     }}
-                    className="admin-field roles-name-field"
+                    className="roles-name-field"
                   />
                 ) : (
                   <span className="roles-name">{role.name}</span>

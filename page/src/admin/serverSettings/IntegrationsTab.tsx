@@ -7,7 +7,7 @@ import { serverSettingsApi } from "./serverSettingsApi";
 import { ONLY_SERVER_SETTINGS } from "./settingTexts";
 import { useServerSettings } from "./useServerSettings";
 import { useSettingWrite } from "./useSettingWrite";
-import { Button } from "../../core/widgets";
+import { Button, PassphraseField } from "../../core/widgets";
 import "./serverSettings.css";
 
 export function IntegrationsTab(props: { serverUrl: string }) {
@@ -39,14 +39,14 @@ export function IntegrationsTab(props: { serverUrl: string }) {
         {loading ? "Loading…" : keySet ? "A key is currently configured." : "No key set — GIF picker is disabled."}
       </div>
       <div className="integration-key">
-        <input
-          type="password"
+        <PassphraseField
+          look="admin"
           autoComplete="off"
           value={input}
           disabled={disabled}
           placeholder={keySet ? "Enter new key to replace…" : "Paste API key…"}
           onChange={(event) => setInput(event.target.value)}
-          className="admin-field integration-key-field"
+          className="integration-key-field"
         />
         <Button size="wide" tone="accent" disabled={disabled || input.trim() === ""} onClick={() => send(input.trim(), "Saved!")}>
           {write.busy ? "Saving…" : "Save Key"}

@@ -11,6 +11,7 @@ import { historyActorText, historyChangeText, ONLY_SERVER_SETTINGS } from "./set
 import { SettingSwitch } from "./SettingSwitch";
 import { useSettingWrite } from "./useSettingWrite";
 import "./serverSettings.css";
+import { fieldClass } from "../../core/widgets";
 
 interface TextChannel {
   id: string;
@@ -93,7 +94,7 @@ function ChannelChoice(props: {
         value={props.value ?? ""}
         disabled={props.disabled || props.value === undefined}
         onChange={(event) => void props.onChoose(event.target.value === "" ? null : event.target.value)}
-        className="admin-field"
+        className={fieldClass("admin")}
       >
         <option value="">{props.noneLabel}</option>
         {props.channels.map((c) => (

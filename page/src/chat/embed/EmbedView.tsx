@@ -1,7 +1,7 @@
 // A web page channel: one outside page in a restricted frame, asked for once per site.
 import { useCallback, useEffect, useState } from "react";
 import { Globe } from "lucide-react";
-import { Button, ErrorLine, openExternalAddress } from "../../core/widgets";
+import { Button, ErrorLine, openExternalAddress, TextField } from "../../core/widgets";
 import { useServerSocket, useSocketReconnect, type SocketMessage } from "../../core/realtime";
 import { allowOrigin, forgetOrigin, useOriginAllowed } from "./allowedOrigins";
 import { ConsentPanel, PrimaryButton, StatusPanel } from "./ConsentPanel";
@@ -135,13 +135,14 @@ export function EmbedView({ serverUrl, channelId, channelName }: { serverUrl: st
       {editing && (
         <div className="embed-editor">
           <div className="embed-editor-row">
-            <input
+            <TextField
+              look="inline"
               aria-label="Page address"
               placeholder={EMBED_PLACEHOLDER}
               value={draft}
               autoFocus
               onChange={(event) => setDraft(event.target.value)}
-              onKeyDown={(event) => event.key === "Enter" && void save()}
+              onEnter={() => void save()}
               className="embed-field"
             />
             <PrimaryButton onClick={() => void save()}>

@@ -6,6 +6,7 @@ import { emojiCategories, popularCategory } from "./emojiSet";
 import { customCell, searchCells, standardCell, type EmojiCell } from "./emojiSearch";
 import { activeSection, columnsFor, layoutRows, rowsNearView, type GridSection } from "./gridLayout";
 import "./pickers.css";
+import { TextField } from "../../core/widgets";
 
 export interface EmojiGridProps {
   onPick(token: string, keepOpen: boolean): void;
@@ -97,7 +98,8 @@ export function EmojiGrid(props: EmojiGridProps) {
 
   return (
     <div className="emoji-grid">
-      <input
+      <TextField
+        look="search"
         aria-label="Search emoji"
         placeholder="Search emoji…"
         autoFocus={props.autoFocus}

@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { Star } from "lucide-react";
 import { GIF_SERVICE_URL } from "../../core/outsideServices";
-import { openExternalAddress } from "../../core/widgets";
+import { openExternalAddress, TextField } from "../../core/widgets";
 import { useIdentity } from "../../identity";
 import type { GifResult } from "../../core/gif";
 import { fetchGifPage, gifColumns, gifPanelPosition } from "./gifs";
@@ -157,7 +157,8 @@ export function GifPicker(props: GifPickerProps) {
       className="gif-picker"
       style={{ top: position.top, left: position.left }}
     >
-      <input
+      <TextField
+        look="search"
         aria-label="Search GIFs"
         placeholder="Search KLIPY"
         autoFocus

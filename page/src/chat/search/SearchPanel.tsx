@@ -9,6 +9,7 @@ import { acceptSuggestion, suggestionsFor, tokenAtCaret, warningKey, type Sugges
 import { highlightParts, snippet, type SearchResult, type SearchState } from "./searchResults";
 import { useMessageSearch } from "./useMessageSearch";
 import "./search.css";
+import { TextField } from "../../core/widgets";
 
 export interface SearchPanelProps {
   serverUrl: string;
@@ -125,7 +126,8 @@ export function SearchPanel(props: SearchPanelProps) {
         </button>
       </div>
       <div className="search-query">
-        <input
+        <TextField
+          look="search"
           ref={input}
           aria-label="Search messages"
           placeholder="Search messages"

@@ -7,7 +7,7 @@ import { BannerEditor } from "./BannerEditor";
 import { squareAvatar } from "../../core/media/pictures";
 import { Sheet } from "../../core/widgets/Sheet";
 import { useUiStore } from "./uiStore";
-import { Button } from "../../core/widgets";
+import { Button, TextField } from "../../core/widgets";
 import "./settings.css";
 
 export function EditProfileDialog() {
@@ -47,15 +47,14 @@ export function EditProfileDialog() {
         <input ref={fileInput} type="file" accept="image/*" hidden data-testid="photo-file" onChange={(e) => void onFile(e)} />
       </div>
       <div className="settings-row">
-        <input
+        <TextField
+          look="plain"
           aria-label="Username"
           placeholder="New username..."
           autoFocus
           value={input}
           onChange={(event) => useUiStore.getState().setUsernameInput(event.currentTarget.value)}
-          onKeyDown={(event) => {
-            if (event.key === "Enter") save();
-          }}
+          onEnter={save}
           className="profile-editor-name"
         />
         <Button bold tone="primary" disabled={!input.trim()} onClick={save}>

@@ -4,7 +4,7 @@ import { Row } from "../../core/addons/settingsControls";
 import { useAppStore } from "../../core/store/appStore";
 import type { ServerEntry } from "../../identity";
 import { setNickname } from "./serverCalls";
-import { Button, ErrorLine } from "../../core/widgets";
+import { Button, ErrorLine, TextField } from "../../core/widgets";
 import "./settings.css";
 
 export function NicknameRow(props: { server: ServerEntry; myKey: string; username: string }) {
@@ -36,14 +36,13 @@ export function NicknameRow(props: { server: ServerEntry; myKey: string; usernam
       <Row label={server.name} description={editing ? "" : current}>
         {editing ? (
           <>
-            <input
+            <TextField
+              look="plain"
               aria-label={`Nickname on ${server.name}`}
               value={value}
               autoFocus
               onChange={(event) => setValue(event.currentTarget.value)}
-              onKeyDown={(event) => {
-                if (event.key === "Enter") void save();
-              }}
+              onEnter={() => void save()}
               className="nickname-field"
             />
             <Button bold tone="primary" disabled={busy || !value.trim()} onClick={() => void save()}>

@@ -5,7 +5,7 @@ import { Clapperboard } from "lucide-react";
 import { isDesktopHost, setWindowFullscreen } from "../../core/hostBridge";
 import { YOUTUBE_PLAYER_ORIGIN } from "../../core/outsideServices";
 import { useAppStore, type Channel } from "../../core/store/appStore";
-import { Button, ErrorLine, openExternalAddress } from "../../core/widgets";
+import { Button, ErrorLine, openExternalAddress, TextField } from "../../core/widgets";
 import { canJoinVoice, sameId } from "../../core/channelRules";
 import { useWatchCameraSlot } from "./watchCameraSlot";
 import { allowOrigin, forgetOrigin, useOriginAllowed } from "../embed/allowedOrigins";
@@ -51,12 +51,13 @@ function VideoInput(props: { buttonLabel: string; onSubmit: (videoId: string) =>
   };
   return (
     <div className="watch-link-row">
-      <input
+      <TextField
+        look="inline"
         aria-label="YouTube link"
         placeholder="Paste a YouTube link"
         value={text}
         onChange={(event) => setText(normaliseVideoInput(event.target.value))}
-        onKeyDown={(event) => event.key === "Enter" && submit()}
+        onEnter={submit}
         className="watch-link-field"
       />
       <PrimaryButton onClick={submit}>

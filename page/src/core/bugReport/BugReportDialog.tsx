@@ -136,7 +136,7 @@ export function BugReportDialog({ showReportBug, setShowReportBug, identity, app
               value={draft.description}
               onChange={edit("description")}
               placeholder="Describe the bug in detail"
-              className={fieldClass(false, "bug-report-field")}
+              className={fieldClass(undefined, "bug-report-field")}
             />
           </Field>
           <Field label="Behaviour">
@@ -144,7 +144,7 @@ export function BugReportDialog({ showReportBug, setShowReportBug, identity, app
               value={draft.behaviour}
               onChange={edit("behaviour")}
               placeholder="Expected vs. actual behaviour"
-              className={fieldClass(false, "bug-report-field")}
+              className={fieldClass(undefined, "bug-report-field")}
             />
           </Field>
           <Field label="Steps to Reproduce">
@@ -152,7 +152,7 @@ export function BugReportDialog({ showReportBug, setShowReportBug, identity, app
               value={draft.reproduction}
               onChange={edit("reproduction")}
               placeholder={"1. ...\n2. ...\n3. ..."}
-              className={fieldClass(false, "bug-report-field")}
+              className={fieldClass(undefined, "bug-report-field")}
             />
           </Field>
           <div className="bug-report-version">

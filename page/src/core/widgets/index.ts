@@ -16,7 +16,7 @@ export { ToastView } from "./ToastView";
 export { TopBar } from "./TopBar";
 export type { TopBarProps } from "./TopBar";
 export { DISMISS_DRAG_PX, Sheet, type SheetProps } from "./Sheet";
-export { fieldClass, PassphraseField, TextField, type TextFieldProps } from "./TextField";
+export { fieldClass, PassphraseField, TextField, type FieldLook, type TextFieldProps } from "./TextField";
 export { CallButton, type CallButtonProps } from "./CallButton";
 export { Button, type ButtonProps, type ButtonSize, type ButtonTone } from "./Button";
 export { ErrorLine, SavedLine } from "./ErrorLine";
