@@ -163,7 +163,8 @@ describe("ChannelMessages", () => {
     const chip = await screen.findByRole("button", { pressed: true });
     expect(chip.getAttribute("title")).toBe(`Annie, ${ME.slice(0, 8)}… reacted with 👍`);
     fireEvent.click(chip);
-    await waitFor(() => expect(calls.find((c) => c.method === "POST")).toEqual({ method: "POST", path: "/messages/1/react", body: { emoji: "👍" } }));
+    // The client may sign in first (its own POST); the reaction is the call to the message.
+    await waitFor(() => expect(calls.find((c) => c.path === "/messages/1/react")).toEqual({ method: "POST", path: "/messages/1/react", body: { emoji: "👍" } }));
   });
 
   test("Delete is offered only while Shift is held; the permission allows it for others' messages", async () => {
