@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <unordered_map>
 
 namespace lumetta::assets {
@@ -31,16 +32,55 @@ StoredAsset const* find(std::string_view key) {
     return it == map.end() ? nullptr : it->second;
 }
 
-std::optional<std::string> decompress(StoredAsset const& asset) {
-    if (!asset.brotli) {
-        if (asset.stored_size != asset.size) return std::nullopt;
-        return std::string(reinterpret_cast<char const*>(blob() + asset.offset), asset.size);
+Reader::Reader(StoredAsset const& asset)
+    : m_asset(asset), m_next(blob() + asset.offset), m_left(asset.stored_size) {
+    if (asset.brotli)
+        m_decoder = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
+    else
+        m_failed = asset.stored_size != asset.size;
+}
+
+Reader::~Reader() {
+    if (m_decoder) BrotliDecoderDestroyInstance(m_decoder);
+}
+
+std::optional<std::size_t> Reader::read(char* out, std::size_t size) {
+    if (m_failed || (m_asset.brotli && !m_decoder)) return std::nullopt;
+    size = std::min(size, m_asset.size - m_read);
+    if (!m_asset.brotli) {
+        std::memcpy(out, m_next + m_read, size);
+        m_read += size;
+        return size;
     }
+    if (m_ended) return std::size_t{0};
+    // At the asset's size the decoder runs once more with no room, to confirm that its data ends.
+    auto* next_out = reinterpret_cast<uint8_t*>(out);
+    std::size_t room = size;
+    auto const status = BrotliDecoderDecompressStream(m_decoder, &m_left, &m_next, &room, &next_out, nullptr);
+    m_read += size - room;
+    m_ended = status == BROTLI_DECODER_RESULT_SUCCESS;
+    bool const damaged = status == BROTLI_DECODER_RESULT_ERROR || status == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT;
+    bool const longer = !m_ended && size == 0;
+    bool const stalled = !m_ended && size > 0 && room == size;
+    if (damaged || longer || stalled || (m_ended && m_read != m_asset.size)) {
+        m_failed = true;
+        return std::nullopt;
+    }
+    return size - room;
+}
+
+std::optional<std::string> decompress(StoredAsset const& asset) {
     std::string out(asset.size, '\0');
-    std::size_t size = asset.size;
-    auto status = BrotliDecoderDecompress(asset.stored_size, blob() + asset.offset, &size,
-                                          reinterpret_cast<uint8_t*>(out.data()));
-    if (status != BROTLI_DECODER_RESULT_SUCCESS || size != asset.size) return std::nullopt;
+    Reader reader(asset);
+    std::size_t done = 0;
+    while (done < asset.size) {
+        auto got = reader.read(out.data() + done, asset.size - done);
+        if (!got || *got == 0) return std::nullopt;
+        done += *got;
+    }
+    char extra;
+    auto end = reader.read(&extra, 1);
+    if (!end || *end != 0) return std::nullopt;
     return out;
 }
 
@@ -89,13 +129,25 @@ Resolved resolve(std::string_view request_path) {
     return {find("/index.html"), true};
 }
 
-std::optional<Asset> serve(std::string_view request_path) {
+std::optional<Answer> answer(std::string_view request_path) {
     auto resolved = resolve(request_path);
     if (!resolved.asset) return std::nullopt;
-    auto bytes = decompress(*resolved.asset);
+    // The type comes from the extension; only a key without one needs its leading bytes.
+    char head[16];
+    std::size_t got = 0;
+    if (mime_for(resolved.asset->key, {}) == "application/octet-stream") {
+        Reader reader(*resolved.asset);
+        got = reader.read(head, sizeof head).value_or(0);
+    }
+    return Answer{resolved.asset, mime_for(resolved.asset->key, {head, got}), resolved.fallback};
+}
+
+std::optional<Asset> serve(std::string_view request_path) {
+    auto typed = answer(request_path);
+    if (!typed) return std::nullopt;
+    auto bytes = decompress(*typed->asset);
     if (!bytes) return std::nullopt;
-    auto mime = mime_for(resolved.asset->key, *bytes);
-    return Asset{std::move(*bytes), std::move(mime), resolved.fallback};
+    return Asset{std::move(*bytes), std::move(typed->mime), typed->fallback};
 }
 
 }  // namespace lumetta::assets

@@ -4,7 +4,7 @@
 #include "../lib/paths.h"
 #include "../lib/untrusted_json.h"
 #include "access_rules.h"
-#include "assets.h"
+#include "asset_stream.h"
 #include "bridge_call.h"
 #include "builtins.h"
 #include "view_settings.h"
@@ -46,24 +46,21 @@ bool on_our_origin(char const* uri) {
 
 void serve_scheme(WebKitURISchemeRequest* request, gpointer) {
     char const* path = webkit_uri_scheme_request_get_path(request);
-    auto asset = assets::serve(path ? path : "/");
-    if (asset && asset->fallback) {
+    auto answer = assets::answer(path ? path : "/");
+    if (answer && answer->fallback) {
         std::string shown = path ? path : "";
         if (!shown.empty() && shown.front() == '/') shown.erase(0, 1);
         log::debug("app_lib::assets", "Asset `" + shown + "` not found; fallback to index.html");
     }
-    if (!asset) {
+    if (!answer) {
         GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "the page is missing from this build");
         webkit_uri_scheme_request_finish_error(request, error);
         g_error_free(error);
         return;
     }
-    auto* holder = new std::string(std::move(asset->bytes));
-    GBytes* bytes = g_bytes_new_with_free_func(holder->data(), holder->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, holder);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    webkit_uri_scheme_response_set_content_type(response, asset->mime.c_str());
+    GInputStream* stream = asset_stream_new(*answer->asset);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer->asset->size));
+    webkit_uri_scheme_response_set_content_type(response, answer->mime.c_str());
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", kOrigin);
@@ -71,7 +68,6 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer) {
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
-    g_bytes_unref(bytes);
 }
 
 struct ViewData {
