@@ -165,10 +165,23 @@ const LOADED_ON_FIRST_USE = [
   "voice/views/WatchCameraTiles.tsx",
   "voice/views/MicProcessingDialog.tsx",
   "voice/call/clientEngine.ts",
+  "voice/call/callSession.ts",
+  "voice/call/VoiceCall.ts",
+  "voice/views/VoiceConnectedPanel.tsx",
+  "voice/views/VideoQualityRows.tsx",
+  "chat/search/ServerSearchPanel.tsx",
+  "chat/search/SearchPanel.tsx",
+  "chat/messages/ImageViewer.tsx",
+  "chat/canvas/pinToCanvas.ts",
+  "core/bugReport/BugReportDialog.tsx",
+  "core/addons/AddonSettings.tsx",
+  "admin/moderation/ModerationDialogs.tsx",
+  "chat/servers/AddServerDialog.tsx",
+  "identity/pairing/LanPairingScreen.tsx",
 ];
 const LOADED_PACKAGES = ["livekit-client", "react-markdown", "remark-gfm", "qrcode"];
 
-test("the call client, the voice room, the log browser, administration dialogs, the pickers and markdown load on first use", () => {
+test("the call client and the call, the voice room, the log browser, administration and moderation dialogs, the pickers, the search, the image viewer and markdown load on first use", () => {
   const first = reachableFrom(ENTRY, { onFirstUse: false });
   for (const path of LOADED_ON_FIRST_USE) {
     expect(existsSync(join(SRC, path)), path).toBe(true);

@@ -48,5 +48,5 @@ test("the card's roles are the member's role chips; Kick opens its dialog over t
   await flush();
   expect(screen.getByTestId("member-role-chips").textContent).toContain("Mods");
   fireEvent.click(screen.getByText("Kick"));
-  expect(screen.getByRole("dialog", { name: "Kick otto" })).toBeTruthy();
+  expect(await screen.findByRole("dialog", { name: "Kick otto" }, { timeout: 5_000 })).toBeTruthy();
 });

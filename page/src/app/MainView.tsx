@@ -5,7 +5,7 @@ import { IntegrationCards, MemberModerationMenu, ServerSidebarHeader } from "../
 import { MainScreen, ServerAdminViewsProvider, VoiceRowCallProvider, WatchCameraSlotProvider, type ServerAdminViews } from "../chat";
 import { provideCallControls } from "../core/callControls";
 import { UserInteractionProvider } from "../core/UserInteractionProvider";
-import { VoiceConnectedPanel, VoiceMenuVolume, voiceCallControls, voiceRowCall } from "../voice";
+import { CallPanelSlot, VoiceMenuVolume, voiceCallControls, voiceRowCall } from "../voice";
 import { registerProfileCardControls } from "../admin/profileCardControls";
 import { AppDialogs } from "./AppDialogs";
 import { ChannelView } from "./ChannelViews";
@@ -38,7 +38,7 @@ export function MainView({ active }: { active: boolean }) {
       <ServerAdminViewsProvider value={SERVER_ADMIN_VIEWS}>
         <VoiceRowCallProvider value={voiceRowCall}>
           <WatchCameraSlotProvider value={WatchCameraTiles}>
-            <MainScreen active={active} ChannelView={ChannelView} callPanel={<VoiceConnectedPanel />}>
+            <MainScreen active={active} ChannelView={ChannelView} callPanel={<CallPanelSlot />}>
               <AppDialogs />
               <IntegrationCards />
             </MainScreen>

@@ -2,9 +2,8 @@
 // the direct messages, the channel's header and content, and the member pane or search. It
 // keeps the loaded server's data current and turns keys and notifications into navigation.
 import { lazy, Suspense, useEffect, type ComponentType, type ReactNode } from "react";
-import { BugReportDialog } from "../core/bugReport";
 import { useAppStore, type Channel } from "../core/store/appStore";
-import { TopBar, ToastView } from "../core/widgets";
+import { OnceOpened, TopBar, ToastView } from "../core/widgets";
 import { useIdentity, type ServerEntry } from "../identity";
 import { ChannelHeader } from "./channels/ChannelHeader";
 import { sameId } from "../core/channelRules";
@@ -16,7 +15,6 @@ import { useChannelSelection, useLoadedServer } from "./navigation/useLoadedServ
 import { useNavigationHistory } from "./navigation/useNavigationHistory";
 import { usePendingOpen } from "./navigation/usePendingOpen";
 import { useChatViewStore } from "./navigation/chatViewStore";
-import { ServerSearchPanel } from "./search/ServerSearchPanel";
 import { DirectMessageServices, DmHeader, DmListPane } from "./directMessages";
 import { useUiStore } from "./settings/uiStore";
 import { useReadState } from "./readState/useReadState";
@@ -36,6 +34,9 @@ import "./mainScreen.css";
 
 // A conversation's view loads when the first direct-message conversation opens.
 const DmConversationView = lazy(() => import("./directMessages/DmConversationView").then((m) => ({ default: m.DmConversationView })));
+// The search and the bug report load when first opened.
+const ServerSearchPanel = lazy(() => import("./search/ServerSearchPanel").then((m) => ({ default: m.ServerSearchPanel })));
+const BugReportDialog = lazy(() => import("../core/bugReport/BugReportDialog").then((m) => ({ default: m.BugReportDialog })));
 
 export interface ChannelViewProps {
   serverUrl: string;
@@ -149,10 +150,19 @@ export function MainScreen({ active, ChannelView, callPanel, children }: MainScr
           </main>
           }
         />
-        {entry && (searchOpen ? <ServerSearchPanel onClose={() => view.setSearchOpen(false)} /> : memberListOpen && <MemberPane serverUrl={entry.url} />)}
+        {entry &&
+          (searchOpen ? (
+            <Suspense fallback={null}>
+              <ServerSearchPanel onClose={() => view.setSearchOpen(false)} />
+            </Suspense>
+          ) : (
+            memberListOpen && <MemberPane serverUrl={entry.url} />
+          ))}
       </div>
       {children}
-      <BugReportDialog showReportBug={ui.showReportBug} setShowReportBug={ui.setShowReportBug} identity={identity} appVersion={appVersion || undefined} />
+      <OnceOpened open={ui.showReportBug}>
+        <BugReportDialog showReportBug={ui.showReportBug} setShowReportBug={ui.setShowReportBug} identity={identity} appVersion={appVersion || undefined} />
+      </OnceOpened>
       {leaveDialog}
     </div>
   );

@@ -27,7 +27,6 @@ export { SYNC_CODE_ALPHABET, generateSyncCode } from "./pairing/syncCode";
 export { IdentityExportPanel } from "./pairing/IdentityExportPanel";
 export { DeviceSyncDialog, type DeviceSyncDialogProps } from "./pairing/DeviceSyncDialog";
 export { startLanPairing, type LanPairingCallbacks, type LanPairingSession } from "./pairing/lanPairing";
-export { LanPairingScreen } from "./pairing/LanPairingScreen";
 export { NO_SIGNING_KEY, signChallenge, signDm, signJoin, signMessage } from "./keys/signing";
 export { DECRYPT_FAILED, MALFORMED_ENVELOPE, NO_ENCRYPTION_KEY, decryptDm, encryptDm } from "./keys/dmCrypto";
 export { readStoredBoxKey, readStoredSigningKey } from "./keys/storedKeys";

@@ -59,7 +59,7 @@ describe("member menu", () => {
     expect(menuLabels()).toContain("Remove Server Mute");
     fireEvent.click(screen.getByRole("menuitem", { name: "Kick from Server" }));
     expect(screen.queryByRole("menu")).toBeNull();
-    expect(screen.getByRole("dialog", { name: "Kick bob" })).toBeTruthy();
+    expect(await screen.findByRole("dialog", { name: "Kick bob" }, { timeout: 5_000 })).toBeTruthy();
   });
 });
 
@@ -83,9 +83,9 @@ describe("moderation controls for the profile card", () => {
     expect(screen.getByTestId("flags").textContent).toBe(flags);
   });
 
-  test("the kick action opens its dialog", () => {
+  test("the kick action opens its dialog", async () => {
     render(<Card member={bob} />);
     fireEvent.click(screen.getByRole("button", { name: "Kick" }));
-    expect(screen.getByRole("dialog", { name: "Kick bob" })).toBeTruthy();
+    expect(await screen.findByRole("dialog", { name: "Kick bob" }, { timeout: 5_000 })).toBeTruthy();
   });
 });

@@ -1,15 +1,21 @@
 // The user menu's moderation part: the entries the viewer's permissions allow on one member,
 // and the one dialog that may be open for them.
-import { useMemo, useState, type ReactNode } from "react";
+import { lazy, useMemo, useState, type ReactNode } from "react";
 import { useMyPermissions } from "../../core/permissions";
 import type { MemberMenuProps } from "../../core/UserInteractionProvider";
 import { useAppStore, type Member } from "../../core/store/appStore";
-import { ContextMenu, type MenuOption } from "../../core/widgets";
+import { ContextMenu, OnceOpened, type MenuOption } from "../../core/widgets";
 import { useIdentityStore } from "../../identity";
 import { displayName, MODERATION_ACTIONS, type DirectActionKey, type ModerationAction } from "./moderationActions";
 import { postModerationAction } from "./moderationApi";
 import { isInVoice, moderationAbilities, moderationEntries, type ModerationEntry } from "./moderationMenu";
-import { BanDialog, KickDialog, ModerationActionDialog, VoiceKickDialog } from "./ModerationDialogs";
+
+// The dialogs load when one is first opened.
+const dialogsModule = () => import("./ModerationDialogs");
+const KickDialog = lazy(() => dialogsModule().then((m) => ({ default: m.KickDialog })));
+const BanDialog = lazy(() => dialogsModule().then((m) => ({ default: m.BanDialog })));
+const VoiceKickDialog = lazy(() => dialogsModule().then((m) => ({ default: m.VoiceKickDialog })));
+const ModerationActionDialog = lazy(() => dialogsModule().then((m) => ({ default: m.ModerationActionDialog })));
 
 type DialogName = Extract<ModerationEntry, { kind: "dialog" }>["dialog"];
 
@@ -43,10 +49,18 @@ export function useModerationControls(target: ModerationTarget) {
   const action: ModerationAction | null = open === "voiceBan" || open === "chatBan" || open === "timeout" ? MODERATION_ACTIONS[open] : null;
   const dialogs = (
     <>
-      <KickDialog {...common} open={open === "kick"} />
-      <BanDialog {...common} open={open === "ban"} />
-      <VoiceKickDialog {...common} open={open === "voiceKick"} />
-      {action && <ModerationActionDialog key={action.key} {...common} open action={action} />}
+      <OnceOpened open={open === "kick"}>
+        <KickDialog {...common} open={open === "kick"} />
+      </OnceOpened>
+      <OnceOpened open={open === "ban"}>
+        <BanDialog {...common} open={open === "ban"} />
+      </OnceOpened>
+      <OnceOpened open={open === "voiceKick"}>
+        <VoiceKickDialog {...common} open={open === "voiceKick"} />
+      </OnceOpened>
+      <OnceOpened open={action !== null}>
+        {action && <ModerationActionDialog key={action.key} {...common} open action={action} />}
+      </OnceOpened>
     </>
   );
   return {

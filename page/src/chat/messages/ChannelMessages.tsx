@@ -1,15 +1,14 @@
 // The message view of a text channel, as the main screen mounts it: the list of messages, the
 // line under it, and the composer or a read-only notice.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
 import { useHasPermission } from "../../core/permissions";
 import { channelKey, useAppStore, type ChatMessage, type Channel, type Member } from "../../core/store/appStore";
 import { useIdentity } from "../../identity";
 import type { GifResult } from "../../core/gif";
-import { pinToCanvas as pinToCanvasChannel } from "../canvas/pinToCanvas";
 import { accessOf, canPostIn } from "../../core/channelRules";
 import { BotsReadingLine, FileDropOverlay, useFileDrop, type ComposerBot, type ComposerHandle } from "../composer";
 import { ExternalLinkProvider } from "./content/LinkActions";
-import { ImageViewer, type CanvasChoice } from "./ImageViewer";
+import type { CanvasChoice } from "./ImageViewer";
 import { fetchChannelMembers } from "./messageActions";
 import { MessageList } from "./MessageList";
 import { MessageRenderContext, type MessageRenderContextValue } from "./renderContext";
@@ -21,6 +20,11 @@ import type { ChannelController } from "./channelData";
 import "./messages.css";
 
 const NO_MESSAGES: ChatMessage[] = [];
+
+// The image viewer and pinning to a board load when an image is first opened.
+const ImageViewer = lazy(() => import("./ImageViewer").then((m) => ({ default: m.ImageViewer })));
+const pinToCanvasChannel = (serverUrl: string, canvasId: string, path: string, size: { width: number; height: number }) =>
+  import("../canvas/pinToCanvas").then((m) => m.pinToCanvas(serverUrl, canvasId, path, size));
 
 export interface PostingAreaProps {
   serverUrl: string;
@@ -208,14 +212,16 @@ export function ChannelMessages(props: ChannelMessagesProps) {
           {dragging && <FileDropOverlay channelName={channel?.name} />}
         </div>
         {viewer && (
-          <ImageViewer
-            serverUrl={serverUrl}
-            address={viewer.address}
-            displayUrl={viewer.shownAs}
-            onClose={() => setViewer(null)}
-            canvases={canvasChoices}
-            pinToCanvas={props.pinToCanvas ?? ((canvas, path, size) => pinToCanvasChannel(serverUrl, canvas.id, path, size))}
-          />
+          <Suspense fallback={null}>
+            <ImageViewer
+              serverUrl={serverUrl}
+              address={viewer.address}
+              displayUrl={viewer.shownAs}
+              onClose={() => setViewer(null)}
+              canvases={canvasChoices}
+              pinToCanvas={props.pinToCanvas ?? ((canvas, path, size) => pinToCanvasChannel(serverUrl, canvas.id, path, size))}
+            />
+          </Suspense>
         )}
       </ExternalLinkProvider>
     </MessageRenderContext.Provider>

@@ -1,15 +1,14 @@
 // The left rail: direct messages, one bubble per server in the identity's order (drag to
 // reorder), and the add-server button.
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { lazy, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { Plus } from "lucide-react";
 import { useAppStore } from "../../core/store/appStore";
-import { ContextMenuArea, type MenuOption } from "../../core/widgets";
+import { ContextMenuArea, OnceOpened, type MenuOption } from "../../core/widgets";
 import { useIdentity, type ServerEntry } from "../../identity";
 import { useNotificationPrefsStore } from "../notifications/notificationPrefsStore";
 import { SETTINGS_PERMISSIONS } from "../../core/permissions/settingsTabs";
 import { useServerAdminViews } from "../serverAdminViews";
 import { postChannelRead } from "./serverLoads";
-import { AddServerDialog } from "./AddServerDialog";
 import { pushEncryptionKey } from "./encryptionKeyPush";
 import { countText, directMessageBadge, movedServers, serverBadge, serverInitials, serverTooltip } from "./railBadges";
 import { KickedDialog, PendingDialog } from "./ServerStateDialogs";
@@ -18,6 +17,9 @@ import "./servers.css";
 
 export const RAIL_WIDTH = 60;
 const DRAG_THRESHOLD = 5;
+
+// The add-server dialog loads when first opened.
+const AddServerDialog = lazy(() => import("./AddServerDialog").then((m) => ({ default: m.AddServerDialog })));
 
 function Badge({ text, dot }: { text?: string; dot?: boolean }) {
   return (
@@ -218,7 +220,9 @@ export function ServerRail(props: { onOpenServer: (entry: ServerEntry) => void }
       <Bubble label="+" tooltip="Add new server" active={false} onPress={() => setAdding(true)}>
         <Plus size={20} />
       </Bubble>
-      <AddServerDialog open={adding} onClose={() => setAdding(false)} onAdded={(entry) => !entry.pending && open(entry)} />
+      <OnceOpened open={adding}>
+        <AddServerDialog open={adding} onClose={() => setAdding(false)} onAdded={(entry) => !entry.pending && open(entry)} />
+      </OnceOpened>
       {kicked && <KickedDialog entry={kicked} onClose={() => setKicked(null)} onOpenServer={props.onOpenServer} />}
       {pending && <PendingDialog entry={pending} onClose={() => setPending(null)} onOpenServer={props.onOpenServer} />}
       {settingsFor && <ServerSettingsDialog open serverUrl={settingsFor} onClose={() => setSettingsFor(null)} />}

@@ -1,5 +1,6 @@
 // What the root provider starts: the theme handler and the add-on application with its
-// crash guard. The returned function stops it.
+// crash guard. The returned function stops it. The settings page (`./AddonSettings`) is not passed
+// on here: it loads with the settings dialog, not with the page.
 import { registerKind, startExtensions } from "./runtime";
 import { themeHandler } from "./themeHandler";
 
@@ -8,7 +9,6 @@ export function applyAddons(options: { search?: string; guardMs?: number } = {})
   return startExtensions(options);
 }
 
-export { AddonSettings, ADDON_SETTINGS_TAB } from "./AddonSettings";
 export { FONT_OPTIONS, applyFontStyle, fontFamilyFor, type FontKey } from "./fonts";
 export { MAX_ADDON_BYTES, isCompatible, parseAddonText, validateAddon, type Addon } from "./manifest";
 export {

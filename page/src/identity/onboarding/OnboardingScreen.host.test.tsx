@@ -72,7 +72,7 @@ describe("onboarding under the host", () => {
     const user = await renderOnboarding();
     await user.click(screen.getByText("Sync from phone"));
     expect(screen.getByText("Sync from your phone")).toBeTruthy();
-    await user.click(screen.getByText("Back"));
+    await user.click(await screen.findByText("Back", {}, { timeout: 5_000 }));
     expect(screen.getByText("Secure chat for gamers")).toBeTruthy();
   });
 

@@ -1,13 +1,12 @@
 // The five onboarding steps: choose, create-info, create-passphrase, import-passphrase and
 // phone-sync. A new identity is only "ready" once it is stored; until then the screen keeps
 // it (keys included) so that a failed store can be tried again without losing it.
-import { useState } from "react";
+import { lazy, Suspense, useState } from "react";
 import { createIdentity } from "../keys/createIdentity";
 import { loadKeysIntoHost } from "../keys/hostKeys";
 import { identityFileName, importIdentityFile, isIdentityFileShape, type IdentityFile } from "../keys/identityFile";
 import { parseIdentity, withoutPrivateKeys, type Identity } from "../storage/identityRecord";
 import { loadStoredIdentity } from "../storage/identityStorage";
-import { LanPairingScreen } from "../pairing/LanPairingScreen";
 import { ChooseStep } from "./ChooseStep";
 import { CreateInfoStep } from "./CreateInfoStep";
 import { CreatePassphraseStep } from "./CreatePassphraseStep";
@@ -18,6 +17,9 @@ import { Button } from "../../core/widgets/Button";
 import { ErrorLine } from "../../core/widgets/ErrorLine";
 import "./onboarding.css";
 import { STORE_FAILED, messageOr } from "./onboardingTexts";
+
+// Pairing with a phone loads when that step is first chosen.
+const LanPairingScreen = lazy(() => import("../pairing/LanPairingScreen").then((m) => ({ default: m.LanPairingScreen })));
 
 export type OnboardingStep = "choose" | "create-info" | "create-passphrase" | "import-passphrase" | "phone-sync";
 
@@ -226,10 +228,12 @@ export function OnboardingScreen({ onIdentityReady, firstStep = "choose" }: Onbo
           />
         )}
         {step === "phone-sync" && (
-          <LanPairingScreen
-            onIdentityReady={(identity) => void makeReady("phone", identity)}
-            onBack={() => go("choose")}
-          />
+          <Suspense fallback={null}>
+            <LanPairingScreen
+              onIdentityReady={(identity) => void makeReady("phone", identity)}
+              onBack={() => go("choose")}
+            />
+          </Suspense>
         )}
         {step === "phone-sync" && phonePending && (
           <Button tone="accent" size="tall" onClick={() => void makeReady("phone", phonePending)}>

@@ -13,6 +13,7 @@ import { participantVolume, subscribeVolumes } from "./participantVolume";
 import { pushToTalkKey, watchPushToTalk } from "./pushToTalk";
 import { isShareAudioMuted, subscribeShareAudioMutes } from "./shareAudioMutes";
 import { VoiceCall, type CallEngine, type CallView } from "./VoiceCall";
+import { setCurrentCall } from "./currentCall";
 import { voiceApi } from "./voiceApi";
 import { useVoiceControls, useVoiceRoomState } from "./voiceStores";
 
@@ -66,6 +67,7 @@ export function voiceCall(): VoiceCall {
     pushToTalk: { watch: (set) => watchPushToTalk(window, pushToTalkKey, set) },
   });
   const current = call;
+  setCurrentCall(current);
   const media = new CallMedia({
     room: () => current.currentRoom(),
     setLocalCamera: (stream) => roomState().setLocalCameraStream(stream),

@@ -9,14 +9,11 @@ import { useVoiceControls } from "../call/voiceStores";
 import { CallStats } from "./CallStats";
 import { FloatingSpeakerTile } from "./FloatingSpeakerTile";
 import { MicPicker } from "./MicPicker";
-import { registerVoiceSettings } from "./registerVoiceSettings";
 import { MediaButtons } from "./MediaButtons";
 import "./voice.css";
 
 // The tuning panel loads when first opened.
 const VoiceTuningPanel = lazy(() => import("./VoiceTuningPanel").then((m) => ({ default: m.VoiceTuningPanel })));
-
-registerVoiceSettings();
 
 export const INSECURE_TEXT = "Voice signaling isn't encrypted for this server.";
 export const NO_DENOISE_TEXT = "Denoise unavailable - using browser noise suppression";

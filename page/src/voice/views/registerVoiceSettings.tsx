@@ -2,9 +2,10 @@
 // camera and screen-share quality under "general".
 import { lazy, Suspense } from "react";
 import { provideSettingsAddition, provideSettingsSubDialog } from "../../chat";
-import { VideoQualityRows } from "./VideoQualityRows";
 
-// The dialog and its microphone test load when it first opens.
+// The quality rows load with the settings that show them; the dialog and its microphone test when
+// it first opens.
+const QualityRows = lazy(() => import("./VideoQualityRows").then((m) => ({ default: m.VideoQualityRows })));
 const MicProcessingDialog = lazy(() => import("./MicProcessingDialog").then((m) => ({ default: m.MicProcessingDialog })));
 
 let registered = false;
@@ -18,4 +19,12 @@ export function registerVoiceSettings(): void {
     </Suspense>
   ));
   provideSettingsAddition("general", VideoQualityRows);
+}
+
+function VideoQualityRows() {
+  return (
+    <Suspense fallback={null}>
+      <QualityRows />
+    </Suspense>
+  );
 }

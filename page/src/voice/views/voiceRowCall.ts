@@ -4,7 +4,7 @@ import { useMemo, useSyncExternalStore } from "react";
 import { sameId } from "../../core/channelRules";
 import { useAppStore } from "../../core/store/appStore";
 import type { VoiceRowCall, VoiceRowMarks } from "../../chat";
-import { voiceCall } from "../call/callSession";
+import { currentCallIdentity } from "../call/currentCall";
 import { participantVolume, subscribeVolumes } from "../call/participantVolume";
 import { useVoiceRoomState } from "../call/voiceStores";
 
@@ -39,7 +39,7 @@ function useMarks(serverUrl: string, channelId: string): VoiceRowMarks {
   const localCamera = useVoiceRoomState((s) => s.localCameraStream !== null);
   const mine = connection !== null && connection.serverUrl === serverUrl && sameId(connection.channelId, channelId);
   return useMemo(
-    () => (mine ? callMarks({ me: voiceCall().identity(), speakers, shares, cameras, localShare, localCamera }) : NO_MARKS),
+    () => (mine ? callMarks({ me: currentCallIdentity(), speakers, shares, cameras, localShare, localCamera }) : NO_MARKS),
     [mine, speakers, shares, cameras, localShare, localCamera],
   );
 }

@@ -1,7 +1,7 @@
 // The line above a reply: who wrote the replied message and what it said.
 import { CornerUpRight } from "lucide-react";
 import type { ChatMessage } from "../../../core/store/appStore";
-import { renderMentions } from "../../search";
+import { renderMentions } from "../../search/mentions";
 import { useMessageRender } from "../renderContext";
 import "./row.css";
 

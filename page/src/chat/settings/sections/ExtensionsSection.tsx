@@ -1,5 +1,5 @@
 // Extensions: the add-on settings tab, given the program's version.
-import { AddonSettings } from "../../../core/addons";
+import { AddonSettings } from "../../../core/addons/AddonSettings";
 import type { SectionProps } from "../settingsCatalogue";
 
 export function ExtensionsSection({ appVersion }: SectionProps) {
