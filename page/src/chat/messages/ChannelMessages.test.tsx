@@ -57,6 +57,19 @@ describe("ChannelMessages", () => {
     expect(screen.getByText("Sending...")).toBeTruthy();
   });
 
+  // A page of history mounts all its rows at once; each looks its sender up.
+  test.each([
+    ["known to the server", { username: "ann" }],
+    ["unknown to the server", new Response(JSON.stringify({ error: "User not found" }), { status: 404 })],
+  ])("the rows of a sender who is not a member share one profile lookup: %s", async (name, profile) => {
+    const sender = `left-${name.split(" ")[0]}`.padEnd(43, "Z");
+    const calls = serveApi((_method, path) => (path.startsWith("/chat-history") ? range(1, 30, { senderId: sender }) : path.startsWith("/users/") ? profile : {}));
+    renderInApp(<ChannelMessages serverUrl={SERVER} channelId={Number(CHANNEL)} />);
+    await waitFor(() => expect(rows()).toHaveLength(30));
+    await act(async () => {});
+    expect(calls.filter((call) => call.path === `/users/${sender}`)).toHaveLength(1);
+  });
+
   test("a read-only channel shows its notice instead of the composer", async () => {
     mount([msg(1)], { access: "react" });
     expect(await screen.findByText("You can read and react here, but not post.")).toBeTruthy();

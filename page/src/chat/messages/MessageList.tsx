@@ -96,6 +96,21 @@ interface Anchor {
 
 const rowSelector = (id: number) => `[data-message-id="${id}"]`;
 
+const NO_REPLIES: ReadonlyMap<number, ChatMessage> = new Map();
+
+// The held messages that the rendered rows reply to, found in one pass without indexing them all.
+function heldReplies(messages: readonly ChatMessage[], start: number, end: number): ReadonlyMap<number, ChatMessage> {
+  const wanted = new Set<number>();
+  for (let i = start; i < end; i += 1) {
+    const id = messages[i]!.replyToId;
+    if (typeof id === "number") wanted.add(id);
+  }
+  if (wanted.size === 0) return NO_REPLIES;
+  const found = new Map<number, ChatMessage>();
+  for (const message of messages) if (wanted.has(message.id)) found.set(message.id, message);
+  return found;
+}
+
 export function MessageList(props: MessageListProps) {
   const { messages, viewingHistory, hasMoreHistory, loadingOlder, scrollTarget, targetSeq } = props;
   const scroller = useRef<HTMLDivElement>(null);
@@ -117,12 +132,13 @@ export function MessageList(props: MessageListProps) {
   latest.current = props;
 
   const ids = useMemo(() => messages.map((m) => m.id), [messages]);
+  // The handlers read the ids of the last render rather than mapping the held list again.
+  const idsRef = useRef(ids);
+  idsRef.current = ids;
   const { start, end } = windowRange(ids, windowState);
-  const rendered = messages.slice(start, end);
   const reachesEnd = end === ids.length;
   const reachesEndRef = useRef(reachesEnd);
   reachesEndRef.current = reachesEnd;
-  const byId = useMemo(() => new Map(messages.map((m) => [m.id, m])), [messages]);
 
   const measureAnchor = useCallback(() => {
     const element = scroller.current;
@@ -150,7 +166,7 @@ export function MessageList(props: MessageListProps) {
   // Back at the newest messages: the window moves there first, then the view follows.
   const showNewest = useCallback(() => {
     endWanted.current = true;
-    setWindowState(presentWindow(latest.current.messages.map((m) => m.id)));
+    setWindowState(presentWindow(idsRef.current));
   }, []);
 
   // The window keeps its first message from now on.
@@ -161,7 +177,7 @@ export function MessageList(props: MessageListProps) {
   useLayoutEffect(() => {
     const element = scroller.current;
     if (!element) return;
-    const first = rendered[0]?.id ?? null;
+    const first = start < end ? messages[start]!.id : null;
     const newest = ids.length ? ids[ids.length - 1]! : null;
     const saved = anchor.current;
     // Rows put above the anchor: keep the same messages where they were.
@@ -178,13 +194,13 @@ export function MessageList(props: MessageListProps) {
     }
     const leftHistory = wasViewingHistory.current && !viewingHistory;
     wasViewingHistory.current = viewingHistory;
-    if (!shownOnce.current && rendered.length > 0) {
+    if (!shownOnce.current && end > start) {
       shownOnce.current = true;
       if (scrollTarget === null) toEnd();
     } else if (leftHistory) {
       showNewest();
     } else if (newest !== null && newest !== lastId.current && lastId.current !== null && !placingRef.current) {
-      const arrived = byId.get(newest);
+      const arrived = messages[messages.length - 1];
       const ownMessage = arrived !== undefined && latest.current.self !== null && arrived.senderId === latest.current.self.publicKey;
       const appended = ids.indexOf(lastId.current) !== -1 && ids.indexOf(lastId.current) < ids.length - 1;
       if (appended && atBottom.current) toEnd();
@@ -210,7 +226,7 @@ export function MessageList(props: MessageListProps) {
     // While a jump target is being placed, its own scrolling must not page the list away.
     if (placingRef.current) return;
     const current = latest.current;
-    const currentIds = current.messages.map((m) => m.id);
+    const currentIds = idsRef.current;
     if (element.scrollTop < WIDEN_WITHIN_PX) {
       setWindowState((state) => widenWindow(currentIds, state));
     } else if (element.scrollHeight - element.scrollTop - element.clientHeight < EXTEND_DOWN_WITHIN_PX) {
@@ -233,7 +249,7 @@ export function MessageList(props: MessageListProps) {
   // Placing a jump target: repeated while rows settle, ended by time or by the user.
   useEffect(() => {
     if (scrollTarget === null) return;
-    setWindowState((state) => includeInWindow(latest.current.messages.map((m) => m.id), state, scrollTarget));
+    setWindowState((state) => includeInWindow(idsRef.current, state, scrollTarget));
     placingRef.current = true;
     setPlacing(true);
     const began = Date.now();
@@ -279,6 +295,44 @@ export function MessageList(props: MessageListProps) {
     return finish;
   }, [scrollTarget, targetSeq, measureAnchor, noteScrolledTo]);
 
+  // Built again only when what the rows show changes, not on every render of the list (paging
+  // renders it several times a page: loading flags, window moves, measurements).
+  const replies = useMemo(() => heldReplies(messages, start, end), [messages, start, end]);
+  const { highlightId, replyingTo, editingId, permissions, showDeleted, self, ownRoleNames, favouriteGifIds, onToggleFavouriteGif, onReply, onEdit, onJump } = props;
+  const rows = useMemo(() => {
+    const list: ReactNode[] = [];
+    for (let position = start; position < end; position += 1) {
+      const message = messages[position]!;
+      const replied =
+        typeof message.replyToId === "number"
+          ? replies.get(message.replyToId) ?? ((message.replyTo as ChatMessage | undefined) || null)
+          : null;
+      list.push(
+        <MessageRow
+          key={message.id}
+          message={message}
+          showHeader={startsGroup(message, messages[position - 1])}
+          replied={replied}
+          highlighted={highlightId === message.id}
+          replyingTo={replyingTo === message.id}
+          editing={editingId === message.id}
+          permissions={permissions}
+          showDeleted={showDeleted}
+          preciseTimes={preciseTimes}
+          shiftHeld={shiftHeld}
+          self={self}
+          ownRoleNames={ownRoleNames}
+          favouriteGif={favouriteGifIds?.has(String(message.gifFullUrl ?? message.gifUrl ?? ""))}
+          onToggleFavouriteGif={onToggleFavouriteGif}
+          onReply={onReply}
+          onEdit={onEdit}
+          onJump={onJump}
+        />,
+      );
+    }
+    return list;
+  }, [messages, start, end, replies, highlightId, replyingTo, editingId, permissions, showDeleted, preciseTimes, shiftHeld, self, ownRoleNames, favouriteGifIds, onToggleFavouriteGif, onReply, onEdit, onJump]);
+
   const nothingYet = messages.length === 0;
   const showPlaceholders = (props.loading && nothingYet) || placing;
 
@@ -323,35 +377,7 @@ export function MessageList(props: MessageListProps) {
               ) : null}
             </div>
           )}
-          {rendered.map((message, index) => {
-            const position = start + index;
-            const replied =
-              typeof message.replyToId === "number"
-                ? byId.get(message.replyToId) ?? ((message.replyTo as ChatMessage | undefined) || null)
-                : null;
-            return (
-              <MessageRow
-                key={message.id}
-                message={message}
-                showHeader={startsGroup(message, messages[position - 1])}
-                replied={replied}
-                highlighted={props.highlightId === message.id}
-                replyingTo={props.replyingTo === message.id}
-                editing={props.editingId === message.id}
-                permissions={props.permissions}
-                showDeleted={props.showDeleted}
-                preciseTimes={preciseTimes}
-                shiftHeld={shiftHeld}
-                self={props.self}
-                ownRoleNames={props.ownRoleNames}
-                favouriteGif={props.favouriteGifIds?.has(String(message.gifFullUrl ?? message.gifUrl ?? ""))}
-                onToggleFavouriteGif={props.onToggleFavouriteGif}
-                onReply={props.onReply}
-                onEdit={props.onEdit}
-                onJump={props.onJump}
-              />
-            );
-          })}
+          {rows}
         </div>
       </div>
       {showPlaceholders && (

@@ -4,7 +4,7 @@
 import { channelKey, useAppStore, type ChatMessage } from "../../core/store/appStore";
 import { localMessageStore, type LocalMessageStore, type CacheableMessage } from "../../core/localStore";
 import { fetchHistory as defaultFetchHistory, PAGE_SIZE, type FetchHistory } from "./historyApi";
-import { answerWithUnsent, appendNewer, isUnsent, mergeLatest, reconcile } from "./reconcile";
+import { answerWithUnsent, appendNewer, isUnsent, mergeLatest, notHeld, reconcile } from "./reconcile";
 import { useViewStore, viewOf } from "./channelViewStore";
 
 export const HIGHLIGHT_MS = 1_500;
@@ -169,13 +169,12 @@ export function createChannelController(deps: ChannelDeps): ChannelController {
       const answer = await fetchHistory(serverUrl, channelId, { before: held[0]!.timestamp });
       if (!answer) return;
       const current = messages();
-      const ids = new Set(current.map((m) => m.id));
-      const fresh = answer.filter((m) => !ids.has(m.id));
+      const fresh = notHeld(current, answer);
       if (fresh.length === 0) {
         patchView({ hasMoreHistory: false });
         return;
       }
-      app().replaceChannelMessages(key, [...fresh, ...current]);
+      app().replaceChannelMessages(key, fresh.concat(current));
       if (!viewingHistory()) await save(fresh);
     } finally {
       olderRunning = false;
@@ -191,8 +190,7 @@ export function createChannelController(deps: ChannelDeps): ChannelController {
       const answer = await fetchHistory(serverUrl, channelId, { since: held[held.length - 1]!.timestamp });
       if (!answer || answer.length === 0) return;
       const current = messages();
-      const ids = new Set(current.map((m) => m.id));
-      if (!answer.some((m) => !ids.has(m.id))) return;
+      if (notHeld(current, answer).length === 0) return;
       if (answer.length < PAGE_SIZE) {
         await returnToPresent();
         return;

@@ -80,9 +80,16 @@ export function mergeLatest(held: readonly ChatMessage[], answer: readonly ChatM
 }
 
 /** Appends a later page after the held list; held unsent messages it confirms are replaced. */
+/** The page's messages that are not held; only the page is indexed, the held list is only read. */
+export function notHeld(held: readonly ChatMessage[], page: readonly ChatMessage[]): ChatMessage[] {
+  const onPage = new Set(page.map((m) => m.id));
+  const found = new Set<number>();
+  for (const m of held) if (onPage.has(m.id)) found.add(m.id);
+  return found.size === 0 ? page.slice() : page.filter((m) => !found.has(m.id));
+}
+
 export function appendNewer(held: readonly ChatMessage[], page: readonly ChatMessage[]) {
-  const heldIds = new Set(held.map((m) => m.id));
-  const fresh = page.filter((m) => !heldIds.has(m.id));
+  const fresh = notHeld(held, page);
   const confirmations = reconcile(held, fresh);
   const used = new Set(confirmations.values());
   const messages = held.map((m) => confirmations.get(m.id) ?? m);

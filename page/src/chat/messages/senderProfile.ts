@@ -1,7 +1,7 @@
 // Who wrote a message: the user themself, a member of the server, or someone else whose
 // profile is looked up (for example a sender who has left).
 import { useEffect, useState } from "react";
-import { fetchUserProfile } from "../../core/api";
+import { fetchUserProfile, knownUserProfile, type UserProfile } from "../../core/api";
 import { useAppStore, type Member } from "../../core/store/appStore";
 
 export interface SenderProfile {
@@ -24,20 +24,15 @@ export function useMemberProfile(serverUrl: string, senderId: string, self: Self
   const version = useAppStore((s) => s.profileVersions[senderId] ?? 0);
   const isSelf = self !== null && self.publicKey === senderId;
   const lookUp = !skip && !isSelf && !member && senderId !== "";
-  const [fetched, setFetched] = useState<SenderProfile | null>(null);
+  // A profile already in memory shows at once: a row mounted for it renders only once.
+  const [fetched, setFetched] = useState<UserProfile | null>(() => (lookUp ? knownUserProfile(senderId) : null));
 
   useEffect(() => {
     if (!lookUp) return;
     let live = true;
     fetchUserProfile(serverUrl, senderId)
       .then((profile) => {
-        if (!live || !profile) return;
-        setFetched({
-          displayName: profile.nickname || profile.username || null,
-          username: profile.username ?? null,
-          avatarUrl: typeof profile.pfp === "string" && profile.pfp ? profile.pfp : null,
-          member: null,
-        });
+        if (live && profile) setFetched(profile);
       })
       .catch(() => undefined);
     return () => {
@@ -57,5 +52,11 @@ export function useMemberProfile(serverUrl: string, senderId: string, self: Self
   if (member) {
     return { displayName: member.nickname || member.username || null, username: member.username, avatarUrl: member.avatarUrl ?? null, member };
   }
-  return fetched ?? EMPTY;
+  if (!fetched) return EMPTY;
+  return {
+    displayName: fetched.nickname || fetched.username || null,
+    username: fetched.username ?? null,
+    avatarUrl: typeof fetched.pfp === "string" && fetched.pfp ? fetched.pfp : null,
+    member: null,
+  };
 }

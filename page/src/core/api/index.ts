@@ -7,6 +7,7 @@ export {
   fetchUserProfile,
   installUserCache,
   invalidateUserProfile,
+  knownUserProfile,
   type UserCacheBinding,
   type UserProfile,
 } from "./userProfiles";

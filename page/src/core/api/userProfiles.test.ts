@@ -41,6 +41,31 @@ describe("fetchUserProfile", () => {
     expect(Math.abs(stored.cachedAt - Date.now())).toBeLessThan(5_000);
   });
 
+  it.each([
+    ["a known user", { username: "ann" }, { username: "ann" }],
+    ["an unknown user", null, null],
+  ])("shares one request between lookups of %s made at the same time", async (_name, user, expected) => {
+    const key = createTestIdentity().publicKey;
+    if (user) server.setUser(key, user);
+    const answers = await Promise.all(Array.from({ length: 20 }, () => fetchUserProfile(server.url, key)));
+    expect(fetches(key)).toBe(1);
+    for (const answer of answers) expect(answer === null ? null : { username: answer.username }).toEqual(expected);
+    // Once answered, an unknown user is asked again: a later lookup may find them.
+    await fetchUserProfile(server.url, key);
+    expect(fetches(key)).toBe(user ? 1 : 2);
+  });
+
+  it("an invalidation during a lookup makes the next lookup ask the server again", async () => {
+    const key = createTestIdentity().publicKey;
+    server.setUser(key, { username: "v1" });
+    const first = fetchUserProfile(server.url, key);
+    invalidateUserProfile(key);
+    const second = fetchUserProfile(server.url, key);
+    expect(second).not.toBe(first);
+    await Promise.all([first, second]);
+    expect(fetches(key)).toBe(2);
+  });
+
   it("uses a stored profile of up to 7 days", async () => {
     const key = createTestIdentity().publicKey;
     storeProfile(key, { username: "cached" }, 7 * DAY - 1_000);

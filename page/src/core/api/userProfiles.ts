@@ -22,6 +22,9 @@ const PROFILE_TTL_MS = 604_800_000;
 
 // One profile serves every server: keyed by public key alone, for the page's lifetime.
 const profiles = new Map<string, UserProfile>();
+// Lookups under way, by server and key: every row of a sender asks at once when a page of
+// history arrives, and they share one request.
+const pending = new Map<string, Promise<UserProfile | null>>();
 let userCache: UserCacheBinding | null = null;
 
 /** Installed once by the page's main module; until then only the memory map is used. */
@@ -31,7 +34,10 @@ export function installUserCache(binding: UserCacheBinding): void {
 
 // Whom an identity looked up is its own business: the stored copies are kept per identity.
 const storageKey = (publicKey: string) => identityKey("user", publicKey);
-onCacheIdentity(() => profiles.clear());
+onCacheIdentity(() => {
+  profiles.clear();
+  pending.clear();
+});
 
 function writeStored(publicKey: string, text: string): void {
   const key = storageKey(publicKey);
@@ -56,11 +62,25 @@ async function readStored(publicKey: string, now: number): Promise<UserProfile |
   return user;
 }
 
+/** The profile held in memory, without a lookup. */
+export const knownUserProfile = (publicKey: string): UserProfile | null => profiles.get(publicKey) ?? null;
+
 /** Memory, then the stored copy of up to 7 days, then the server; null on any failure. */
-export async function fetchUserProfile(baseUrl: string, publicKey: string): Promise<UserProfile | null> {
+export function fetchUserProfile(baseUrl: string, publicKey: string): Promise<UserProfile | null> {
+  const known = profiles.get(publicKey);
+  if (known) return Promise.resolve(known);
+  const key = `${baseUrl} ${publicKey}`;
+  const running = pending.get(key);
+  if (running) return running;
+  const lookup = lookUp(baseUrl, publicKey).finally(() => {
+    if (pending.get(key) === lookup) pending.delete(key);
+  });
+  pending.set(key, lookup);
+  return lookup;
+}
+
+async function lookUp(baseUrl: string, publicKey: string): Promise<UserProfile | null> {
   try {
-    const known = profiles.get(publicKey);
-    if (known) return known;
     const now = Date.now();
     const stored = await readStored(publicKey, now);
     if (stored) {
@@ -86,6 +106,7 @@ export async function fetchUserProfile(baseUrl: string, publicKey: string): Prom
 /** A profile-update event: the next lookup goes to the server. */
 export function invalidateUserProfile(publicKey: string): void {
   profiles.delete(publicKey);
+  for (const key of pending.keys()) if (key.endsWith(` ${publicKey}`)) pending.delete(key);
   try {
     writeStored(publicKey, "");
   } catch {
