@@ -107,7 +107,7 @@ function heldReplies(messages: readonly ChatMessage[], start: number, end: numbe
   }
   if (wanted.size === 0) return NO_REPLIES;
   const found = new Map<number, ChatMessage>();
-  for (const message of messages) if (wanted.has(message.id)) found.set(message.id, message);
+  for (let i = 0; i < messages.length; i += 1) if (wanted.has(messages[i]!.id)) found.set(messages[i]!.id, messages[i]!);
   return found;
 }
 

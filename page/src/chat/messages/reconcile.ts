@@ -84,7 +84,7 @@ export function mergeLatest(held: readonly ChatMessage[], answer: readonly ChatM
 export function notHeld(held: readonly ChatMessage[], page: readonly ChatMessage[]): ChatMessage[] {
   const onPage = new Set(page.map((m) => m.id));
   const found = new Set<number>();
-  for (const m of held) if (onPage.has(m.id)) found.add(m.id);
+  for (let i = 0; i < held.length; i += 1) if (onPage.has(held[i]!.id)) found.add(held[i]!.id);
   return found.size === 0 ? page.slice() : page.filter((m) => !found.has(m.id));
 }
 

@@ -146,7 +146,8 @@ export function MessageContent({ content, pieces: given, inline }: MessageConten
   });
 
   const Wrapper = inline ? "span" : "div";
-  const cards = [
+  // Most messages have no media: no lists are built for them.
+  const cards = media.length === 0 ? [] : [
     ...distinct("youtube").map((url) => <YoutubeCard key={`y${url}`} url={url} onOpen={openLink} />),
     ...distinct("spotify").map((url) => <SpotifyCard key={`s${url}`} url={url} onOpen={openLink} />),
     ...distinct("github").map((url) => <GithubCardView key={`g${url}`} url={url} onOpen={openLink} />),

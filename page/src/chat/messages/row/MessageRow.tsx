@@ -89,7 +89,7 @@ function MessageRowBase(props: MessageRowProps) {
   const kind = senderKind(message.senderId ?? "");
   const now = props.now ?? Date.now();
   const time = timeLabel(message.timestamp, now, preciseTimes);
-  const sender = useSenderParts({ senderId: message.senderId ?? "", senderName: message.senderName, timeText: time, self });
+  const sender = useSenderParts({ senderId: message.senderId ?? "", senderName: message.senderName, timeText: time, self, shown: showHeader });
   const embed = useMemo(() => normalizeEmbed(message.embed), [message.embed]);
 
   const deleted = Boolean(message.deletedAt);
@@ -139,13 +139,14 @@ function MessageRowBase(props: MessageRowProps) {
     const link = event.target instanceof Element ? (event.target.closest("a[href]")?.getAttribute("href") ?? null) : null;
     setMenuAt({ x: event.clientX, y: event.clientY, link });
   };
-  const menuOptions = messageMenuOptions({
+  // Only while the menu is open: every row of a page renders, few are ever pressed.
+  const menuOptions = !menuAt ? [] : messageMenuOptions({
     canReact: actionable && permissions.canReact,
     canReply: actionable && permissions.canPost,
     canEdit: actionable && own && permissions.canPost && !isGif,
     canDelete: actionable && canDelete,
     text: deleted ? "" : (message.content ?? ""),
-    link: menuAt?.link ?? null,
+    link: menuAt.link,
     onReact: () => rowElement.current && setPickerAnchor(rowElement.current),
     onReply: () => props.onReply(message.id),
     onEdit: () => props.onEdit(message.id),
@@ -231,4 +232,16 @@ function MessageRowBase(props: MessageRowProps) {
   );
 }
 
-export const MessageRow = memo(MessageRowBase);
+// Field by field: React's own comparison lists the keys of both props objects, for each of the
+// hundreds of rows every time the list around them renders.
+function sameRowProps(a: MessageRowProps, b: MessageRowProps): boolean {
+  let count = 0;
+  for (const key in a) {
+    if (a[key as keyof MessageRowProps] !== b[key as keyof MessageRowProps]) return false;
+    count += 1;
+  }
+  for (const _key in b) count -= 1;
+  return count === 0;
+}
+
+export const MessageRow = memo(MessageRowBase, sameRowProps);

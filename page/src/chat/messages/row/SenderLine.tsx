@@ -40,13 +40,15 @@ export interface SenderLineProps {
   senderName?: string;
   timeText: string;
   self: SelfInfo | null;
+  /** False for a row that continues a group: it shows neither, so nobody is looked up for it. */
+  shown?: boolean;
 }
 
 /** Two slots: the picture (left column) and the name line. */
-export function useSenderParts({ senderId, senderName, timeText, self }: SenderLineProps) {
+export function useSenderParts({ senderId, senderName, timeText, self, shown = true }: SenderLineProps) {
   const render = useMessageRender();
   const kind = senderKind(senderId);
-  const profile = useMemberProfile(render.serverUrl, senderId, self, kind !== "user" || render.directMessage);
+  const profile = useMemberProfile(render.serverUrl, senderId, self, !shown || kind !== "user" || render.directMessage);
   // A sender who is no longer a member still opens a card with what their profile says.
   const user = useMemo<Member | null>(() => {
     if (kind !== "user") return null;
@@ -54,6 +56,7 @@ export function useSenderParts({ senderId, senderName, timeText, self }: SenderL
     return { publicKey: senderId, username: profile.username ?? senderName ?? senderId.slice(0, 8), avatarUrl: profile.avatarUrl ?? undefined };
   }, [kind, profile.member, profile.username, profile.avatarUrl, senderId, senderName]);
   const interaction = useUserInteraction(kind === "user" ? senderId : null, render.directMessage ? null : render.serverUrl, user);
+  if (!shown) return { avatar: null, name: null };
   const time = <span className="message-time sender-time">{timeText}</span>;
 
   if (kind === "bot") {
