@@ -2,8 +2,11 @@
 // interleaved: summed proportional set size (host and every process it started) at onboarding,
 // signed in with a channel of 5,000 messages open, after scrolling up through all of it and after
 // idling; the main thread's longest stall while the page saves 5,000 messages through the cache
-// commands; load commit to DOMContentLoaded and to first contentful paint. Run under Xvfb and a
-// private D-Bus session and key ring by bench/run.
+// commands; load commit to DOMContentLoaded and to first contentful paint. Every memory point is
+// read after the same settle of 5 s once it is reached (the bare view's times, "startup: done",
+// the newest message shown, the first message shown), so the engine's collector and the
+// allocator's scavenger get the same chance at each. Run under Xvfb and a private D-Bus session
+// and key ring by bench/run.
 //   node bench/footprint.mjs <lumetta> <bench_bare_webview> [--idle-minutes 10] [--rounds 3]
 import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
