@@ -22,6 +22,7 @@ import {
 } from "./botRules";
 import { botsApi, errorOf, isBotsDisabled, tokenOf } from "./botsApi";
 import { shrinkBotPicture } from "./shrinkBotPicture";
+import "../../core/widgets/looks.css";
 import "./bots.css";
 
 export interface BotEditorProps {
@@ -146,14 +147,14 @@ export function BotEditor(props: BotEditorProps) {
         {review.newlyReading.length > 0 && (
           <>
             <div>{`Will read everything in ${names(review.newlyReading)}, from now on.`}</div>
-            <div className="bot-warning">{READ_EVERYTHING_WARNING}</div>
+            <div className="warning-line">{READ_EVERYTHING_WARNING}</div>
           </>
         )}
         {review.newlyPosting.length > 0 && <div>{`It can also post, reply and react in ${names(review.newlyPosting)}.`}</div>}
         {needsTrust && (
           <>
             <div>{`Will also get the earlier history of ${names(review.newlyHistory)}.`}</div>
-            <div className="bot-warning">{EARLIER_HISTORY_HELP}</div>
+            <div className="warning-line">{EARLIER_HISTORY_HELP}</div>
             <Check label="I trust whoever runs this bot with those messages." checked={trusted} onChange={setTrusted} />
           </>
         )}
@@ -237,7 +238,7 @@ export function BotEditor(props: BotEditorProps) {
                 />
               </div>
               <div className="muted-text">{level.help}</div>
-              {readsEverything(choice.level) && <div className="bot-warning">{READ_EVERYTHING_WARNING}</div>}
+              {readsEverything(choice.level) && <div className="warning-line">{READ_EVERYTHING_WARNING}</div>}
               {choice.level !== "none" &&
                 (alreadyHistory ? (
                   <Check label="Already includes earlier history" checked disabled onChange={() => {}} />

@@ -6,6 +6,7 @@ import type { Channel } from "../../core/store/appStore";
 import { adminRead, adminWrite } from "../adminRequest";
 import { accessChangeWarning, toChannelAccess, type ChannelAccess, type ChannelAccessDraft } from "./accessRules";
 import { ChannelAccessEditor } from "./ChannelAccessEditor";
+import "../../core/widgets/looks.css";
 import "./channelAccess.css";
 
 export const ACCESS_SAVE_FAILED = "Could not save that.";
@@ -80,7 +81,7 @@ export function ChannelAccessDialog(props: { channel: Pick<Channel, "id" | "name
     <ModalDialog open onClose={props.onClose} title={`Who can access #${channel.name}`} width={480}>
       <div className="access-dialog-body">{body}</div>
       {warning && (
-        <div role="alert" className="access-warning">
+        <div role="alert" className="warning-line">
           {warning}
         </div>
       )}

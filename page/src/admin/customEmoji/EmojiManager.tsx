@@ -66,7 +66,7 @@ export function EmojiManager(props: { serverUrl: string; onClose: () => void }) 
       onDismiss={onClose}
       escapeCloses
       zIndex={105002}
-      className="emoji-layer"
+      className="modal-layer"
       testId="emoji-manager"
       backdropClassName="emoji-backdrop"
       backdropTestId="emoji-manager-backdrop"

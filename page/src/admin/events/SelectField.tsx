@@ -1,4 +1,5 @@
 // A native choice list in the administration screens' look.
+import { fieldClass } from "../../core/widgets";
 import "./events.css";
 
 export interface SelectOption {
@@ -20,7 +21,7 @@ export function SelectField(props: {
       value={props.value}
       disabled={props.disabled}
       onChange={(event) => props.onChange(event.target.value)}
-      className="select-field"
+      className={fieldClass("compact", "select-field")}
       style={props.minWidth === undefined ? undefined : { minWidth: props.minWidth }}
     >
       {props.options.map((option) => (

@@ -2,7 +2,9 @@
 // Escape closes it.
 import { FloatingNode } from "@floating-ui/react";
 import { useState } from "react";
+import { fieldClass } from "../../core/widgets";
 import { usePickerLayer } from "../pickerLayer";
+import "../../core/widgets/looks.css";
 import "./logBrowser.css";
 
 export interface LogPickerOption {
@@ -28,9 +30,9 @@ export function LogPicker(props: {
         aria-label={props.label}
         aria-expanded={open}
         {...layer.getReferenceProps({ onClick: () => setOpen((was) => !was) })}
-        className="log-field log-picker-button"
+        className={fieldClass("compact", "log-picker-button")}
       >
-        <span className="log-picker-label">{chosen?.label ?? props.placeholder}</span>
+        <span className="ellipsis">{chosen?.label ?? props.placeholder}</span>
         <span aria-hidden="true">▾</span>
       </button>
       {open && (

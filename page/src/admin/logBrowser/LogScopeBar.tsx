@@ -3,7 +3,7 @@ import { scopeIsSet, EMPTY_SCOPE, type LogChannel, type LogScope, type LogUser }
 import type { LogDirectory } from "./logDirectory";
 import { LogPicker, type LogPickerOption } from "./LogPicker";
 import "./logBrowser.css";
-import { TextField } from "../../core/widgets";
+import { fieldClass, TextField } from "../../core/widgets";
 
 const TYPE_MARKS: Record<string, string> = { voice: "🔊", canvas: "🖼", embed: "🌐", watch: "🎬" };
 
@@ -43,7 +43,7 @@ export function LogScopeBar(props: { directory: LogDirectory; scope: LogScope; o
         className="log-filter"
       />
       {scopeIsSet(scope) && (
-        <button type="button" onClick={() => onChange(EMPTY_SCOPE)} className="log-field log-clear">
+        <button type="button" onClick={() => onChange(EMPTY_SCOPE)} className={fieldClass("compact", "log-clear")}>
           Clear
         </button>
       )}

@@ -19,6 +19,7 @@ import {
 import { NO_NAMES, type LogNames } from "./logDirectory";
 import { LoadMore, Notice, PERMISSION_TEXT, Spinner } from "./shared";
 import { usePagedLogQuery, type PagedLogState } from "./usePagedLogQuery";
+import "../../core/widgets/looks.css";
 
 interface ViewProps {
   serverUrl: string;
@@ -90,7 +91,7 @@ function FileTile({ serverUrl, row, names, onOpen }: { serverUrl: string; row: L
           <span className="log-file-kind">{row.mimeType.split("/")[0] || "file"}</span>
         )}
       </div>
-      <span className="log-file-name">{lastSegment(row.url)}</span>
+      <span className="ellipsis">{lastSegment(row.url)}</span>
       <span className="log-time">
         {formatByteSize(row.sizeBytes)} · {names.user(row.uploaderKey)}
       </span>

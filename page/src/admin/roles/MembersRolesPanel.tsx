@@ -11,6 +11,7 @@ import type { Member } from "../../core/store/appStore";
 import { rolesApi } from "./rolesApi";
 import { isAssignableRole, type EditableRole } from "./roleRules";
 import { ErrorLine } from "../../core/widgets";
+import "../../core/widgets/looks.css";
 import "../admin.css";
 import "./roles.css";
 
@@ -64,7 +65,7 @@ function MemberRow(props: {
         {member.avatarUrl ? (
           <img src={member.avatarUrl} alt="" width={32} height={32} className="roles-member-avatar" />
         ) : (
-          <span className="roles-member-avatar roles-member-initial">
+          <span className="avatar-initial">
             {[...name][0]?.toUpperCase()}
           </span>
         )}

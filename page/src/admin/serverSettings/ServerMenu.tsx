@@ -6,6 +6,7 @@ import { RoleGatedMenu, type RoleGatedOption } from "../../core/widgets";
 import { useAppStore, type MyRole } from "../../core/store/appStore";
 import { useAppUpdate } from "../../core/update";
 import { SETTINGS_PERMISSIONS } from "../../core/permissions/settingsTabs";
+import "../../core/widgets/looks.css";
 import "./serverSettings.css";
 
 // The settings and their tabs load when first opened; until then nothing shows.
@@ -85,7 +86,7 @@ export function ServerMenu(props: ServerMenuProps) {
             onClick={toggle}
             className="server-menu-button"
           >
-            <span className="server-menu-name">
+            <span className="server-menu-name ellipsis">
               {props.serverName}
             </span>
             {showCount && (

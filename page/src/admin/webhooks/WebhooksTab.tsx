@@ -16,6 +16,7 @@ import {
   type WebhookRecord,
 } from "./webhooksApi";
 import { WEBHOOK_PROVIDERS, webhookProviderLabel } from "../../core/integrations/integrationRecords";
+import "../../core/widgets/looks.css";
 import "../admin.css";
 import "./webhooks.css";
 
@@ -114,7 +115,7 @@ export function WebhooksTab({ serverUrl }: { serverUrl: string }) {
           label="Webhook URL"
           onDone={() => setShown(null)}
         >
-          {isPrivateAddress(serverUrl) && <div className="webhook-warning">{PRIVATE_NETWORK_NOTE}</div>}
+          {isPrivateAddress(serverUrl) && <div className="warning-line">{PRIVATE_NETWORK_NOTE}</div>}
         </SecretPanel>
       )}
 

@@ -28,6 +28,7 @@ import {
   zoomAround,
   type ViewState,
 } from "./canvasRules";
+import "../../core/widgets/looks.css";
 import "./canvas.css";
 
 const EDITOR_HINT = "Scroll to zoom · drag to move · double-click to add a note · paste or drop pictures";
@@ -97,12 +98,12 @@ export function CanvasView({ serverUrl, channelId, channelName }: { serverUrl: s
   const note = selected?.kind === "text" ? selected : null;
 
   return (
-    <div data-testid="canvas-view" className="canvas-column">
-      <div className="canvas-bar">
+    <div data-testid="canvas-view" className="view-column">
+      <div className="toolbar">
         <Images size={16} aria-hidden="true" />
-        <span className="canvas-title">{channelName}</span>
-        <span className="canvas-hint">{canEdit ? EDITOR_HINT : VIEWER_HINT}</span>
-        <div className="canvas-tools">
+        <span className="toolbar-title">{channelName}</span>
+        <span className="caption">{canEdit ? EDITOR_HINT : VIEWER_HINT}</span>
+        <div className="toolbar-end canvas-tools">
           {canEdit && (
             <>
               <button type="button" className="canvas-button" onClick={() => void newNote()}>

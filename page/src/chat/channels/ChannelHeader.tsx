@@ -5,6 +5,7 @@ import { Search, Users } from "lucide-react";
 import type { Channel } from "../../core/store/appStore";
 import { QUALITY_LOOK, qualityOf, qualityText, UNLIT_BAR_COLOR } from "./connectionQuality";
 import { useConnectionQuality } from "./useConnectionQuality";
+import "../../core/widgets/looks.css";
 import "./channels.css";
 
 export function QualityIndicator({ latency }: { latency: number | null }) {
@@ -45,7 +46,7 @@ export function ChannelHeader(props: {
     <header data-testid="channel-header" className="channel-header">
       <div className="channel-header-name">{props.channel ? `# ${props.channel.name}` : ""}</div>
       {props.channel?.description && (
-        <div className="channel-header-topic">
+        <div className="channel-header-topic ellipsis">
           {props.channel.description}
         </div>
       )}

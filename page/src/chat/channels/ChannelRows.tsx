@@ -9,6 +9,7 @@ import { NO_CALLS_TEXT, useCallsSupported } from "../../core/callSupport";
 import { countText } from "../servers/railBadges";
 import { accessLabel, canJoinVoice, CHANNEL_KIND_LABELS, type ChannelKind } from "../../core/channelRules";
 import { orderVoicePeople, useVoiceRowCall, volumeLabel } from "./voiceRowCall";
+import "../../core/widgets/looks.css";
 import "./channels.css";
 
 export const DOUBLE_PRESS_MS = 350;
@@ -89,10 +90,10 @@ export function ChannelRow({ channel, selected, unread, mentionCount, muted, onS
       data-channel-id={String(channel.id)}
       aria-current={selected ? "true" : undefined}
       onClick={onSelect}
-      className={muted && !selected ? "channel-row channel-row-muted" : "channel-row"}
+      className={muted && !selected ? "list-button channel-row channel-row-muted" : "list-button channel-row"}
     >
       <span className="channel-row-icon">{KIND_ICONS[channel.type] ?? KIND_ICONS.text}</span>
-      <span className={selected || unread ? "channel-row-name channel-row-name-strong" : "channel-row-name channel-row-name-quiet"}>
+      <span className={selected || unread ? "channel-row-name channel-row-name-strong ellipsis" : "channel-row-name channel-row-name-quiet ellipsis"}>
         {channel.name}
       </span>
       {channel.visibility === "private" && (
@@ -158,7 +159,7 @@ function Participant(props: ParticipantProps) {
           </span>
         )}
       </span>
-      <span data-testid="participant-name" className="voice-participant-name">
+      <span data-testid="participant-name" className="ellipsis">
         {name}
       </span>
       {props.sharing && (
@@ -227,10 +228,10 @@ export function VoiceChannelRow(props: VoiceRowProps) {
         data-channel-id={String(props.channel.id)}
         aria-current={props.selected ? "true" : undefined}
         onClick={press}
-        className="channel-row"
+        className="list-button channel-row"
       >
         <span className="channel-row-icon">{KIND_ICONS.voice}</span>
-        <span className={props.selected ? "channel-row-name channel-row-name-bold" : "channel-row-name"}>
+        <span className={props.selected ? "channel-row-name channel-row-name-bold ellipsis" : "channel-row-name ellipsis"}>
           {props.channel.name}
         </span>
         {props.channel.visibility === "private" && (

@@ -7,6 +7,7 @@ import { useDraftsStore } from "./drafts";
 import { insertAt, useComposerField } from "./useComposerField";
 import { useInputRedirect } from "./useInputRedirect";
 import type { PickerProps } from "./Composer";
+import "../../core/widgets/looks.css";
 import "./composer.css";
 
 export interface DmComposerProps {
@@ -75,7 +76,7 @@ export function DmComposer({ placeholder, friendPublicKey, replyTo, onCancelRepl
       <div className="composer-box">
         {replyTo ? (
           <div data-testid="reply-bar" className="reply-bar">
-            <span className="reply-bar-text">
+            <span className="reply-bar-text ellipsis">
               {"Replying to "}
               <strong>{replyTo.senderName}</strong>
               {" — "}

@@ -2,6 +2,7 @@
 import { X } from "lucide-react";
 import type { ChatMessage, Member } from "../../core/store/appStore";
 import { mentionsAsNames } from "./mentionNames";
+import "../../core/widgets/looks.css";
 import "./composer.css";
 
 export function replyTarget(message: ChatMessage, members: readonly Member[]): { name: string; preview: string } {
@@ -15,7 +16,7 @@ export function ReplyBar({ message, members, onCancel }: { message: ChatMessage;
   const { name, preview } = replyTarget(message, members);
   return (
     <div data-testid="reply-bar" className="reply-bar reply-bar-dim">
-      <span className="reply-bar-text">
+      <span className="reply-bar-text ellipsis">
         {"Replying to "}
         <strong>{name}</strong>
         {" — "}

@@ -14,6 +14,7 @@ import { useDmErrors } from "./dmErrors";
 import { fetchMissingBoxKey, loadOlderHistory, openConversation } from "./dmHistory";
 import { quoteOf, timelineAsMessages, toggleKey, type ReplyTarget } from "./dmMessages";
 import { sendDmText, transmitDm, transmitDmAction, type DmSender } from "./dmSend";
+import "../../core/widgets/looks.css";
 import "./directMessages.css";
 import { ErrorLine } from "../../core/widgets";
 
@@ -28,7 +29,7 @@ export function DmConversationView() {
   const friend = useAppStore((s) => s.friends.find((f) => f.publicKey === friendKey));
   if (!friendKey || !friend) {
     return (
-      <div data-testid="dm-conversation" className="dm-nobody">
+      <div data-testid="dm-conversation" className="centre-column dm-nobody">
         <div className="dm-nobody-title">Direct Messages</div>
         <div>Select a conversation or start a new one.</div>
       </div>

@@ -4,6 +4,7 @@ import { useAppStore, type Friend, type FriendRequest } from "../../core/store/a
 import { friendActions } from "../friends/friendActions";
 import { FriendAvatar } from "./FriendAvatar";
 import { NO_KEY_TOOLTIP } from "./DmHeader";
+import "../../core/widgets/looks.css";
 import "./directMessages.css";
 
 export const MISMATCH_TOOLTIP = "Key differs between shared servers — verify safety number";
@@ -16,7 +17,7 @@ function RequestRow({ request }: { request: FriendRequest }) {
   return (
     <div data-testid="friend-request" className="dm-request">
       <FriendAvatar src={request.requesterPfp} publicKey={request.requesterId} />
-      <span className="dm-name">{request.requesterUsername}</span>
+      <span className="dm-name ellipsis">{request.requesterUsername}</span>
       <button type="button" onClick={() => quiet(friendActions.accept(request.serverUrl, request.id, request.requesterId))}>
         Accept
       </button>
@@ -34,10 +35,10 @@ function FriendRow({ friend, unread, active }: { friend: Friend; unread: number;
       data-testid="dm-friend-row"
       data-friend={friend.publicKey}
       onClick={() => useAppStore.getState().setActiveDmFriendPublicKey(friend.publicKey)}
-      className={active ? "dm-friend dm-friend-active" : "dm-friend"}
+      className={active ? "list-button dm-friend dm-friend-active" : "list-button dm-friend"}
     >
       <FriendAvatar src={friend.pfp} publicKey={friend.publicKey} />
-      <span className="dm-name">{friend.username}</span>
+      <span className="dm-name ellipsis">{friend.username}</span>
       {!friend.encryptionPublicKey && (
         <span title={NO_KEY_TOOLTIP} aria-label={NO_KEY_TOOLTIP} className="dm-mark dm-mark-quiet">
           <Clock size={14} />

@@ -1,6 +1,7 @@
 // The question asked once per site before an embed or watch channel loads anything from it.
 import type { ReactNode } from "react";
 import { Button, type ButtonProps } from "../../core/widgets";
+import "../../core/widgets/looks.css";
 import "./embed.css";
 
 export const REMEMBERED_TEXT = "Remembered for this site on this device. You can stop it at any time.";
@@ -14,7 +15,7 @@ export function ConsentPanel(props: { title: string; children: ReactNode; button
         <PrimaryButton onClick={props.onAccept}>
           {props.buttonLabel}
         </PrimaryButton>
-        <div className="embed-hint">{REMEMBERED_TEXT}</div>
+        <div className="caption">{REMEMBERED_TEXT}</div>
       </div>
     </div>
   );
@@ -27,7 +28,7 @@ export function PrimaryButton({ className, ...rest }: ButtonProps) {
 
 export function StatusPanel(props: { text: string; onRetry?: () => void }) {
   return (
-    <div className="embed-centre">
+    <div className="centre-column embed-centre embed-centre-muted">
       <span>{props.text}</span>
       {props.onRetry && (
         <Button size="small" onClick={props.onRetry}>

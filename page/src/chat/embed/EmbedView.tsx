@@ -8,6 +8,7 @@ import { ConsentPanel, PrimaryButton, StatusPanel } from "./ConsentPanel";
 import { checkEmbedAddress, isAccepted } from "./embedAddress";
 import { embedApi, outcomeText, SET_URL_FAILED } from "./embedApi";
 import { EMBED_PLACEHOLDER } from "../../core/channelRules";
+import "../../core/widgets/looks.css";
 import "./embed.css";
 
 export const FRAME_SANDBOX = "allow-scripts allow-same-origin allow-popups allow-popups-to-escape-sandbox allow-forms allow-presentation allow-pointer-lock";
@@ -69,7 +70,7 @@ export function EmbedView({ serverUrl, channelId, channelName }: { serverUrl: st
   else if (loaded.status === "error") body = <StatusPanel text="The channel could not be loaded." onRetry={() => void load(false)} />;
   else if (!url.trim()) {
     body = canEdit ? (
-      <div className="embed-centre-plain">
+      <div className="centre-column embed-centre">
         <span>No page has been set for this channel yet.</span>
         <PrimaryButton onClick={startEditing}>
           Set the page
@@ -88,7 +89,7 @@ export function EmbedView({ serverUrl, channelId, channelName }: { serverUrl: st
     );
   } else {
     body = (
-      <div className="embed-column">
+      <div className="view-column">
         <iframe
           key={frameKey}
           title={channelName}
@@ -98,17 +99,17 @@ export function EmbedView({ serverUrl, channelId, channelName }: { serverUrl: st
           allow="fullscreen; clipboard-write"
           className="embed-frame"
         />
-        <div className="embed-foot">{BLANK_HINT}</div>
+        <div className="caption embed-foot">{BLANK_HINT}</div>
       </div>
     );
   }
 
   return (
-    <div data-testid="embed-view" className="embed-column">
-      <div className="embed-bar">
+    <div data-testid="embed-view" className="view-column">
+      <div className="toolbar">
         <Globe size={16} aria-hidden="true" />
-        <span className="embed-title">{channelName}</span>
-        {accepted && <span className="embed-hint">{accepted.host}</span>}
+        <span className="toolbar-title">{channelName}</span>
+        {accepted && <span className="caption">{accepted.host}</span>}
         <div className="embed-actions">
           {accepted && allowed && (
             <>

@@ -19,6 +19,7 @@ import {
   readPaneWidth,
   shownPaneWidth,
 } from "./paneWidth";
+import "../../core/widgets/looks.css";
 import "./members.css";
 
 const EMPTY: never[] = [];
@@ -48,7 +49,7 @@ function BotRow({ serverUrl, bot }: { serverUrl: string; bot: BotEntry }) {
       type="button"
       data-testid="bot-row"
       onClick={() => useIntegrationsStore.getState().openBotCard(serverUrl, bot.id)}
-      className="member-row"
+      className="list-button member-row"
       style={bot.enabled ? undefined : DIMMED}
     >
       {bot.avatar ? (
@@ -59,8 +60,8 @@ function BotRow({ serverUrl, bot }: { serverUrl: string; bot: BotEntry }) {
         </span>
       )}
       <span className="member-row-names">
-        <span className="member-row-name">{bot.name}</span>
-        {bot.enabled ? null : <span className="member-row-detail">Disabled</span>}
+        <span className="member-row-name ellipsis">{bot.name}</span>
+        {bot.enabled ? null : <span className="caption ellipsis">Disabled</span>}
       </span>
     </button>
   );
@@ -72,14 +73,14 @@ function WebhookRow({ serverUrl, hook }: { serverUrl: string; hook: WebhookEntry
       type="button"
       data-testid="webhook-row"
       onClick={() => useIntegrationsStore.getState().openWebhookCard(serverUrl, hook.id)}
-      className="member-row"
+      className="list-button member-row"
     >
       <span className="member-round-icon member-round-icon-hook">
         <Webhook size={18} aria-hidden="true" />
       </span>
       <span className="member-row-names">
-        <span className="member-row-name">{hook.name}</span>
-        <span className="member-row-detail">{hook.detail}</span>
+        <span className="member-row-name ellipsis">{hook.name}</span>
+        <span className="caption ellipsis">{hook.detail}</span>
       </span>
     </button>
   );
@@ -97,14 +98,14 @@ function MemberRow({ serverUrl, member, status, dimmed }: { serverUrl: string; m
       data-public-key={member.publicKey}
       onClick={(event) => openProfile(event.currentTarget.getBoundingClientRect())}
       onContextMenu={onContextMenu}
-      className="member-row"
+      className="list-button member-row"
       style={dimmed ? DIMMED : undefined}
     >
       <span className="member-avatar">
         {member.avatarUrl ? (
           <img src={member.avatarUrl} alt="" width={32} height={32} className="member-avatar-picture" />
         ) : (
-          <span className="member-avatar-initial">
+          <span className="avatar-initial">
             {[...name][0]?.toUpperCase()}
           </span>
         )}
@@ -115,9 +116,9 @@ function MemberRow({ serverUrl, member, status, dimmed }: { serverUrl: string; m
         />
       </span>
       <span className="member-row-names">
-        <span className="member-row-name">{name}</span>
+        <span className="member-row-name ellipsis">{name}</span>
         {shownActivities.map((activity) => (
-          <span key={activity.category} className="member-row-detail">
+          <span key={activity.category} className="caption ellipsis">
             {activityText(activity)}
           </span>
         ))}

@@ -2,6 +2,7 @@
 import { useAppStore } from "../../core/store/appStore";
 import { activityText, type Activity } from "./activities";
 import { useActivityStore } from "./activityStore";
+import "../../core/widgets/looks.css";
 import "./presence.css";
 
 const NONE: Activity[] = [];
@@ -13,7 +14,7 @@ export function ActivityLines({ serverUrl, publicKey }: { serverUrl: string; pub
   return (
     <div className="activity-lines activity-lines-column">
       {list.map((activity) => (
-        <span key={`${activity.category}:${activity.name}`} className="presence-line">
+        <span key={`${activity.category}:${activity.name}`} className="ellipsis">
           {activityText(activity)}
         </span>
       ))}

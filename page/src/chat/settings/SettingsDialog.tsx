@@ -103,8 +103,8 @@ export function SettingsDialog(props: SettingsDialogProps) {
       onDismiss={onClose}
       escapeCloses
       zIndex={105000}
-      className="settings-layer"
-      backdropClassName="settings-backdrop"
+      className="modal-layer"
+      backdropClassName="modal-backdrop"
       backdropTestId="settings-backdrop"
     >
       <div {...panelProps} role="dialog" aria-modal="true" aria-label="Settings" className="settings-panel">

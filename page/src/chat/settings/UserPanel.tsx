@@ -8,6 +8,7 @@ import { useIdentity } from "../../identity";
 import { StatusPicker } from "../presence";
 import { AvatarImage, defaultAvatarFor } from "./avatar";
 import { useUiStore } from "./uiStore";
+import "../../core/widgets/looks.css";
 import "./settings.css";
 
 /** Ctrl+, (the usual desktop key for preferences) opens the settings. */
@@ -40,7 +41,7 @@ export function UserPanel() {
           className="user-panel-button user-panel-profile"
         >
           <AvatarImage src={identity.pfp} fallback={defaultAvatarFor(identity.publicKey)} size={28} />
-          <span className="user-panel-name">{identity.username}</span>
+          <span className="ellipsis">{identity.username}</span>
         </button>
         <StatusPicker serverUrl={activeServerUrl} />
       </div>

@@ -17,6 +17,7 @@ import { canonicalWatchLink, extractVideoId, normaliseVideoInput } from "./video
 import { detailsLine, fetchVideoDetails, type VideoDetails } from "./videoDetails";
 import { WatchControls } from "./WatchControls";
 import { backTarget, forwardTarget, readVolume, storeVolume } from "./watchSync";
+import "../../core/widgets/looks.css";
 import "./watch.css";
 
 export const PLAYER_SANDBOX = "allow-scripts allow-same-origin allow-presentation allow-popups";
@@ -216,7 +217,7 @@ export function WatchView({ serverUrl, channelId, channelName }: { serverUrl: st
     );
   } else if (!state.videoId) {
     body = (
-      <div className="watch-centre">
+      <div className="centre-column watch-centre">
         {load.canControl ? (
           <>
             <span>Paste a YouTube link below to start watching together.</span>
@@ -302,7 +303,7 @@ export function WatchView({ serverUrl, channelId, channelName }: { serverUrl: st
         )}
         {line && <div className="watch-text">{line}</div>}
         <ErrorLine text={actionError} />
-        <div className="watch-hint">
+        <div className="caption">
           {HINT}
           {inCall ? CALL_HINT : ""}
         </div>
@@ -341,12 +342,12 @@ export function WatchView({ serverUrl, channelId, channelName }: { serverUrl: st
 
 function Frame(props: { channelName: string; status: string; extras?: React.ReactNode; children: React.ReactNode }) {
   return (
-    <div data-testid="watch-view" className="watch-column">
-      <div className="watch-bar">
+    <div data-testid="watch-view" className="view-column">
+      <div className="toolbar">
         <Clapperboard size={16} aria-hidden="true" />
-        <span className="watch-title">{props.channelName}</span>
-        {props.status && <span className="watch-hint">{props.status}</span>}
-        <div className="watch-actions">{props.extras}</div>
+        <span className="toolbar-title">{props.channelName}</span>
+        {props.status && <span className="caption">{props.status}</span>}
+        <div className="toolbar-end">{props.extras}</div>
       </div>
       {props.children}
     </div>

@@ -4,6 +4,7 @@ import { SPOTIFY_OPEN_URL, YOUTUBE_WATCH_URL } from "../../../core/outsideServic
 import { githubCard } from "./githubCard";
 import { parseSpotify, parseYoutube, SPOTIFY_KIND_LABELS } from "./links";
 import { fetchOembed, type OembedInfo, type OembedService } from "./oembed";
+import "../../../core/widgets/looks.css";
 import "./content.css";
 
 
@@ -38,9 +39,9 @@ export function YoutubeCard({ url, onOpen }: CardProps) {
     <div className="link-card card-youtube" role="link" onClick={() => onOpen(url)}>
       {info.thumbnail && <img src={info.thumbnail} alt="" width={128} height={96} className="link-card-picture" referrerPolicy="no-referrer" />}
       <div className="link-card-text">
-        <div className="link-card-small">YouTube</div>
-        <div className="link-card-title">{info.title}</div>
-        {info.author && <div className="link-card-small">{info.author}</div>}
+        <div className="link-card-small ellipsis">YouTube</div>
+        <div className="link-card-title ellipsis">{info.title}</div>
+        {info.author && <div className="link-card-small ellipsis">{info.author}</div>}
       </div>
     </div>
   );
@@ -54,9 +55,9 @@ export function SpotifyCard({ url, onOpen }: CardProps) {
     <div className="link-card card-spotify" role="link" onClick={() => onOpen(url)}>
       {info.thumbnail && <img src={info.thumbnail} alt="" width={96} height={96} className="link-card-picture" referrerPolicy="no-referrer" />}
       <div className="link-card-text">
-        <div className="link-card-small">Spotify</div>
-        <div className="link-card-title">{info.title}</div>
-        <div className="link-card-small">{SPOTIFY_KIND_LABELS[link.kind]}</div>
+        <div className="link-card-small ellipsis">Spotify</div>
+        <div className="link-card-title ellipsis">{info.title}</div>
+        <div className="link-card-small ellipsis">{SPOTIFY_KIND_LABELS[link.kind]}</div>
       </div>
     </div>
   );
@@ -68,9 +69,9 @@ export function GithubCardView({ url, onOpen }: CardProps) {
   return (
     <div className="link-card card-github" role="link" onClick={() => onOpen(url)}>
       <div className="link-card-text">
-        <div className="link-card-title">{card.title}</div>
-        <div className="link-card-small">{card.subtitle}</div>
-        {card.detail && <div className="link-card-small">{card.detail}</div>}
+        <div className="link-card-title ellipsis">{card.title}</div>
+        <div className="link-card-small ellipsis">{card.subtitle}</div>
+        {card.detail && <div className="link-card-small ellipsis">{card.detail}</div>}
       </div>
     </div>
   );

@@ -3,6 +3,7 @@ import { CornerUpRight } from "lucide-react";
 import type { ChatMessage } from "../../../core/store/appStore";
 import { renderMentions } from "../../search/mentions";
 import { useMessageRender } from "../renderContext";
+import "../../../core/widgets/looks.css";
 import "./row.css";
 
 export interface ReplyPreviewProps {
@@ -35,7 +36,7 @@ export function ReplyPreview({ replyToId, replied, showDeleted, onJump }: ReplyP
     >
       <CornerUpRight size={12} />
       {author && <span className="reply-preview-author">{author}</span>}
-      <span className="reply-preview-text">{text.replace(/\s+/g, " ")}</span>
+      <span className="ellipsis">{text.replace(/\s+/g, " ")}</span>
     </div>
   );
 }
