@@ -23,7 +23,33 @@ std::string device_id(GstDevice* device) {
     return out;
 }
 
+bool is_default(GstDevice* device) {
+    // Only the sound server's provider marks its default; other providers have no such property.
+    GstStructure* props = gst_device_get_properties(device);
+    gboolean yes = FALSE;
+    if (props) {
+        gst_structure_get_boolean(props, "is-default", &yes);
+        gst_structure_free(props);
+    }
+    if (!yes && g_object_class_find_property(G_OBJECT_GET_CLASS(device), "is-default")) g_object_get(device, "is-default", &yes, nullptr);
+    return yes;
+}
+
 }  // namespace
+
+std::optional<std::string> default_audio_output() {
+    gst_init(nullptr, nullptr);
+    GstDeviceMonitor* monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, "Audio/Sink", nullptr);
+    GList* devices = gst_device_monitor_get_devices(monitor);
+    std::optional<std::string> found;
+    for (GList* l = devices; l && !found; l = l->next)
+        if (is_default(GST_DEVICE(l->data))) found = device_id(GST_DEVICE(l->data));
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(monitor);
+    if (found && found->empty()) found.reset();
+    return found;
+}
 
 Json list_audio_devices() {
     gst_init(nullptr, nullptr);

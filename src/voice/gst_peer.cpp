@@ -1,5 +1,7 @@
 #include "gst_peer.h"
 
+#include "audio_devices.h"
+
 #define GST_USE_UNSTABLE_API
 #include <gst/audio/audio.h>
 #include <gst/gst.h>
@@ -508,11 +510,13 @@ struct Core : std::enable_shared_from_this<Core> {
         // The test tone and the headless sink have no devices to move between.
         if (options.route.test_tone_hz) return {};
         if (output != options.route.output) {
-            // The sound server moves a playing stream to a named sink itself; back to "the default"
-            // has no name to move to, so the sink is replaced.
+            // The sound server moves a playing stream to a named sink itself, and a stream moved to
+            // its default sink follows the default from then on. Only when it names no default is
+            // the sink replaced: a sink added to the running pipeline can fall silent.
             GstElement* speaker = gst_bin_get_by_name(GST_BIN(pipeline), "speaker");
-            if (output && speaker) {
-                g_object_set(speaker, "device", output->c_str(), nullptr);
+            std::optional<std::string> const target = output ? output : (speaker ? default_audio_output() : std::nullopt);
+            if (target && speaker) {
+                g_object_set(speaker, "device", target->c_str(), nullptr);
             } else if (auto replaced = replace_speaker(output); replaced.is_error()) {
                 if (speaker) gst_object_unref(speaker);
                 return replaced;
