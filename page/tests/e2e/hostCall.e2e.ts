@@ -323,5 +323,6 @@ test("the sound server cutting the host off ends its call, and the window says w
   expect(await hostConnected()).toBe(false);
   await saveScreenshot(host, "host-call-sound-server-gone");
   await until("bob's list without ann", async () => (await bobListed()).join() === "bob");
+  await until("the host's list without ann", async () => (await hostListed()).join() === "bob");
   expect(hostJournal("room.media_devices_error")).toMatch(/stopped working: /);
 });
