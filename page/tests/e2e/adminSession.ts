@@ -1,9 +1,8 @@
 // What the administration browser tests share: the page served from its sources by Vite with
 // headless Chromium beside it, and the administration harness signed in to a local community
 // server in a fresh browser context.
-import { join } from "node:path";
 import { expect } from "vitest";
-import { createServer } from "vite";
+import { startDevServer } from "./devServer";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import type { CommunityServer } from "../../../testing/community-server/server.mjs";
 import { launchBrowser } from "./browser";
@@ -16,15 +15,8 @@ export interface PageHost {
 }
 
 export async function startPageHost(): Promise<PageHost> {
-  const vite = await createServer({
-    root: join(__dirname, "../.."),
-    configFile: join(__dirname, "../../vite.config.ts"),
-    logLevel: "silent",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const address = vite.httpServer!.address();
-  const url = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}/`;
+  const vite = await startDevServer();
+  const url = `${vite.origin}/`;
   const browser = await launchBrowser().catch(async (error) => {
     await vite.close();
     throw error;

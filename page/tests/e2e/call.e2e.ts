@@ -8,7 +8,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
-import { createServer, type ViteDevServer } from "vite";
+import { startDevServer, type DevServer } from "./devServer";
 import type { Browser, Page } from "playwright-core";
 import type { CommunityServer } from "../../../testing/community-server/server.mjs";
 import type { ForwardingUnit } from "../../../testing/forwarding-unit/unit.mjs";
@@ -22,7 +22,7 @@ let servers: CallServers;
 let server: CommunityServer;
 let voice: VoiceControls;
 let unit: ForwardingUnit;
-let vite: ViteDevServer;
+let vite: DevServer;
 let pageUrl: string;
 let scratch: string;
 const browsers: Browser[] = [];
@@ -49,15 +49,8 @@ beforeAll(async () => {
   scratch = mkdtempSync(join(tmpdir(), "lumetta-call-"));
   servers = await startCallServers();
   ({ server, voice, unit, lounge } = servers);
-  vite = await createServer({
-    root: join(__dirname, "../.."),
-    configFile: join(__dirname, "../../vite.config.ts"),
-    logLevel: "silent",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const address = vite.httpServer!.address();
-  pageUrl = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}/`;
+  vite = await startDevServer();
+  pageUrl = `${vite.origin}/`;
   for (const name of Object.keys(TONES) as Name[]) {
     const wav = join(scratch, `${name}.wav`);
     writeToneWav(wav, TONES[name]);

@@ -1,8 +1,7 @@
 // Two people on one canvas in headless Chromium against the local community server: a note
 // written on one page and a picture pinned on the other appear on both, and a move follows.
-import { join } from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
-import { createServer, type ViteDevServer } from "vite";
+import { startDevServer, type DevServer } from "./devServer";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { startCommunityServer, type CommunityServer } from "../../../testing/community-server/server.mjs";
 import type { BoardControls } from "../../../testing/community-server/canvas-embed.mjs";
@@ -14,7 +13,7 @@ const PNG = Buffer.from(
   "base64",
 );
 
-let vite: ViteDevServer;
+let vite: DevServer;
 let server: CommunityServer;
 let browser: Browser;
 const contexts: BrowserContext[] = [];
@@ -22,16 +21,8 @@ let harnessUrl = "";
 
 beforeAll(async () => {
   server = await startCommunityServer();
-  vite = await createServer({
-    root: join(__dirname, "../.."),
-    configFile: join(__dirname, "../../vite.config.ts"),
-    logLevel: "silent",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const address = vite.httpServer!.address();
-  const port = typeof address === "object" && address ? address.port : 0;
-  harnessUrl = `http://127.0.0.1:${port}/tests/e2e/fixtures/canvasHarness.html`;
+  vite = await startDevServer();
+  harnessUrl = `${vite.origin}/tests/e2e/fixtures/canvasHarness.html`;
   browser = await launchBrowser();
 });
 

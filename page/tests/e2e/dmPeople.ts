@@ -1,7 +1,6 @@
 // People for the direct-message browser tests: each a page of its own on the harness, with an
 // identity whose keys stay in the page, served by Vite against the local community server.
-import { join } from "node:path";
-import { createServer, type ViteDevServer } from "vite";
+import { startDevServer } from "./devServer";
 import type { Browser, Page } from "playwright-core";
 import { launchBrowser } from "./browser";
 
@@ -16,16 +15,8 @@ export interface DmPeople {
 }
 
 export async function startDmPeople(): Promise<DmPeople> {
-  const vite: ViteDevServer = await createServer({
-    root: join(__dirname, "../.."),
-    configFile: join(__dirname, "../../vite.config.ts"),
-    logLevel: "silent",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const address = vite.httpServer!.address();
-  const port = typeof address === "object" && address ? address.port : 0;
-  const harnessUrl = `http://127.0.0.1:${port}/tests/e2e/fixtures/dmHarness.html`;
+  const vite = await startDevServer();
+  const harnessUrl = `${vite.origin}/tests/e2e/fixtures/dmHarness.html`;
   const browser: Browser = await launchBrowser();
   return {
     async person(username, serverUrl) {

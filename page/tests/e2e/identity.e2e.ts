@@ -1,30 +1,22 @@
 // Onboarding in headless Chromium without a host: create an identity, reload and find it
 // again, then sign in to the local community server through the page's own API client.
 // The page is served from its sources by Vite, so a test can reach the running modules.
-import { join } from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
-import { createServer, type ViteDevServer } from "vite";
+import { startDevServer, type DevServer } from "./devServer";
 import type { Browser, Page } from "playwright-core";
 import { startCommunityServer } from "../../../testing/community-server/server.mjs";
 import type { CommunityServer } from "../../../testing/community-server/server.d.mts";
 import { launchBrowser } from "./browser";
 
-let vite: ViteDevServer;
+let vite: DevServer;
 let community: CommunityServer;
 let browser: Browser;
 let pageUrl: string;
 
 beforeAll(async () => {
   community = await startCommunityServer({ port: 0 });
-  vite = await createServer({
-    root: join(__dirname, "../.."),
-    configFile: join(__dirname, "../../vite.config.ts"),
-    logLevel: "silent",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const address = vite.httpServer!.address();
-  pageUrl = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}/`;
+  vite = await startDevServer();
+  pageUrl = `${vite.origin}/`;
   browser = await launchBrowser();
 });
 

@@ -1,9 +1,8 @@
 // The main screen in headless Chromium against the local community server: joining with the
 // owner token, the channel list from the network and then from the cache, a second user's
 // live events, unread counting, and one reload for several quick reconnects.
-import { join } from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
-import { createServer, type ViteDevServer } from "vite";
+import { startDevServer, type DevServer } from "./devServer";
 import type { Browser, Page } from "playwright-core";
 import { WebSocket } from "ws";
 import { startCommunityServer, type CommunityServer } from "../../../testing/community-server/server.mjs";
@@ -11,22 +10,15 @@ import { launchBrowser } from "./browser";
 
 const TIMING = { heartbeatMs: 1_000, deadAfterMs: 5_000, watchdogMs: 250, probeTimeoutMs: 500, backoffBaseMs: 60, backoffMaxMs: 120 };
 
-let vite: ViteDevServer;
+let vite: DevServer;
 let server: CommunityServer;
 let browser: Browser;
 let pageUrl: string;
 
 beforeAll(async () => {
   server = await startCommunityServer();
-  vite = await createServer({
-    root: join(__dirname, "../.."),
-    configFile: join(__dirname, "../../vite.config.ts"),
-    logLevel: "silent",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const address = vite.httpServer!.address();
-  pageUrl = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}/`;
+  vite = await startDevServer();
+  pageUrl = `${vite.origin}/`;
   browser = await launchBrowser();
 });
 

@@ -1,15 +1,14 @@
 // The message view in headless Chromium against the local community server: cached rows before
 // the network, older pages without the view jumping, the rendering window over thousands of
 // messages in both directions, jumps, live edits and a link card from the oEmbed stand-in.
-import { join } from "node:path";
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from "vitest";
-import { createServer, type ViteDevServer } from "vite";
+import { startDevServer, type DevServer } from "./devServer";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { startCommunityServer, type CommunityServer, type TestUser } from "../../../testing/community-server/server.mjs";
 import type { HistoryControls } from "../../../testing/community-server/chat-history.mjs";
 import { launchBrowser } from "./browser";
 
-let vite: ViteDevServer;
+let vite: DevServer;
 let server: CommunityServer;
 let browser: Browser;
 let harnessUrl: string;
@@ -21,16 +20,8 @@ let selfKey = "";
 const history = () => server.history as HistoryControls;
 
 beforeAll(async () => {
-  vite = await createServer({
-    root: join(__dirname, "../.."),
-    configFile: join(__dirname, "../../vite.config.ts"),
-    logLevel: "silent",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const address = vite.httpServer!.address();
-  const port = typeof address === "object" && address ? address.port : 0;
-  harnessUrl = `http://127.0.0.1:${port}/tests/e2e/fixtures/messagesHarness.html`;
+  vite = await startDevServer();
+  harnessUrl = `${vite.origin}/tests/e2e/fixtures/messagesHarness.html`;
   browser = await launchBrowser();
 });
 

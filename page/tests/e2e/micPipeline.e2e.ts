@@ -3,26 +3,18 @@
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { createServer, type ViteDevServer } from "vite";
+import { startDevServer, type DevServer } from "./devServer";
 import { chromium, type Browser, type Page } from "playwright-core";
 import { chromiumPath } from "./browser";
 
 const WASM = join(__dirname, "../../public/wasm/audio-native.wasm");
 
-let vite: ViteDevServer;
+let vite: DevServer;
 let browser: Browser;
 let page: Page;
 
 beforeAll(async () => {
-  vite = await createServer({
-    root: join(__dirname, "../.."),
-    configFile: join(__dirname, "../../vite.config.ts"),
-    logLevel: "silent",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const address = vite.httpServer!.address();
-  const port = typeof address === "object" && address ? address.port : 0;
+  vite = await startDevServer();
   browser = await chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
@@ -36,7 +28,7 @@ beforeAll(async () => {
   });
   const context = await browser.newContext();
   page = await context.newPage();
-  await page.goto(`http://127.0.0.1:${port}/tests/e2e/fixtures/voiceHarness.html`);
+  await page.goto(`${vite.origin}/tests/e2e/fixtures/voiceHarness.html`);
   await page.waitForFunction(() => "voiceHarness" in window);
 });
 

@@ -1,8 +1,7 @@
 // The API client, the real-time connection and the browser's message cache in headless Chromium,
 // against the local community server on another origin (so CORS is part of every call).
-import { join } from "node:path";
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from "vitest";
-import { createServer, type ViteDevServer } from "vite";
+import { startDevServer, type DevServer } from "./devServer";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { startCommunityServer, type CommunityServer } from "../../../testing/community-server/server.mjs";
 import { launchBrowser } from "./browser";
@@ -10,7 +9,7 @@ import { launchBrowser } from "./browser";
 const TIMING = { heartbeatMs: 100, deadAfterMs: 400, watchdogMs: 25, probeTimeoutMs: 200, backoffBaseMs: 60, backoffMaxMs: 480 };
 const SLACK_MS = 80;
 
-let vite: ViteDevServer;
+let vite: DevServer;
 let server: CommunityServer;
 let browser: Browser;
 let harnessUrl: string;
@@ -19,16 +18,8 @@ let page: Page;
 
 beforeAll(async () => {
   server = await startCommunityServer();
-  vite = await createServer({
-    root: join(__dirname, "../.."),
-    configFile: join(__dirname, "../../vite.config.ts"),
-    logLevel: "silent",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const address = vite.httpServer!.address();
-  const port = typeof address === "object" && address ? address.port : 0;
-  harnessUrl = `http://127.0.0.1:${port}/tests/e2e/fixtures/serverHarness.html`;
+  vite = await startDevServer();
+  harnessUrl = `${vite.origin}/tests/e2e/fixtures/serverHarness.html`;
   browser = await launchBrowser();
 });
 

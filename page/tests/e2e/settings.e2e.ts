@@ -2,9 +2,8 @@
 // a plain browser shows, a nickname saved on the server, the font, the profile editor's
 // banner status from the server, and closing with Escape. Also the emoji picker's drawn rows
 // and the message search panel against the same server.
-import { join } from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
-import { createServer, type ViteDevServer } from "vite";
+import { startDevServer, type DevServer } from "./devServer";
 import type { Browser } from "playwright-core";
 import { startCommunityServer, type CommunityServer } from "../../../testing/community-server/server.mjs";
 import { launchBrowser } from "./browser";
@@ -13,22 +12,15 @@ import { launchBrowser } from "./browser";
 const PNG_96 =
   "iVBORw0KGgoAAAANSUhEUgAAAGAAAABgCAMAAADVRocKAAAABlBMVEVYZfL///84uTNWAAAANUlEQVR42u3NsQ0AAAQAMP5/2iqxmGkfaAQAAEvZCQQCgUAgEAgEAoFgHQwCgUBwJAAAeKEAgl0DTj1LVlsAAAAASUVORK5CYII=";
 
-let vite: ViteDevServer;
+let vite: DevServer;
 let server: CommunityServer;
 let browser: Browser;
 let harnessUrl: string;
 
 beforeAll(async () => {
   server = await startCommunityServer();
-  vite = await createServer({
-    root: join(__dirname, "../.."),
-    configFile: join(__dirname, "../../vite.config.ts"),
-    logLevel: "silent",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const address = vite.httpServer!.address();
-  harnessUrl = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}/tests/e2e/fixtures/settingsHarness.html`;
+  vite = await startDevServer();
+  harnessUrl = `${vite.origin}/tests/e2e/fixtures/settingsHarness.html`;
   browser = await launchBrowser();
 });
 

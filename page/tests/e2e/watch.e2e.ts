@@ -2,9 +2,8 @@
 // server, with the video player and its oEmbed service stood in for on 127.0.0.1: a link
 // pasted by the controller starts the video for both, and a pause reaches the viewer's player.
 import { createServer, type Server } from "node:http";
-import { join } from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
-import { createServer as createVite, type ViteDevServer } from "vite";
+import { startDevServer, type DevServer } from "./devServer";
 import type { Browser, BrowserContext, Frame, Page } from "playwright-core";
 import { startCommunityServer, type CommunityServer } from "../../../testing/community-server/server.mjs";
 import type { BoardControls } from "../../../testing/community-server/canvas-embed.mjs";
@@ -33,7 +32,7 @@ const PLAYER_PAGE = `<!doctype html><html><body style="margin:0;background:#111;
 </script></body></html>`;
 
 let standIn: Server;
-let vite: ViteDevServer;
+let vite: DevServer;
 let server: CommunityServer;
 let browser: Browser;
 const contexts: BrowserContext[] = [];
@@ -61,16 +60,8 @@ beforeAll(async () => {
   process.env.VITE_LUMETTA_YOUTUBE_OEMBED_URL = `${standInOrigin}/oembed`;
 
   server = await startCommunityServer();
-  vite = await createVite({
-    root: join(__dirname, "../.."),
-    configFile: join(__dirname, "../../vite.config.ts"),
-    logLevel: "silent",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const address = vite.httpServer!.address();
-  const port = typeof address === "object" && address ? address.port : 0;
-  harnessUrl = `http://127.0.0.1:${port}/tests/e2e/fixtures/watchHarness.html`;
+  vite = await startDevServer();
+  harnessUrl = `${vite.origin}/tests/e2e/fixtures/watchHarness.html`;
   browser = await launchBrowser();
 });
 

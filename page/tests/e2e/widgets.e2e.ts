@@ -1,14 +1,13 @@
 // Theme add-ons, the context menu's placement and the update banner in headless Chromium.
 // The page is served from its sources by Vite; the banner talks to the local community
 // server, whose self-update endpoints this test stages.
-import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { createServer, type ViteDevServer } from "vite";
+import { startDevServer, type DevServer } from "./devServer";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { startCommunityServer, type CommunityServer } from "../../../testing/community-server/server.mjs";
 import { launchBrowser } from "./browser";
 
-let vite: ViteDevServer;
+let vite: DevServer;
 let server: CommunityServer;
 let browser: Browser;
 let origin: string;
@@ -35,15 +34,8 @@ beforeAll(async () => {
     serverState.restarting = true;
     return [200, { ok: true }];
   });
-  vite = await createServer({
-    root: join(__dirname, "../.."),
-    configFile: join(__dirname, "../../vite.config.ts"),
-    logLevel: "silent",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const address = vite.httpServer!.address();
-  origin = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}`;
+  vite = await startDevServer();
+  origin = vite.origin;
   browser = await launchBrowser();
 });
 
