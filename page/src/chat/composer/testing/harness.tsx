@@ -3,26 +3,12 @@ import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { vi } from "vitest";
 import { IdentityContext, type IdentityContextValue } from "../../../identity";
+import { identityContextValue } from "../../../identity/testing/identityContext";
 
 export const ME = "M".repeat(43);
 
 export function identityValue(fields: Partial<IdentityContextValue["identity"]> = {}): IdentityContextValue {
-  const none = () => {};
-  return {
-    identity: { publicKey: ME, username: "Ann", servers: [], sessionTokens: {}, favGifs: [], ...fields },
-    servers: [],
-    logout: async () => {},
-    changeUsername: none,
-    changePfp: none,
-    addServer: none,
-    updateServer: none,
-    deleteServer: none,
-    reorderServers: none,
-    changeProfile: none,
-    changeCaretColor: none,
-    addFavGif: none,
-    removeFavGif: none,
-  };
+  return identityContextValue({ publicKey: ME, username: "Ann", servers: [], sessionTokens: {}, favGifs: [], ...fields }, { servers: [] });
 }
 
 export function renderWithIdentity(node: ReactNode, identity = identityValue()) {

@@ -6,6 +6,7 @@ import type { ReactNode } from "react";
 import { configureApiClient } from "../../../core/api";
 import { IdentityContext, type IdentityContextValue } from "../../../identity";
 import { UserInteractionProvider } from "../../../core/UserInteractionProvider";
+import { identityContextValue } from "../../../identity/testing/identityContext";
 import { ME, SERVER } from "./fixtures";
 
 export interface Recorded {
@@ -39,23 +40,7 @@ export function serveApi(answer: (method: string, path: string, body: unknown) =
 
 export function identityValue(overrides: Partial<IdentityContextValue> = {}): IdentityContextValue {
   const identity = { publicKey: ME, username: "me", servers: [], sessionTokens: {}, favGifs: [] };
-  const none = () => {};
-  return {
-    identity,
-    servers: [],
-    logout: async () => {},
-    changeUsername: none,
-    changePfp: none,
-    addServer: none,
-    updateServer: none,
-    deleteServer: none,
-    reorderServers: none,
-    changeProfile: none,
-    changeCaretColor: none,
-    addFavGif: vi.fn(),
-    removeFavGif: vi.fn(),
-    ...overrides,
-  };
+  return identityContextValue(identity, { addFavGif: vi.fn(), removeFavGif: vi.fn(), ...overrides });
 }
 
 export function renderInApp(node: ReactNode, identity = identityValue()) {
