@@ -6,6 +6,7 @@ import { join, normalize } from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { launchBrowser } from "./browser";
+import { listenOnLoopback } from "./loopback";
 
 const PUBLIC = join(__dirname, "../../public");
 const TYPES: Record<string, string> = { ".js": "text/javascript", ".wasm": "application/wasm", ".html": "text/html" };
@@ -32,9 +33,7 @@ beforeAll(async () => {
       res.writeHead(404).end();
     }
   });
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const address = server.address();
-  origin = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}`;
+  origin = await listenOnLoopback(server);
   browser = await launchBrowser();
   page = await browser.newPage();
   await page.goto(origin + "/");

@@ -5,6 +5,7 @@ import { existsSync } from "node:fs";
 import { extname, join, normalize } from "node:path";
 import { execFileSync } from "node:child_process";
 import { chromium, type Browser, type Page } from "playwright-core";
+import { listenOnLoopback } from "./loopback";
 
 const DIST = join(__dirname, "../../dist");
 
@@ -42,11 +43,8 @@ export async function servePage(): Promise<{ url: string; close: () => Promise<v
       res.writeHead(404).end();
     }
   });
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const address = server.address();
-  const port = typeof address === "object" && address ? address.port : 0;
   return {
-    url: `http://127.0.0.1:${port}`,
+    url: await listenOnLoopback(server),
     close: () => new Promise<void>((resolve) => server.close(() => resolve())),
   };
 }

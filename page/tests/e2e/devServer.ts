@@ -1,7 +1,9 @@
 // The page served from its sources by Vite on 127.0.0.1, so that a browser test can load the
 // application or a harness page and reach the running modules.
 import { join } from "node:path";
+import type { Server } from "node:http";
 import { createServer } from "vite";
+import { loopbackOrigin } from "./loopback";
 
 export interface DevServer {
   /** The address of the served page, without a trailing "/". */
@@ -17,7 +19,5 @@ export async function startDevServer(): Promise<DevServer> {
     server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
   });
   await vite.listen();
-  const address = vite.httpServer!.address();
-  const port = typeof address === "object" && address ? address.port : 0;
-  return { origin: `http://127.0.0.1:${port}`, close: () => vite.close() };
+  return { origin: loopbackOrigin(vite.httpServer as Server), close: () => vite.close() };
 }

@@ -8,6 +8,7 @@ import type { Browser, BrowserContext, Frame, Page } from "playwright-core";
 import { startCommunityServer, type CommunityServer } from "../../../testing/community-server/server.mjs";
 import type { BoardControls } from "../../../testing/community-server/canvas-embed.mjs";
 import { launchBrowser } from "./browser";
+import { listenOnLoopback } from "./loopback";
 
 // A page at "/embed/<id>" speaking the player's frame messaging with a pretend clock.
 const PLAYER_PAGE = `<!doctype html><html><body style="margin:0;background:#111;color:#eee">pretend player<script>
@@ -52,9 +53,7 @@ beforeAll(async () => {
       res.end();
     }
   });
-  await new Promise<void>((resolve) => standIn.listen(0, "127.0.0.1", resolve));
-  const standInAddress = standIn.address();
-  const standInOrigin = `http://127.0.0.1:${typeof standInAddress === "object" && standInAddress ? standInAddress.port : 0}`;
+  const standInOrigin = await listenOnLoopback(standIn);
   // The page reads the player's addresses from its build settings.
   process.env.VITE_LUMETTA_YOUTUBE_PLAYER_ORIGIN = standInOrigin;
   process.env.VITE_LUMETTA_YOUTUBE_OEMBED_URL = `${standInOrigin}/oembed`;
