@@ -49,7 +49,7 @@ public:
     std::optional<std::size_t> read(char* out, std::size_t size);
 
 private:
-    StoredAsset const& m_asset;
+    StoredAsset m_asset;  // a copy: the reader may outlive the record it was made from
     BrotliDecoderStateStruct* m_decoder = nullptr;
     unsigned char const* m_next;
     std::size_t m_left;
