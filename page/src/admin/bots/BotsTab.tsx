@@ -10,6 +10,7 @@ import { Button, ConfirmDialog, ErrorLine } from "../../core/widgets";
 import { BotEditor } from "./BotEditor";
 import { botsApi, errorOf, isBotsDisabled, tokenOf } from "./botsApi";
 import { BotTokenPanel } from "./BotTokenPanel";
+import "../../core/widgets/looks.css";
 import "../admin.css";
 import "./bots.css";
 
@@ -121,7 +122,7 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
       <div className="muted-text">
         Programs that read and post in channels you choose — a helper that answers questions, a feed, a logger. A bot has its own name, a BOT badge, and a token; it is not a member and cannot be messaged.
       </div>
-      <div className="bot-box bot-trust">
+      <div className="box bot-box bot-trust">
         <div className="bot-trust-title">Only add bots you trust</div>
         <div>
           A bot that can read a channel can keep everything said in it. Nothing Lumetta or this server does can stop whoever runs the bot from storing those messages or sending them somewhere else — for example to an AI service.
@@ -131,7 +132,7 @@ export function BotsTab({ serverUrl }: { serverUrl: string }) {
       </div>
 
       {enabled === false && (
-        <div className="bot-box">
+        <div className="box bot-box">
           <div className="bot-box-title">Bots are off on this server</div>
           <div className="muted-text">
             Nothing can connect as a bot until bots are allowed. Turning them on doesn’t add any — every bot, and every channel it can see, is still your choice.

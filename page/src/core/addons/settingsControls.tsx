@@ -1,5 +1,6 @@
 // The few controls the add-on settings tab is built from.
 import type { ReactNode } from "react";
+import "../widgets/looks.css";
 import "./addons.css";
 
 export function Section(props: { title: string; children: ReactNode }) {
@@ -39,7 +40,7 @@ export function Switch(props: { label: string; checked: boolean; disabled?: bool
 
 export function Banner(props: { tone: "green" | "yellow" | "red" | "neutral"; children: ReactNode; testId?: string }) {
   return (
-    <div data-testid={props.testId} className={props.tone === "neutral" ? "controls-banner" : `controls-banner controls-banner-${props.tone}`}>
+    <div data-testid={props.testId} className={props.tone === "neutral" ? "box controls-banner" : `box controls-banner controls-banner-${props.tone}`}>
       {props.children}
     </div>
   );

@@ -5,6 +5,7 @@ import type { Identity } from "../storage/identityRecord";
 import { createLanPairingFlow, initialLanPairingView, type LanPairingFlow, type LanPairingPhase } from "./lanPairingFlow";
 import { Button } from "../../core/widgets/Button";
 import { ErrorLine } from "../../core/widgets/ErrorLine";
+import "../../core/widgets/looks.css";
 import "../onboarding/onboarding.css";
 import "./pairing.css";
 
@@ -39,7 +40,7 @@ export function LanPairingScreen({ onIdentityReady, onBack }: LanPairingScreenPr
     return (
       <div className="onboarding-column" data-testid="lan-pairing">
         <p className="onboarding-text">Your phone sent this identity:</p>
-        <div className="pairing-identity">
+        <div className="box">
           <strong>{identity.username}</strong>
           <div className="pairing-key">{shortKey(identity.publicKey)}</div>
         </div>
