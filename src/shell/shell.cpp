@@ -402,14 +402,25 @@ void Shell::on_window_destroyed(std::string const& label) {
 }
 
 void Shell::run_on_main(std::function<void()> task) {
+    if (on_main_thread()) {
+        task();
+        return;
+    }
+    // Always queued, never run here: a worker that finds the default context free (between two
+    // iterations, before the loop runs or after it ended) would otherwise take it and run GTK and
+    // WebKit on its own thread.
     auto* boxed = new std::function<void()>(std::move(task));
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(
+        source,
         [](gpointer data) -> gboolean {
             (*static_cast<std::function<void()>*>(data))();
             return G_SOURCE_REMOVE;
         },
         boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    g_source_attach(source, nullptr);
+    g_source_unref(source);
 }
 
 Result<void> Shell::on_main(std::function<Result<void>()> task) {
