@@ -1,11 +1,14 @@
-# Shared by the end-to-end scripts: a private display, D-Bus session and data directories.
-# Source it, then call `e2e_enter "$@"` first thing: it re-runs the script under Xvfb and a
-# private D-Bus session, with HOME and the data directories in a temporary folder.
+# Shared by the end-to-end scripts: a private network, display, D-Bus session and data directories.
+# Source it, then call `e2e_enter "$@"` first thing: it re-runs the script in a network namespace
+# with loopback only, under Xvfb and a private D-Bus session, with HOME and the data directories
+# in a temporary folder.
 
 e2e_enter() {
   if [ -z "${LUMETTA_E2E_INNER:-}" ]; then
     export LUMETTA_E2E_INNER=1
-    exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- bash "$0" "$@"
+    # Everything the test starts, Xvfb and the bus first, sees loopback only: no outside address.
+    exec "$(dirname "${BASH_SOURCE[0]}")/../../scripts/loopback_only" \
+      xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- bash "$0" "$@"
   fi
   E2E_BUILD=$(cd "${1:-build}" && pwd)
   E2E_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
