@@ -163,6 +163,8 @@ export async function callBrowser(wav: string, extraArgs: string[] = []): Promis
       "--use-fake-ui-for-media-stream",
       `--use-file-for-fake-audio-capture=${wav}`,
       "--autoplay-policy=no-user-gesture-required",
+      // Where loopback is the only network (the host tests) Chromium would offer no candidate.
+      "--allow-loopback-in-peer-connection",
       "--disable-gpu",
       "--no-first-run",
       ...extraArgs,
