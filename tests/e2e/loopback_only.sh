@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The end-to-end tests reach loopback only: the resolvers that the host's name lookups (its update
 # check's among them) would ask and every other outside address have no route, while servers on
-# 127.0.0.1 still answer and the real host runs in the same namespace. The user inside is the one outside, with no capability
-# left over from setting the namespace up.
+# 127.0.0.1 still answer and the real host runs in the same namespace. The user inside is the one
+# outside, with no capability left over from setting the namespace up.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 export LUMETTA_OUTER_UID=${LUMETTA_OUTER_UID:-$(id -u)}

@@ -2,7 +2,8 @@
 # Device linking in the real host under Xvfb: a phone stand-in on the same network pairs with
 # "Sync from phone" and reads "Sync to Mobile". The host's address probe must find a LAN address,
 # so everything runs in a network namespace of this test's own, whose loopback carries the
-# address 10.77.0.5 and the default route: never this machine's own network. The key store is a
+# address 10.77.0.5 and the default route: never this machine's own network (e2e_enter keeps a
+# namespace that has loopback only as it is). The key store is a
 # throw-away session keyring in a user namespace of the host tests' own and a throw-away Secret
 # Service.
 set -euo pipefail
