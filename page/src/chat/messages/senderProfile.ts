@@ -1,6 +1,6 @@
 // Who wrote a message: the user themself, a member of the server, or someone else whose
 // profile is looked up (for example a sender who has left).
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { fetchUserProfile, knownUserProfile, type UserProfile } from "../../core/api";
 import { useAppStore, type Member } from "../../core/store/appStore";
 
@@ -40,23 +40,23 @@ export function useMemberProfile(serverUrl: string, senderId: string, self: Self
     };
   }, [lookUp, serverUrl, senderId, version]);
 
-  if (skip) return EMPTY;
-  if (isSelf) {
+  const selfName = isSelf ? self.username : "";
+  const selfPicture = isSelf ? self.pfp || null : null;
+  // One record while its inputs hold: the rows it is passed down to are memoised on their props.
+  return useMemo(() => {
+    if (skip) return EMPTY;
+    if (isSelf) {
+      return { displayName: member?.nickname || selfName || null, username: selfName, avatarUrl: selfPicture, member: member ?? null };
+    }
+    if (member) {
+      return { displayName: member.nickname || member.username || null, username: member.username, avatarUrl: member.avatarUrl ?? null, member };
+    }
+    if (!fetched) return EMPTY;
     return {
-      displayName: member?.nickname || self.username || null,
-      username: self.username,
-      avatarUrl: self.pfp || null,
-      member: member ?? null,
+      displayName: fetched.nickname || fetched.username || null,
+      username: fetched.username ?? null,
+      avatarUrl: typeof fetched.pfp === "string" && fetched.pfp ? fetched.pfp : null,
+      member: null,
     };
-  }
-  if (member) {
-    return { displayName: member.nickname || member.username || null, username: member.username, avatarUrl: member.avatarUrl ?? null, member };
-  }
-  if (!fetched) return EMPTY;
-  return {
-    displayName: fetched.nickname || fetched.username || null,
-    username: fetched.username ?? null,
-    avatarUrl: typeof fetched.pfp === "string" && fetched.pfp ? fetched.pfp : null,
-    member: null,
-  };
+  }, [skip, isSelf, selfName, selfPicture, member, fetched]);
 }
