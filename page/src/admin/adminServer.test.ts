@@ -1,21 +1,10 @@
 // @vitest-environment node
 // The local server's administration routes: settings with their history, roles, moderation
 // and the audit log, each refused without its permission.
-import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { startCommunityServer, type CommunityServer, type TestUser } from "../../../testing/community-server/server.mjs";
+import { describe, expect, test } from "vitest";
+import { startRouteServer } from "../core/api/testing/routeServer";
 
-let server: CommunityServer;
-let owner: TestUser;
-let admin: TestUser;
-let member: TestUser;
-
-beforeAll(async () => {
-  server = await startCommunityServer();
-  owner = server.chat.createUser({ username: "olga", role: "owner" });
-  admin = server.chat.createUser({ username: "ada", role: "admin" });
-  member = server.chat.createUser({ username: "max" });
-});
-afterAll(() => server.close());
+const { server, users: { owner, admin, member } } = await startRouteServer({ owner: { username: "olga", role: "owner" }, admin: { username: "ada", role: "admin" }, member: { username: "max" } });
 
 describe("settings", () => {
   test("one key per PATCH; the history records switches and channels; the GIF key is never read back", async () => {

@@ -3,8 +3,9 @@
 // members get the default roles, a deleted group takes its channels along, emoji pictures are
 // judged by their bytes, the settings take effect, and paging keeps rows that share a time.
 import { generateKeyPairSync, sign } from "node:crypto";
-import { afterAll, beforeAll, beforeEach, describe, expect, test } from "vitest";
-import { startCommunityServer, type CommunityServer, type TestUser } from "../../../testing/community-server/server.mjs";
+import { beforeEach, describe, expect, test } from "vitest";
+import { startCommunityServer } from "../../../testing/community-server/server.mjs";
+import { startRouteServer, type TestUser } from "../core/api/testing/routeServer";
 import type { AdminExtraControls } from "../../../testing/community-server/admin-extra.mjs";
 import type { HistoryControls } from "../../../testing/community-server/chat-history.mjs";
 import type { FriendsControls } from "../../../testing/community-server/friends.mjs";
@@ -12,17 +13,9 @@ import type { FriendsControls } from "../../../testing/community-server/friends.
 const START = Date.UTC(2026, 2, 1, 12);
 const HOUR = 3_600_000;
 let clock = START;
-let server: CommunityServer;
-let owner: TestUser;
-let mod: TestUser;
+const { server, users: { owner, mod } } = await startRouteServer({ owner: { username: "olga", role: "owner" }, mod: { username: "ada", role: "admin" } }, { now: () => clock });
+server.chat.setOwner(owner.publicKey);
 
-beforeAll(async () => {
-  server = await startCommunityServer({ now: () => clock });
-  owner = server.chat.createUser({ username: "olga", role: "owner" });
-  server.chat.setOwner(owner.publicKey);
-  mod = server.chat.createUser({ username: "ada", role: "admin" });
-});
-afterAll(() => server.close());
 beforeEach(() => {
   clock = START;
 });

@@ -1,19 +1,10 @@
 // @vitest-environment node
 // The local server's bots: the switch, tokens with their prefix, grants and posting as a bot.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startCommunityServer, type CommunityServer, type TestUser } from "../../../../testing/community-server/server.mjs";
+import { describe, expect, it } from "vitest";
+import { startRouteServer } from "../../core/api/testing/routeServer";
 import type { HistoryControls } from "../../../../testing/community-server/chat-history.mjs";
 
-let server: CommunityServer;
-let owner: TestUser;
-let general: string;
-
-beforeAll(async () => {
-  server = await startCommunityServer();
-  owner = server.chat.createUser({ username: "olga", role: "owner" });
-  general = ((await owner.call("GET", "/channels")).body as { id: string; name: string }[]).find((c) => c.name === "general")!.id;
-});
-afterAll(() => server.close());
+const { server, users: { owner }, general } = await startRouteServer({ owner: { username: "olga", role: "owner" } });
 
 const fields = (grants: unknown[]) => ({ name: "Scout", description: "", purpose: "Answers", sendsToExternalAi: false, canSeeMembers: false, canMentionBroadcast: false, grants });
 const postAs = (token: string, text = "Hello from my bot") =>

@@ -1,20 +1,9 @@
 // @vitest-environment node
 // The local server's deleted channels and groups, the arrangement and channel access.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startCommunityServer, type CommunityServer, type TestUser } from "../../../../testing/community-server/server.mjs";
+import { describe, expect, it } from "vitest";
+import { startRouteServer, type TestUser } from "../../core/api/testing/routeServer";
 
-let server: CommunityServer;
-let owner: TestUser;
-let admin: TestUser;
-let member: TestUser;
-
-beforeAll(async () => {
-  server = await startCommunityServer();
-  owner = server.chat.createUser({ username: "olga", role: "owner" });
-  admin = server.chat.createUser({ username: "adam", role: "admin" });
-  member = server.chat.createUser({ username: "max" });
-});
-afterAll(() => server.close());
+const { server, users: { owner, admin, member } } = await startRouteServer({ owner: { username: "olga", role: "owner" }, admin: { username: "adam", role: "admin" }, member: { username: "max" } });
 
 describe("deleted channels and groups", () => {
   it("lists, restores and purges; only the owner or a Manage Server holder purges", async () => {

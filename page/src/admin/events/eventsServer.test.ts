@@ -1,20 +1,9 @@
 // @vitest-environment node
 // The local server's events and custom emoji uploads.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startCommunityServer, type CommunityServer, type TestUser } from "../../../../testing/community-server/server.mjs";
+import { describe, expect, it } from "vitest";
+import { startRouteServer, type TestUser } from "../../core/api/testing/routeServer";
 
-let server: CommunityServer;
-let owner: TestUser;
-let member: TestUser;
-let general: string;
-
-beforeAll(async () => {
-  server = await startCommunityServer();
-  owner = server.chat.createUser({ username: "olga", role: "owner" });
-  member = server.chat.createUser({ username: "max" });
-  general = ((await owner.call("GET", "/channels")).body as { id: string; name: string }[]).find((c) => c.name === "general")!.id;
-});
-afterAll(() => server.close());
+const { server, users: { owner, member }, general } = await startRouteServer({ owner: { username: "olga", role: "owner" }, member: { username: "max" } });
 
 describe("events", () => {
   it("creates, lists upcoming with who may cancel, and cancels", async () => {

@@ -1,28 +1,18 @@
 // @vitest-environment node
 // The local server's log-browser reads: the permission, the filter language, paging and scope.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startCommunityServer, type CommunityServer, type TestUser } from "../../../../testing/community-server/server.mjs";
+import { describe, expect, it } from "vitest";
+import { startRouteServer } from "../../core/api/testing/routeServer";
 import type { AdminExtraControls } from "../../../../testing/community-server/admin-extra.mjs";
 import type { HistoryControls } from "../../../../testing/community-server/chat-history.mjs";
 
-let server: CommunityServer;
-let owner: TestUser;
-let member: TestUser;
-let general: string;
+const { server, users: { owner, member }, general } = await startRouteServer({ owner: { username: "olga", role: "owner" }, member: { username: "max" } });
 const extra = () => server.adminExtra as AdminExtraControls;
 
-beforeAll(async () => {
-  server = await startCommunityServer();
-  owner = server.chat.createUser({ username: "olga", role: "owner" });
-  member = server.chat.createUser({ username: "max" });
-  general = ((await owner.call("GET", "/channels")).body as { id: string; name: string }[]).find((c) => c.name === "general")!.id;
-  (server.history as HistoryControls).seed(general, 60, { senderId: member.publicKey, senderName: "max", endAt: Date.UTC(2026, 0, 1) });
-  for (let i = 0; i < 3; i += 1) {
-    extra().record({ activityName: i === 1 ? "ban" : "kick", actor: { username: "olga", publicKey: owner.publicKey }, target: { publicKey: member.publicKey } });
-  }
-  extra().addMedia({ url: "/uploads/media/a.png", mimeType: "image/png", sizeBytes: 10, uploaderKey: member.publicKey, createdAt: "2025-06-01T00:00:00.000Z" });
-});
-afterAll(() => server.close());
+(server.history as HistoryControls).seed(general, 60, { senderId: member.publicKey, senderName: "max", endAt: Date.UTC(2026, 0, 1) });
+for (let i = 0; i < 3; i += 1) {
+  extra().record({ activityName: i === 1 ? "ban" : "kick", actor: { username: "olga", publicKey: owner.publicKey }, target: { publicKey: member.publicKey } });
+}
+extra().addMedia({ url: "/uploads/media/a.png", mimeType: "image/png", sizeBytes: 10, uploaderKey: member.publicKey, createdAt: "2025-06-01T00:00:00.000Z" });
 
 describe("log-browser routes", () => {
   it.each(["channels", "users", "history", "messages", "media"])("refuses /log-browser/%s without the permission", async (path) => {

@@ -1,21 +1,10 @@
 // @vitest-environment node
 // The local server's webhooks and the integrations summary.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startCommunityServer, type CommunityServer, type TestUser } from "../../../../testing/community-server/server.mjs";
+import { describe, expect, it } from "vitest";
+import { startRouteServer } from "../../core/api/testing/routeServer";
 import type { HistoryControls } from "../../../../testing/community-server/chat-history.mjs";
 
-let server: CommunityServer;
-let owner: TestUser;
-let member: TestUser;
-let general: string;
-
-beforeAll(async () => {
-  server = await startCommunityServer();
-  owner = server.chat.createUser({ username: "olga", role: "owner" });
-  member = server.chat.createUser({ username: "max" });
-  general = ((await owner.call("GET", "/channels")).body as { id: string; name: string }[]).find((c) => c.name === "general")!.id;
-});
-afterAll(() => server.close());
+const { server, users: { owner, member }, general } = await startRouteServer({ owner: { username: "olga", role: "owner" }, member: { username: "max" } });
 
 describe("webhooks", () => {
   it("creates a webhook whose secret URL posts into its channel; a new URL retires the old", async () => {

@@ -1,18 +1,9 @@
 // @vitest-environment node
 // The local server's boards, web pages and watch state, which the browser tests stand on.
-import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { startCommunityServer, type CommunityServer, type TestUser } from "../../../../testing/community-server/server.mjs";
+import { describe, expect, test } from "vitest";
+import { startRouteServer } from "../../core/api/testing/routeServer";
 
-let server: CommunityServer;
-let admin: TestUser;
-let viewer: TestUser;
-
-beforeAll(async () => {
-  server = await startCommunityServer();
-  admin = server.chat.createUser({ username: "adam", role: "admin" });
-  viewer = server.chat.createUser({ username: "vera" });
-});
-afterAll(() => server.close());
+const { server, users: { admin, viewer } } = await startRouteServer({ admin: { username: "adam", role: "admin" }, viewer: { username: "vera" } });
 
 const note = { kind: "text", x: 0, y: 0, w: 220, h: 140, text: "", color: "blue" };
 

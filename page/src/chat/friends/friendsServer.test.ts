@@ -1,14 +1,11 @@
 // @vitest-environment node
 // The local server's friends family: requests and their answers, blocking, and the relay's
 // checks on who may send and who may read.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startCommunityServer, type CommunityServer, type TestUser } from "../../../../testing/community-server/server.mjs";
+import { describe, expect, it } from "vitest";
+import { startRouteServer, type TestUser } from "../../core/api/testing/routeServer";
 import type { FriendsControls } from "../../../../testing/community-server/friends.mjs";
 
-let server: CommunityServer;
-let ann: TestUser;
-let bob: TestUser;
-let eve: TestUser;
+const { server, users: { ann, bob, eve } } = await startRouteServer({ ann: { username: "ann" }, bob: { username: "bob" }, eve: { username: "eve" } });
 const friends = () => server.friends as FriendsControls;
 const envelope = Buffer.alloc(24 + 16 + 256, 7).toString("base64");
 
@@ -24,14 +21,6 @@ function post(from: TestUser, to: TestUser, patch: Record<string, unknown> = {})
   };
   return from.call("POST", "/relay/dm", body);
 }
-
-beforeAll(async () => {
-  server = await startCommunityServer();
-  ann = server.chat.createUser({ username: "ann" });
-  bob = server.chat.createUser({ username: "bob" });
-  eve = server.chat.createUser({ username: "eve" });
-});
-afterAll(() => server.close());
 
 describe("friends", () => {
   it("a request is listed on both sides and its acceptance makes friends", async () => {

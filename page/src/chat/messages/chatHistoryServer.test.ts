@@ -1,27 +1,16 @@
 // @vitest-environment node
 // The local server's history family: paging, edits and their history, deletions, reactions,
 // media only with the session token, the picture proxy and the oEmbed stand-ins.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import WebSocket from "ws";
-import { startCommunityServer, type CommunityServer, type TestUser } from "../../../../testing/community-server/server.mjs";
+import { startRouteServer, type TestUser } from "../../core/api/testing/routeServer";
 import type { HistoryControls } from "../../../../testing/community-server/chat-history.mjs";
 
-let server: CommunityServer;
-let ann: TestUser;
-let bob: TestUser;
-let general: string;
+const { server, users: { ann, bob }, general } = await startRouteServer({ ann: { username: "ann" }, bob: { username: "bob" } });
 const history = () => server.history as HistoryControls;
 const END = Date.UTC(2025, 0, 1);
 
-beforeAll(async () => {
-  server = await startCommunityServer();
-  ann = server.chat.createUser({ username: "ann" });
-  bob = server.chat.createUser({ username: "bob" });
-  const channels = (await ann.call("GET", "/channels")).body as { id: string; name: string }[];
-  general = channels.find((c) => c.name === "general")!.id;
-  history().seed(general, 250, { senderId: ann.publicKey, senderName: "ann", endAt: END });
-});
-afterAll(() => server.close());
+history().seed(general, 250, { senderId: ann.publicKey, senderName: "ann", endAt: END });
 
 const page = async (query = "") => (await ann.call("GET", `/chat-history?channel=${encodeURIComponent(general)}${query}`)).body as { id: number; content: string; timestamp: string }[];
 const contents = (list: { content: string }[]) => [list[0]?.content, list.at(-1)?.content, list.length];

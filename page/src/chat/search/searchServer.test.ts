@@ -1,25 +1,14 @@
 // @vitest-environment node
 // The local server's search family: message search with filters and paging, the GIF
 // catalogue, and profile banners.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startCommunityServer, type CommunityServer, type TestUser } from "../../../../testing/community-server/server.mjs";
+import { describe, expect, it } from "vitest";
+import { startRouteServer } from "../../core/api/testing/routeServer";
 import type { HistoryControls } from "../../../../testing/community-server/chat-history.mjs";
 
-let server: CommunityServer;
-let ann: TestUser;
-let bob: TestUser;
-let general: string;
+const { server, users: { ann, bob }, general } = await startRouteServer({ ann: { username: "ann", role: "admin" }, bob: { username: "bob" } });
 
-beforeAll(async () => {
-  server = await startCommunityServer();
-  ann = server.chat.createUser({ username: "ann", role: "admin" });
-  bob = server.chat.createUser({ username: "bob" });
-  const channels = (await ann.call("GET", "/channels")).body as { id: string; name: string }[];
-  general = channels.find((c) => c.name === "general")!.id;
-  (server.history as HistoryControls).seed(general, 40, { senderId: ann.publicKey, senderName: "ann", content: (n) => `report number ${n}` });
-  (server.history as HistoryControls).post(general, { senderId: bob.publicKey, senderName: "bob", content: "good morning all" });
-});
-afterAll(() => server.close());
+(server.history as HistoryControls).seed(general, 40, { senderId: ann.publicKey, senderName: "ann", content: (n) => `report number ${n}` });
+(server.history as HistoryControls).post(general, { senderId: bob.publicKey, senderName: "bob", content: "good morning all" });
 
 type Answer = { results: { id: number; content: string; channelName: string }[]; hasMore: boolean; nextCursor: number | null; warnings: unknown[]; highlight: string[] };
 const search = async (q: string, extra = "") => (await ann.call("GET", `/search?q=${encodeURIComponent(q)}&tz=0&limit=25${extra}`)).body as Answer;

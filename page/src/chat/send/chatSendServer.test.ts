@@ -1,24 +1,12 @@
 // @vitest-environment node
 // The local server's send family: signed, deduplicated posts, uploads at their size limit, TYPING.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import WebSocket from "ws";
-import { startCommunityServer, type CommunityServer, type TestUser } from "../../../../testing/community-server/server.mjs";
+import { startRouteServer, type TestUser } from "../../core/api/testing/routeServer";
 import type { SendControls } from "../../../../testing/community-server/chat-send.mjs";
 
-let server: CommunityServer;
-let ann: TestUser;
-let bob: TestUser;
-let general: string;
+const { server, users: { ann, bob }, general } = await startRouteServer({ ann: { username: "ann" }, bob: { username: "bob" } });
 const send = () => server.send as SendControls;
-
-beforeAll(async () => {
-  server = await startCommunityServer();
-  ann = server.chat.createUser({ username: "ann" });
-  bob = server.chat.createUser({ username: "bob" });
-  const channels = (await ann.call("GET", "/channels")).body as { id: string; name: string }[];
-  general = channels.find((c) => c.name === "general")!.id;
-});
-afterAll(() => server.close());
 
 let tempId = 1_700_000_000_000;
 beforeEach(() => {

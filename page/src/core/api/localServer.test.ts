@@ -1,14 +1,10 @@
 // @vitest-environment node
 // What the page relies on from the local community server beyond sign-in: CORS and bearer checks.
-import { afterAll, beforeAll, expect, it } from "vitest";
-import { startCommunityServer, type CommunityServer } from "../../../../testing/community-server/server.mjs";
+import { expect, it } from "vitest";
 import { createTestIdentity } from "./testing/nodeIdentity";
+import { startRouteServer } from "./testing/routeServer";
 
-let server: CommunityServer;
-beforeAll(async () => {
-  server = await startCommunityServer();
-});
-afterAll(() => server.close());
+const { server } = await startRouteServer();
 
 it.each([
   ["lumetta://localhost", true],

@@ -1,26 +1,15 @@
 // @vitest-environment node
 // The local server's voice routes: room tokens with their refusals, and the self status.
 import { createHmac } from "node:crypto";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startCommunityServer, type CommunityServer, type TestUser } from "../../../../testing/community-server/server.mjs";
+import { describe, expect, it } from "vitest";
+import { startRouteServer } from "../../core/api/testing/routeServer";
 import type { VoiceControls } from "../../../../testing/community-server/voice.mjs";
 
-let server: CommunityServer;
-let owner: TestUser;
-let member: TestUser;
-let voiceId: string;
-let textId: string;
+const { server, users: { owner, member } } = await startRouteServer({ owner: { username: "olga", role: "owner" }, member: { username: "mark", role: "member" } });
 const voice = () => (server as unknown as { voice: VoiceControls }).voice;
-
-beforeAll(async () => {
-  server = await startCommunityServer();
-  owner = server.chat.createUser({ username: "olga", role: "owner" });
-  member = server.chat.createUser({ username: "mark", role: "member" });
-  const channels = (await owner.call("GET", "/channels")).body as { id: string; type: string }[];
-  voiceId = channels.find((c) => c.type === "voice")!.id;
-  textId = channels.find((c) => c.type === "text")!.id;
-});
-afterAll(() => server.close());
+const channels = (await owner.call("GET", "/channels")).body as { id: string; type: string }[];
+const voiceId = channels.find((c) => c.type === "voice")!.id;
+const textId = channels.find((c) => c.type === "text")!.id;
 
 const claimsOf = (token: string) => JSON.parse(Buffer.from(token.split(".")[1]!, "base64url").toString());
 
