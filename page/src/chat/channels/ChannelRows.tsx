@@ -64,7 +64,7 @@ export function GroupHeader(props: { group: ChannelGroup; collapsed: boolean; on
 
 function CountBadge({ count }: { count: number }) {
   return (
-    <span data-testid="mention-badge" className="mention-badge">
+    <span data-testid="mention-badge" className="count-badge mention-badge">
       {countText(count)}
     </span>
   );

@@ -13,6 +13,7 @@ import { pushEncryptionKey } from "./encryptionKeyPush";
 import { countText, directMessageBadge, movedServers, serverBadge, serverInitials, serverTooltip } from "./railBadges";
 import { KickedDialog, PendingDialog } from "./ServerStateDialogs";
 import { useLeaveServer } from "./useLeaveServer";
+import "../../core/widgets/looks.css";
 import "./servers.css";
 
 export const RAIL_WIDTH = 60;
@@ -25,7 +26,7 @@ function Badge({ text, dot }: { text?: string; dot?: boolean }) {
   return (
     <span
       data-testid={dot ? "rail-dot" : "rail-badge"}
-      className={dot ? "rail-badge rail-badge-dot" : "rail-badge"}
+      className={dot ? "count-badge rail-badge rail-badge-dot" : "count-badge rail-badge"}
     >
       {text}
     </span>
