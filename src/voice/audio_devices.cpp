@@ -2,6 +2,7 @@
 
 #include <gst/gst.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace lumetta::voice {
@@ -35,32 +36,33 @@ bool is_default(GstDevice* device) {
     return yes;
 }
 
+// Hands each device of the given classes the sound server has now to `visit`.
+template <typename Visit>
+void for_each_audio_device(std::initializer_list<char const*> classes, Visit&& visit) {
+    gst_init(nullptr, nullptr);
+    GstDeviceMonitor* monitor = gst_device_monitor_new();
+    for (char const* device_class : classes) gst_device_monitor_add_filter(monitor, device_class, nullptr);
+    GList* devices = gst_device_monitor_get_devices(monitor);
+    for (GList* l = devices; l; l = l->next) visit(GST_DEVICE(l->data));
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(monitor);
+}
+
 }  // namespace
 
 std::optional<std::string> default_audio_output() {
-    gst_init(nullptr, nullptr);
-    GstDeviceMonitor* monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, "Audio/Sink", nullptr);
-    GList* devices = gst_device_monitor_get_devices(monitor);
     std::optional<std::string> found;
-    for (GList* l = devices; l && !found; l = l->next)
-        if (is_default(GST_DEVICE(l->data))) found = device_id(GST_DEVICE(l->data));
-    g_list_free_full(devices, gst_object_unref);
-    gst_object_unref(monitor);
+    for_each_audio_device({"Audio/Sink"}, [&](GstDevice* device) {
+        if (!found && is_default(device)) found = device_id(device);
+    });
     if (found && found->empty()) found.reset();
     return found;
 }
 
 Json list_audio_devices() {
-    gst_init(nullptr, nullptr);
     Json inputs = Json::array();
     Json outputs = Json::array();
-    GstDeviceMonitor* monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
-    gst_device_monitor_add_filter(monitor, "Audio/Sink", nullptr);
-    GList* devices = gst_device_monitor_get_devices(monitor);
-    for (GList* l = devices; l; l = l->next) {
-        GstDevice* device = GST_DEVICE(l->data);
+    for_each_audio_device({"Audio/Source", "Audio/Sink"}, [&](GstDevice* device) {
         std::string id = device_id(device);
         gchar* label = gst_device_get_display_name(device);
         Json entry{{"id", id}, {"label", label ? label : id.c_str()}};
@@ -70,9 +72,7 @@ Json list_audio_devices() {
         } else if (gst_device_has_classes(device, "Audio/Sink")) {
             outputs.push_back(std::move(entry));
         }
-    }
-    g_list_free_full(devices, gst_object_unref);
-    gst_object_unref(monitor);
+    });
     return {{"inputs", std::move(inputs)}, {"outputs", std::move(outputs)}};
 }
 
