@@ -212,9 +212,10 @@ test("two host engines talk through the forwarding unit", { timeout: 150_000 }, 
     await ann.until(() => ann.events.filter((e) => e.type === "state" && e.state === "connected").length >= 2, "ann connected again");
     const attempts = unit.attempts().slice(before).filter((a) => a.identity === "ann");
     assert.deepEqual(attempts.map((a) => [a.reconnect, a.refused]), [[true, true], [true, false]]);
-    const journal = ann.events.filter((e) => e.type === "journal").map((e) => e.event);
-    assert.ok(journal.includes("room.signal_reconnecting"), journal.join());
-    assert.ok(journal.includes("room.reconnected"), journal.join());
+    // The journal lines follow the state event on the engine's output and may arrive later.
+    const journal = () => ann.events.filter((e) => e.type === "journal").map((e) => e.event);
+    await ann.until(() => journal().includes("room.reconnected"), "the reconnection in ann's journal");
+    assert.ok(journal().includes("room.signal_reconnecting"), journal().join());
 
     // Leaving ends ann's call and clears ben's view of her.
     await ann.call("leave");
