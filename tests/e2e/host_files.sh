@@ -10,10 +10,8 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 umask 022  # what a desktop session usually has
 
 run_until_closed() {
-  unshare --user --map-current-user keyctl session - "$E2E_BUILD/lumetta" > "$E2E_TMP/stdout.txt" 2>&1 &
-  local pid=$!
-  E2E_PIDS+=("$pid")
-  wait_for_line "$E2E_LOG" "startup: done" 30 || fail "no 'startup: done'"
+  e2e_start_host
+  local pid=$E2E_HOST_PID
   # The page stores its first settings in local storage.
   for _ in $(seq 100); do compgen -G "$XDG_DATA_HOME/q-vorn.lumetta/webview/localstorage/*.localstorage" >/dev/null && break; sleep 0.1; done
   "$E2E_BUILD/x_tool" close Lumetta || fail "no window to close"

@@ -77,6 +77,17 @@ e2e_host_tests() {
   echo "$1 end-to-end: ok"
 }
 
+# Starts the host in a user namespace and session keyring of its own and waits for its start-up:
+# E2E_HOST_PID is the process started (the one to wait for), E2E_HOST the host itself.
+e2e_start_host() {
+  unshare --user --map-current-user keyctl session - "$E2E_BUILD/lumetta" > "$E2E_TMP/stdout.txt" 2>&1 &
+  E2E_HOST_PID=$!
+  E2E_PIDS+=("$E2E_HOST_PID")
+  wait_for_line "$E2E_LOG" "startup: done" 30 || fail "no 'startup: done'"
+  E2E_HOST=$(pgrep -P "$E2E_HOST_PID" -x lumetta || true)  # unshare and keyctl exec, so usually the same
+  E2E_HOST=${E2E_HOST:-$E2E_HOST_PID}
+}
+
 screenshot() {
   xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$E2E_ARTIFACTS/$1.png" 2>/dev/null || true
 }

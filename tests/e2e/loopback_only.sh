@@ -37,11 +37,6 @@ exec 3<&-
 
 # The host starts in the same namespace.
 e2e_private_keyring
-unshare --user --map-current-user keyctl session - "$E2E_BUILD/lumetta" > "$E2E_TMP/stdout.txt" 2>&1 &
-pid=$!
-E2E_PIDS+=("$pid")
-wait_for_line "$E2E_LOG" "startup: done" 30 || fail "no 'startup: done'"
-host=$(pgrep -P "$pid" -x lumetta || true)  # unshare and keyctl exec, so usually the same
-host=${host:-$pid}
-[ "$(readlink "/proc/$host/ns/net")" = "$(readlink /proc/self/ns/net)" ] || fail "the host has a network of its own"
+e2e_start_host
+[ "$(readlink "/proc/$E2E_HOST/ns/net")" = "$(readlink /proc/self/ns/net)" ] || fail "the host has a network of its own"
 echo "loopback only end-to-end: ok"

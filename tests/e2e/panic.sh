@@ -10,12 +10,8 @@ logs="$XDG_DATA_HOME/q-vorn.lumetta/logs"
 # The kernel keeps 15 bytes of a thread's name; the report has the whole one.
 for thread in main task-pool journal-writer journal-heartbeat; do
   rm -rf "$XDG_DATA_HOME"
-  unshare --user --map-current-user keyctl session - "$E2E_BUILD/lumetta" > "$E2E_TMP/stdout.txt" 2>&1 &
-  pid=$!
-  E2E_PIDS+=("$pid")
-  wait_for_line "$E2E_LOG" "startup: done" 30 || fail "no 'startup: done'"
-  host=$(pgrep -P "$pid" -x lumetta || true)  # unshare and keyctl exec, so usually the same
-  host=${host:-$pid}
+  e2e_start_host
+  pid=$E2E_HOST_PID host=$E2E_HOST
   tid=$host
   if [ "$thread" != main ]; then
     # Short-lived threads may end between the listing and the read: skip them quietly.
